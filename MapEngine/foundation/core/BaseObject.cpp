@@ -1,0 +1,36 @@
+#include "foundation/core/BaseObject.h"
+
+#include "platform/text.h"
+
+const RuntimeInfo* RuntimeInfoObject::getRuntimeInfo() const {
+    static const RuntimeInfo info(L"RuntimeInfoObject");
+    return &info;
+}
+
+void BaseObject::retain() {
+    ++_retainCount;
+}
+
+void BaseObject::release() {
+    // No lower bound: a count already at 0 or below is only decremented.
+    if (_retainCount-- == 1) {
+        delete this;
+    }
+}
+
+int32_t BaseObject::retainCount() const {
+    return _retainCount;
+}
+
+int BaseObject::toString(wchar_t* buffer, size_t size) const {
+    return _snwprintf(buffer, size, L"this=%d", addressNumber(this));
+}
+
+int BaseObject::description(wchar_t* buffer, size_t size) const {
+    return toString(buffer, size);
+}
+
+const RuntimeInfo* BaseObject::getRuntimeInfo() const {
+    static const RuntimeInfo info(L"BaseObject");
+    return &info;
+}

@@ -1,0 +1,67 @@
+// The engine's text object: immutable, counted wide text that may also be null (distinct from empty),
+// with a UTF-8 copy made on demand and kept. Lengths and indices count characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/core/BaseObject.h"
+
+class BasicString : public BaseObject {
+    KIVO_RUNTIME_INFO(BasicString)
+
+public:
+    // A null pointer gives a null string.
+    explicit BasicString(const wchar_t* text);
+    explicit BasicString(const std::wstring& text);
+
+    // Factories: new strings, autoreleased. create(nullptr) gives a null string, not a null pointer.
+    static BasicString* create(const wchar_t* text);
+    static BasicString* createFromStdString(const std::wstring& text);
+    // Null argument or invalid UTF-8: an autoreleased null string.
+    static BasicString* createFromUtf8(const char* utf8);
+    // Wide printf with the handset's rules (%s takes a wide string). The result holds at most 2,047
+    // characters; longer text is cut and an error line is logged.
+    static BasicString* format(const wchar_t* format, ...);
+    // This string followed by the formatted text (concat rules apply).
+    BasicString* appendFormat(const wchar_t* format, ...);
+
+    const wchar_t* c_str() const; // null for a null string
+    int32_t length() const;       // 0 for a null string
+    int32_t byteLength() const;   // length * 2
+    bool isNull() const { return _text == nullptr; }
+    bool isEmpty() const;
+    bool isBlank() const; // null, empty, or only blanks, tabs, line feeds and carriage returns
+    // The character at index; 0 for a null string or an index outside the string.
+    wchar_t charAt(int32_t index) const;
+    // UTF-8 form owned by the string; null for a null string or when the text cannot be encoded.
+    const char* utf8();
+    // Autoreleased substring (count may exceed what is left); null pointer for a null string or a
+    // position outside 0..length.
+    BasicString* substring(int32_t position, int32_t count) const;
+    // Returns an operand itself when the other contributes nothing; else a new autoreleased string.
+    BasicString* concat(BasicString* other);
+
+    bool equals(const BasicString* other) const; // false when either side is null
+    bool equalsChars(const wchar_t* text) const;
+    bool startsWith(const wchar_t* prefix) const;
+
+    int32_t toInt() const; // _wtol rules; 0 for a null string
+    float toFloat();       // C-locale atof of the UTF-8 form; 0 for a null string
+    bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
+
+protected:
+    ~BasicString() override;
+
+private:
+    std::string* _utf8Cache = nullptr;
+    std::wstring* _text = nullptr;
+};
+
+// Largest formatted text of BasicString::format and the log lines.
+constexpr int kMaxFormattedLength = 2047;
+
+// Code-page 65001 conversions of zero-terminated text. The result is a new[] array the caller frees with
+// delete[]; null on a null argument, invalid input or allocation failure.
+char* utf16ToUtf8(const wchar_t* text);
+wchar_t* utf8ToUtf16(const char* text);

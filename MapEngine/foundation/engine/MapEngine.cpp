@@ -1,0 +1,201 @@
+#include "foundation/engine/MapEngine.h"
+
+#include "foundation/core/Log.h"
+#include "foundation/core/Service.h"
+#include "foundation/engine/FatalConfigurationError.h"
+#include "foundation/loop/AsyncTaskWorkerRegistry.h"
+#include "foundation/loop/DrawLoopSeams.h"
+
+using seam::EngineTargets;
+using seam::MapViewEntry;
+
+namespace {
+
+// Hands a factory product to a holder's setter and gives up the caller's reference.
+template <class Setter> void handOver(MapViewEntry* product, Setter setter) {
+    setter(product);
+    if (product)
+        product->release();
+}
+
+} // namespace
+
+MapEngineHolder* MapEngine::getInstance() {
+    static MapEngineHolder* holder = new MapEngineHolder();
+    return holder;
+}
+
+MapCoreHolder* MapCore::getInstance() {
+    static MapCoreHolder* holder = new MapCoreHolder();
+    return holder;
+}
+
+MapSearchHolder* MapSearch::getInstance() {
+    static MapSearchHolder* holder = new MapSearchHolder();
+    return holder;
+}
+
+MapRouteHolder* MapRoute::getInstance() {
+    static MapRouteHolder* holder = new MapRouteHolder();
+    return holder;
+}
+
+StrevioHolder* StrevioPlatformAbstraction::instance() {
+    static StrevioHolder* holder = new StrevioHolder();
+    return holder;
+}
+
+MapCorePlatformAbstraction* mapCorePlatformAbstraction() {
+    return MapCore::getInstance()->get();
+}
+
+void MapEngine::init(MapEngineHolder* holder, float width, float height) {
+    MapEnginePlatformAbstraction* engine = holder ? holder->get() : nullptr;
+    if (!engine) {
+        fatalConfigurationError(L"you must set MapEnginePlatformAbstraction");
+        return;
+    }
+    AsyncTaskWorkerRegistry::getInstance()->serviceInterface()->initialize();
+    if (seam::ImageAnchorRegistry* images = EngineTargets::imageAnchorRegistry())
+        images->create();
+
+    MapCorePlatformAbstraction* core = engine->mapCorePlatformAbstraction();
+    if (!core) {
+        logError(L"!!!! mapCorePlatformAbstraction is NULL");
+        return;
+    }
+    MapCore::getInstance()->set(core);
+    MapCore::init(MapCore::getInstance(), width, height);
+    MapCore::installViews(MapCore::getInstance());
+    core->release();
+
+    if (MapSearchPlatformAbstraction* search = engine->mapSearchPlatformAbstraction()) {
+        MapSearch::getInstance()->set(search);
+        MapSearch::init(MapSearch::getInstance());
+        search->release();
+    } else {
+        logError(L"!!!! mapSearchPlatformAbstraction is NULL");
+    }
+
+    if (MapRoutePlatformAbstraction* route = engine->mapRoutePlatformAbstraction()) {
+        MapRoute::getInstance()->set(route);
+        MapRoute::init(MapRoute::getInstance());
+        route->release();
+    } else {
+        logError(L"!!!! mapRoutePlatformAbstraction is NULL");
+    }
+
+    if (StrevioPlatformAbstraction* strevio = engine->strevioPlatformAbstraction()) {
+        StrevioPlatformAbstraction::instance()->set(strevio);
+        StrevioPlatformAbstraction::set(StrevioPlatformAbstraction::instance());
+        strevio->release();
+    } else {
+        logError(L"!!!! strevioPlatformAbstraction is NULL");
+    }
+
+    if (ServiceInterface* traffic = EngineTargets::trafficRefreshService())
+        traffic->initialize();
+}
+
+void MapCore::init(MapCoreHolder* holder, float width, float height) {
+    if (!holder || !holder->get()) {
+        fatalConfigurationError(L"you must set MapCorePlatformAbstraction");
+        return;
+    }
+    if (seam::MapViewManager* manager = seam::DrawLoopTargets::mapViewManager())
+        manager->init(width, height);
+    if (seam::LayerRegistry* layers = EngineTargets::layerRegistry())
+        layers->setDefault();
+}
+
+void MapCore::installViews(MapCoreHolder* holder) {
+    if (seam::MapViewEntryManager* entries = EngineTargets::mapViewEntryManager())
+        entries->init();
+    seam::MapCoreViewHolder* views = EngineTargets::mapCoreViewHolder();
+    seam::MapCoreViewFactory* factory =
+        holder && holder->get() ? holder->get()->createViewFactory() : nullptr;
+    if (!factory) {
+        fatalConfigurationError(L"you must set MapCoreViewFactory");
+        return;
+    }
+    if (views) {
+        handOver(factory->createLocationMarker(), [views](MapViewEntry* v) { views->setLocationMarker(v); });
+        handOver(factory->createInfoWindow(), [views](MapViewEntry* v) { views->setInfoWindow(v); });
+        // The info panels show from the start, without fading in.
+        handOver(factory->createInfoPanelGroup(), [views](MapViewEntry* v) {
+            if (v)
+                v->setVisible(true);
+            views->setInfoPanelGroup(v);
+        });
+        handOver(factory->createCopyrightControl(),
+                 [views](MapViewEntry* v) { views->setCopyrightControl(v); });
+        handOver(factory->createDebugLayerControl(),
+                 [views](MapViewEntry* v) { views->setDebugLayerControl(v); });
+    }
+    factory->release();
+}
+
+void MapCore::startTileRefresh() {
+    if (seam::MapViewManager* manager = seam::DrawLoopTargets::mapViewManager())
+        manager->startTileRefresh();
+}
+
+void MapSearch::init(MapSearchHolder* holder) {
+    if (!holder || !holder->get()) {
+        fatalConfigurationError(L"you must set MapSearchPlatformAbstraction");
+        return;
+    }
+    seam::MapSearchViewFactory* factory = holder->get()->createViewFactory();
+    if (!factory)
+        return;
+    seam::SearchOverlayHolder* overlays = EngineTargets::searchOverlayHolder();
+    handOver(factory->createSearchOverlayGroup(), [overlays](MapViewEntry* v) {
+        if (overlays)
+            overlays->setGroup(v);
+    });
+    factory->release();
+}
+
+void MapRoute::init(MapRouteHolder* holder) {
+    if (!holder || !holder->get()) {
+        fatalConfigurationError(L"you must set MapRoutePlatformAbstraction");
+        return;
+    }
+    seam::MapRouteViewFactory* factory = holder->get()->createViewFactory();
+    if (!factory)
+        return;
+    seam::RouteOverlayHolder* routes = EngineTargets::routeOverlayHolder();
+    handOver(factory->createRouteOverlayGroup(), [routes](MapViewEntry* v) {
+        if (routes)
+            routes->setOverlayGroup(v);
+    });
+    handOver(factory->createStartMarker(), [routes](MapViewEntry* v) {
+        if (routes)
+            routes->setPointMarker(1, v);
+    });
+    handOver(factory->createEndMarker(), [routes](MapViewEntry* v) {
+        if (routes)
+            routes->setPointMarker(2, v);
+    });
+    factory->release();
+}
+
+void StrevioPlatformAbstraction::set(StrevioHolder* holder) {
+    if (!holder || !holder->get()) {
+        fatalConfigurationError(L"you must set StrevioPlatformAbstraction");
+        return;
+    }
+    seam::StrevioPointOverlayHolder* points = EngineTargets::strevioPointOverlayHolder();
+    seam::StrevioViewFactory* factory = holder->get()->createViewFactory();
+    if (!factory)
+        return;
+    handOver(factory->createWalkerOverlay(), [points](MapViewEntry* v) {
+        if (points)
+            points->setWalker(v);
+    });
+    handOver(factory->createWalkerControl(), [points](MapViewEntry* v) {
+        if (points)
+            points->setWalkerControl(v);
+    });
+    factory->release();
+}

@@ -1,0 +1,5 @@
+# Image codecs: libpng and libjpeg(-turbo) from the host.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KIVO_PNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)
+target_link_libraries(${KIVO_AREA_TARGET} PRIVATE PkgConfig::KIVO_PNG JPEG::JPEG)

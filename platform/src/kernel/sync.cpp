@@ -1,0 +1,361 @@
+// Waiting, mutexes, events (named and unnamed), critical sections and interlocked operations.
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "internal.h"
+
+namespace platform::kernel {
+
+std::mutex& waitLock() {
+    static std::mutex* lock = new std::mutex; // never destroyed: threads may end after static destruction
+    return *lock;
+}
+
+std::condition_variable& waitCondition() {
+    static std::condition_variable* condition = new std::condition_variable;
+    return *condition;
+}
+
+uint64_t& waitMark() {
+    static uint64_t mark = 1;
+    return mark;
+}
+
+class NamedObject : public WaitableObject {
+public:
+    std::wstring name; // empty for an unnamed object
+    ~NamedObject() override;
+};
+
+class MutexObject : public NamedObject, public std::enable_shared_from_this<MutexObject> {
+public:
+    DWORD owner = 0;
+    DWORD count = 0;
+    bool abandoned = false;
+
+    bool isSignaled(DWORD threadId, uint64_t) const override { return owner == 0 || owner == threadId; }
+    DWORD acquire(DWORD threadId, uint64_t) override {
+        if (owner == threadId) {
+            ++count;
+            return WAIT_OBJECT_0;
+        }
+        owner = threadId;
+        count = 1;
+        auto& owned = currentThreadObject()->ownedMutexes;
+        std::erase_if(owned, [&](const std::weak_ptr<MutexObject>& weak) {
+            auto mutex = weak.lock();
+            return !mutex || mutex->owner != threadId;
+        });
+        owned.push_back(weak_from_this());
+        if (abandoned) {
+            abandoned = false;
+            return WAIT_ABANDONED;
+        }
+        return WAIT_OBJECT_0;
+    }
+};
+
+void abandonMutex(MutexObject& mutex, DWORD ownerId) {
+    if (mutex.owner == ownerId) {
+        mutex.owner = 0;
+        mutex.count = 0;
+        mutex.abandoned = true;
+    }
+}
+
+class EventObject : public NamedObject {
+public:
+    bool manualReset = false;
+    bool signaled = false;
+    uint64_t pulseAll = 0; // a manual event's last pulse: releases the waits begun before it
+    uint64_t pulseOne = 0; // an auto event's pending pulse: releases one wait begun before it
+
+    bool isSignaled(DWORD, uint64_t waitStart) const override {
+        return signaled || (manualReset ? pulseAll > waitStart : pulseOne > waitStart);
+    }
+    DWORD acquire(DWORD, uint64_t) override {
+        if (!manualReset) {
+            if (signaled) {
+                signaled = false;
+            } else {
+                pulseOne = 0;
+            }
+        }
+        return WAIT_OBJECT_0;
+    }
+};
+
+namespace {
+
+// The name space of named mutexes and events. Within one process for now; a name lives while some
+// handle to its object is open. This is where sharing across processes plugs in.
+class NamedObjectSpace {
+public:
+    static NamedObjectSpace& instance() {
+        static NamedObjectSpace* space = new NamedObjectSpace;
+        return *space;
+    }
+
+    // Finds the live object of that name, or makes one with make. existed tells which happened.
+    std::shared_ptr<NamedObject> findOrCreate(const std::wstring& name,
+                                              const std::function<std::shared_ptr<NamedObject>()>& make,
+                                              bool& existed) {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto it = _objects.find(name);
+        if (it != _objects.end()) {
+            if (auto object = it->second.lock()) {
+                existed = true;
+                return object;
+            }
+        }
+        existed = false;
+        auto object = make();
+        object->name = name;
+        _objects[name] = object;
+        return object;
+    }
+
+    void forget(const std::wstring& name) {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto it = _objects.find(name);
+        if (it != _objects.end() && it->second.expired()) {
+            _objects.erase(it);
+        }
+    }
+
+private:
+    std::mutex _lock;
+    std::map<std::wstring, std::weak_ptr<NamedObject>> _objects;
+};
+
+} // namespace
+
+NamedObject::~NamedObject() {
+    if (!name.empty()) {
+        NamedObjectSpace::instance().forget(name);
+    }
+}
+
+namespace {
+
+// Creates or opens a named object of type T; answers its new handle.
+template <class T> HANDLE createNamed(LPCWSTR name, const std::function<void(T&)>& initialise) {
+    std::shared_ptr<T> object;
+    bool existed = false;
+    if (name && *name) {
+        if (std::wcslen(name) >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return nullptr;
+        }
+        auto found = NamedObjectSpace::instance().findOrCreate(
+            name,
+            [&] {
+                auto made = std::make_shared<T>();
+                initialise(*made);
+                return made;
+            },
+            existed);
+        object = std::dynamic_pointer_cast<T>(found);
+        if (!object) {
+            SetLastError(ERROR_INVALID_HANDLE); // the name belongs to an object of the other kind
+            return nullptr;
+        }
+    } else {
+        object = std::make_shared<T>();
+        initialise(*object);
+    }
+    HANDLE handle = registerHandle(object);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+DWORD waitFor(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::shared_ptr<WaitableObject> objects[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD i = 0; i < count; ++i) {
+        objects[i] = std::dynamic_pointer_cast<WaitableObject>(resolveHandle(handles[i]));
+        if (!objects[i]) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+    }
+    const DWORD self = GetCurrentThreadId();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(waitLock());
+    const uint64_t start = waitMark();
+    for (;;) {
+        if (waitAll) {
+            bool all = true;
+            for (DWORD i = 0; i < count && all; ++i) {
+                all = objects[i]->isSignaled(self, start);
+            }
+            if (all) {
+                DWORD result = WAIT_OBJECT_0;
+                for (DWORD i = 0; i < count; ++i) {
+                    if (objects[i]->acquire(self, start) == WAIT_ABANDONED && result == WAIT_OBJECT_0) {
+                        result = WAIT_ABANDONED + i;
+                    }
+                }
+                return result;
+            }
+        } else {
+            for (DWORD i = 0; i < count; ++i) {
+                if (objects[i]->isSignaled(self, start)) {
+                    return objects[i]->acquire(self, start) + i;
+                }
+            }
+        }
+        if (milliseconds == 0 || (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)) {
+            return WAIT_TIMEOUT;
+        }
+        if (milliseconds == INFINITE) {
+            waitCondition().wait(lock);
+        } else {
+            waitCondition().wait_until(lock, deadline);
+        }
+    }
+}
+
+template <class T> std::shared_ptr<T> objectFor(HANDLE handle) {
+    auto object = std::dynamic_pointer_cast<T>(resolveHandle(handle));
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return object;
+}
+
+} // namespace
+} // namespace platform::kernel
+
+using namespace platform::kernel;
+
+void platform::changeWaitState(const std::function<void()>& change) {
+    {
+        std::lock_guard<std::mutex> lock(waitLock());
+        change();
+    }
+    waitCondition().notify_all();
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    return waitFor(1, &handle, false, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    return waitFor(count, handles, waitAll != FALSE, milliseconds);
+}
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+    const DWORD self = GetCurrentThreadId();
+    bool created = false;
+    HANDLE handle = createNamed<MutexObject>(name, [&](MutexObject&) { created = true; });
+    if (handle && created && initialOwner) {
+        // Only the creator of a new mutex takes it; opening an existing one never does.
+        DWORD error = GetLastError();
+        auto mutex = platform::handleAs<MutexObject>(handle);
+        platform::changeWaitState([&] { mutex->acquire(self, 0); });
+        SetLastError(error);
+    }
+    return handle;
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+    auto mutex = objectFor<MutexObject>(handle);
+    if (!mutex) {
+        return FALSE;
+    }
+    const DWORD self = GetCurrentThreadId();
+    bool owned = false;
+    platform::changeWaitState([&] {
+        if (mutex->owner == self && mutex->count > 0) {
+            owned = true;
+            if (--mutex->count == 0) {
+                mutex->owner = 0;
+            }
+        }
+    });
+    if (!owned) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+    return createNamed<EventObject>(name, [&](EventObject& event) {
+        event.manualReset = manualReset != FALSE;
+        event.signaled = initialState != FALSE;
+    });
+}
+
+namespace {
+BOOL changeEvent(HANDLE handle, const std::function<void(EventObject&)>& change) {
+    auto event = objectFor<EventObject>(handle);
+    if (!event) {
+        return FALSE;
+    }
+    platform::changeWaitState([&] { change(*event); });
+    return TRUE;
+}
+} // namespace
+
+BOOL SetEvent(HANDLE handle) {
+    return changeEvent(handle, [](EventObject& event) { event.signaled = true; });
+}
+
+BOOL ResetEvent(HANDLE handle) {
+    return changeEvent(handle, [](EventObject& event) { event.signaled = false; });
+}
+
+BOOL PulseEvent(HANDLE handle) {
+    return changeEvent(handle, [](EventObject& event) {
+        uint64_t mark = ++waitMark();
+        (event.manualReset ? event.pulseAll : event.pulseOne) = mark;
+        event.signaled = false;
+    });
+}
+
+// ---- critical sections ------------------------------------------------------------------------------------
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    section->impl = new std::recursive_mutex;
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+    delete static_cast<std::recursive_mutex*>(section->impl);
+    section->impl = nullptr;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    static_cast<std::recursive_mutex*>(section->impl)->lock();
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+    return static_cast<std::recursive_mutex*>(section->impl)->try_lock() ? TRUE : FALSE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+    static_cast<std::recursive_mutex*>(section->impl)->unlock();
+}
+
+// ---- interlocked ------------------------------------------------------------------------------------------
+LONG InterlockedIncrement(LONG volatile* value) {
+    return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(LONG volatile* value) {
+    return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchange(LONG volatile* target, LONG value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand; // the value found, whether or not it was exchanged
+}
+LONG InterlockedExchangeAdd(LONG volatile* target, LONG value) {
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
