@@ -60,7 +60,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD high);
 DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG high, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
-BOOL GetFileTime(HANDLE file, LPFILETIME created, LPFILETIME accessed, LPFILETIME written); // created = written
+BOOL GetFileTime(HANDLE file, LPFILETIME created, LPFILETIME accessed,
+                 LPFILETIME written); // created = written
 
 // ---- folder listing -----------------------------------------------------------------------------------
 typedef struct _WIN32_FIND_DATAW {
@@ -81,7 +82,8 @@ BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 
 // ---- the runtime library's stream files, on handset paths ---------------------------------------------
-FILE* _wfopen(const wchar_t* path, const wchar_t* mode); // modes r, w, a with + b t; null and errno on failure
+FILE* _wfopen(const wchar_t* path,
+              const wchar_t* mode); // modes r, w, a with + b t; null and errno on failure
 
 // ---- special folders ----------------------------------------------------------------------------------
 #define CSIDL_PERSONAL 0x0005
@@ -98,13 +100,13 @@ BOOL SHGetSpecialFolderPath(HWND owner, LPWSTR path, int folder, BOOL create);
 namespace platform {
 
 // The handset root: $KIVO_HANDSET_ROOT, else $XDG_DATA_HOME/kivo-handset, else ~/.local/share/kivo-handset.
-// Tests set their own. The root folder is created on first use.
+// Tests set their own; an empty folder goes back to the default. The root folder is created on first use.
 std::string handsetRoot();
 void setHandsetRoot(const std::string& nativeFolder);
 
 // Host path of a handset path: separators unified, mapped below the root. Relative paths are taken from
 // the root too (the handset has no current folder). "." and ".." components are resolved, never above
-// the root.
+// the root. A path ends at its first NUL.
 std::string nativePath(const wchar_t* handsetPath);
 std::string nativePath(const std::wstring& handsetPath);
 // Handset path ("\..." with backslashes) of a host path below the root; empty when it lies outside.

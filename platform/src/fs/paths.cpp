@@ -104,8 +104,10 @@ void setHandsetRoot(const std::string& nativeFolder) {
 }
 
 std::string nativePath(const std::wstring& handsetPath) {
+    // A path ends at its first NUL, as every handset call reads it; what follows never reaches the host.
+    const std::wstring path = handsetPath.substr(0, handsetPath.find(L'\0'));
     std::string out = handsetRoot();
-    for (const std::wstring& part : components(handsetPath)) {
+    for (const std::wstring& part : components(path)) {
         if (out.empty() || out.back() != '/') {
             out.push_back('/');
         }

@@ -44,6 +44,7 @@ TEST_F(Paths, MixedSeparatorsMapBelowTheRootAndNeverAboveIt) {
     for (const auto& row : rows) {
         EXPECT_EQ(platform::nativePath(row.handset), root + row.below);
     }
+    EXPECT_EQ(platform::nativePath(std::wstring(L"\\a.txt\0\\..\\b", 12)), root + "/a.txt");
     EXPECT_EQ(platform::handsetPath(root + "/Windows/MsgBox.exe"), L"\\Windows\\MsgBox.exe");
     EXPECT_EQ(platform::handsetPath(root), L"\\");
     EXPECT_EQ(platform::handsetPath("/etc/passwd"), L"");
