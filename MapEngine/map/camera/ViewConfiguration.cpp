@@ -1,0 +1,6 @@
+#include "map/camera/ViewConfiguration.h"
+
+ViewConfiguration* ViewConfiguration::instance() {
+    static ViewConfiguration* shared = new ViewConfiguration();
+    return shared;
+}

@@ -1,0 +1,98 @@
+// What the map view manager and the command facade call in the drawing, tile and info-window code. Those
+// parts register their objects here at start-up (process-lifetime objects, not retained); until one is
+// registered, the call that would reach it does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/geo/Geometry.h"
+
+class AnimationRenderer;
+class BaseObject;
+class MapViewpoint;
+
+// The visible tile range of a viewpoint: first column, first row, end column, end row.
+struct TileRange {
+    int32_t firstColumn = 0;
+    int32_t firstRow = 0;
+    int32_t endColumn = 0;
+    int32_t endRow = 0;
+
+    bool equals(const TileRange& other) const {
+        return firstColumn == other.firstColumn && firstRow == other.firstRow &&
+               endColumn == other.endColumn && endRow == other.endRow;
+    }
+};
+
+// The frame drawer: GL state, clearing, one frame, and the map's animation renderer.
+class MapFrameDrawer {
+public:
+    // Resizes the renderer, lays the entries out for the size and constrains the camera target.
+    virtual void onViewSizeChanged(float width, float height) = 0;
+    virtual void initGlState() = 0;
+    virtual void clearScreen() = 0;
+    // Clear, grid, tiles, entries.
+    virtual void drawFrame() = 0;
+    // A new renderer with one reference for the caller.
+    virtual AnimationRenderer* createAnimationRenderer() = 0;
+
+protected:
+    ~MapFrameDrawer() = default;
+};
+
+// The tile side of the layer registry.
+class MapTileRefresher {
+public:
+    // A tile command of the viewpoint with its reference viewpoint (may be null); keepRequests keeps the
+    // queued requests while an animation or a fling passes through.
+    virtual void updateTiles(const MapViewpoint* viewpoint, const MapViewpoint* reference,
+                             bool keepRequests) = 0;
+    // Hands the memory-cached tiles of the viewpoint's range to the tile layer at once.
+    virtual void refreshWithCommand(const MapViewpoint* viewpoint, const MapViewpoint* reference) = 0;
+    virtual TileRange computeVisibleTileRange(const MapViewpoint* viewpoint) = 0;
+    // The tile layer's before-draw step (texture uploads within the frame budget).
+    virtual void tileLayerBeforeDraw() = 0;
+    // Releases every tile of the tile layer's list.
+    virtual void clearTiles() = 0;
+
+protected:
+    ~MapTileRefresher() = default;
+};
+
+// Scrolls a frame (view coordinates) into view: moves the camera target, animated, and asks for a redraw.
+class MapEntryScroller {
+public:
+    virtual void scrollRectIntoView(const Rect& frame) = 0;
+
+protected:
+    ~MapEntryScroller() = default;
+};
+
+// The info windows and the location marker the command facade shows and hides.
+class MapInfoWindowControl {
+public:
+    // The core holder's info window, without animation.
+    virtual void hideInfoWindow() = 0;
+    // The info window of the panorama point overlay, when it has one.
+    virtual void hidePanoramaInfoWindow() = 0;
+    virtual void hideLocationMarker() = 0;
+    // The core info window takes the source, is marked for layout and shown with animation.
+    virtual void showInfoWindowFor(BaseObject* source) = 0;
+
+protected:
+    ~MapInfoWindowControl() = default;
+};
+
+class MapViewParts {
+public:
+    static void setFrameDrawer(MapFrameDrawer* drawer);
+    static MapFrameDrawer* frameDrawer();
+    static void setTileRefresher(MapTileRefresher* refresher);
+    static MapTileRefresher* tileRefresher();
+    static void setEntryScroller(MapEntryScroller* scroller);
+    static MapEntryScroller* entryScroller();
+    static void setInfoWindowControl(MapInfoWindowControl* control);
+    static MapInfoWindowControl* infoWindowControl();
+    // Forgets every registration (tests).
+    static void clear();
+};

@@ -1,0 +1,10 @@
+#include "map/view/MapViewRedrawFlags.h"
+
+MapViewRedrawFlags* MapViewRedrawFlags::instance() {
+    static MapViewRedrawFlags* shared = new MapViewRedrawFlags();
+    return shared;
+}
+
+void requestMapRedraw() {
+    MapViewRedrawFlags::instance()->requestRedraw();
+}
