@@ -1,0 +1,425 @@
+#include "foundation/net/NetConnectionWin.h"
+
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/BasicString.h"
+#include "foundation/core/Log.h"
+#include "foundation/loop/DrawLoop.h"
+#include "foundation/net/NetHeaderMap.h"
+#include "foundation/net/NetListener.h"
+#include "foundation/net/NetQuery.h"
+#include "foundation/net/NetResponse.h"
+#include "platform/inet.h"
+#include "platform/kernel.h"
+
+// One request of the pool, shared by the connection and the queues. Its count, state, cancels and
+// delivered flag change only by interlocked operations: the UI thread and a worker touch them at once.
+class NetRequestRecord {
+public:
+    struct Chunk {
+        uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        int32_t capacity = 0;
+    };
+
+    NetRequestRecord() { InitializeCriticalSection(&_handleLock); }
+    virtual ~NetRequestRecord();
+
+    void retain() { InterlockedIncrement(&refCount); }
+    void release() {
+        if (InterlockedDecrement(&refCount) < 1)
+            delete this;
+    }
+
+    // The handles are also closed by cancel on the UI thread, so they are read and changed under a lock.
+    void setSession(HINTERNET h) { lockedSet(session, h); }
+    void setUrlHandle(HINTERNET h) { lockedSet(urlHandle, h); }
+    HINTERNET sessionHandle() { return lockedGet(session); }
+    HINTERNET openedUrl() { return lockedGet(urlHandle); }
+    // Closes the URL handle, then the session; each is closed once and forgotten.
+    void closeHandles();
+    void freeChunks();
+
+    volatile LONG refCount = 1;
+    BasicString* url = nullptr;
+    volatile LONG state = NetConnectionWin::kStateIdle;
+    std::vector<Chunk> chunks;
+    NetResponse* response = nullptr;
+    NetListener* listener = nullptr;
+    volatile LONG delivered = 0;
+    volatile LONG cancels = 0;
+    std::wstring headerBlock;
+
+private:
+    void lockedSet(HINTERNET& slot, HINTERNET h) {
+        EnterCriticalSection(&_handleLock);
+        slot = h;
+        LeaveCriticalSection(&_handleLock);
+    }
+    HINTERNET lockedGet(HINTERNET& slot) {
+        EnterCriticalSection(&_handleLock);
+        HINTERNET h = slot;
+        LeaveCriticalSection(&_handleLock);
+        return h;
+    }
+
+    HINTERNET session = nullptr;
+    HINTERNET urlHandle = nullptr;
+    CRITICAL_SECTION _handleLock;
+};
+
+void NetRequestRecord::closeHandles() {
+    EnterCriticalSection(&_handleLock);
+    HINTERNET u = urlHandle, s = session;
+    urlHandle = nullptr;
+    session = nullptr;
+    LeaveCriticalSection(&_handleLock);
+    if (u)
+        InternetCloseHandle(u);
+    if (s)
+        InternetCloseHandle(s);
+}
+
+void NetRequestRecord::freeChunks() {
+    for (Chunk& c : chunks)
+        delete[] c.bytes;
+    chunks.clear();
+}
+
+NetRequestRecord::~NetRequestRecord() {
+    closeHandles();
+    freeChunks();
+    listener = nullptr;
+    releaseAndClear(url);
+    releaseAndClear(response);
+    DeleteCriticalSection(&_handleLock);
+}
+
+namespace {
+
+constexpr DWORD kRequestQueueWaitMs = 100;
+constexpr DWORD kFinishedQueueWaitMs = 300000;
+// A worker that finds the waiting queue busy waits this long for it rather than spinning.
+constexpr DWORD kWorkerQueueWaitMs = 20;
+constexpr int kWorkerCount = 4;
+
+struct WorkerEntry {
+    DWORD threadId = 0;
+    HANDLE thread = nullptr;
+};
+
+struct Pool {
+    HANDLE waitingMutex = nullptr;
+    HANDLE finishedMutex = nullptr;
+    HANDLE wakeEvent = nullptr;
+    std::deque<NetRequestRecord*> waiting;
+    std::deque<NetRequestRecord*> finished;
+    std::vector<WorkerEntry> workers;
+    volatile LONG running = 0;
+    volatile LONG poolReady = 0;
+};
+
+Pool& pool() {
+    static Pool* instance = new Pool(); // lives until the process ends, as its workers do
+    return *instance;
+}
+
+volatile LONG gInactivityTimeoutMs = NetConnectionWin::kDefaultInactivityTimeoutMs;
+
+bool holdsMutex(DWORD wait) {
+    return wait == WAIT_OBJECT_0;
+}
+
+void buildResponse(NetRequestRecord* record, HINTERNET handle) {
+    NetResponse* response = record->response;
+    response->setStatusCode(static_cast<int32_t>(netQueryNumber(handle, HTTP_QUERY_STATUS_CODE, 0)));
+    std::wstring type;
+    if (!netQueryText(handle, HTTP_QUERY_CONTENT_TYPE, type)) {
+        releaseAndClear(record->response);
+        return;
+    }
+    BasicString* typeText = new BasicString(type);
+    response->setContentType(typeText);
+    typeText->release();
+
+    BasicNetHeaderMap* headers = new BasicNetHeaderMap();
+    forEachRawHeaderLine(handle, [headers](const std::wstring& name, const std::wstring& rest) {
+        const size_t start = rest.find_first_not_of(L' ');
+        BasicString* value =
+            new BasicString(start == std::wstring::npos ? std::wstring() : rest.substr(start));
+        headers->set(name.c_str(), value);
+        value->release();
+        return true;
+    });
+    response->setHeaders(headers);
+    headers->release();
+}
+
+// Reads the whole body into chunks. A read that fails, or a body cut short, fails the request: the
+// listener must never take part of an answer for all of it.
+void readBody(NetRequestRecord* record) {
+    HINTERNET handle = record->openedUrl();
+    DWORD announced = 0;
+    DWORD size = sizeof announced;
+    int32_t capacity = NetConnectionWin::kChunkSize;
+    if (HttpQueryInfoW(handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size,
+                       nullptr) &&
+        announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk))
+        capacity = static_cast<int32_t>(announced);
+    if (!record->response) {
+        record->response = new NetResponse();
+        buildResponse(record, handle);
+    }
+    bool failed = false;
+    for (;;) {
+        NetRequestRecord::Chunk chunk;
+        chunk.capacity = capacity;
+        chunk.bytes = new (std::nothrow) uint8_t[capacity > 0 ? capacity : 1];
+        if (!chunk.bytes) {
+            failed = true;
+            break;
+        }
+        DWORD got = 0;
+        if (!InternetReadFile(handle, chunk.bytes, static_cast<DWORD>(capacity), &got)) {
+            delete[] chunk.bytes;
+            failed = true;
+            break;
+        }
+        if (got == 0) {
+            delete[] chunk.bytes;
+            break;
+        }
+        chunk.length = static_cast<int32_t>(got);
+        record->chunks.push_back(chunk);
+        capacity = NetConnectionWin::kChunkSize;
+    }
+    InterlockedExchange(&record->state,
+                        failed ? NetConnectionWin::kStateFailed : NetConnectionWin::kStateDone);
+}
+
+bool openRecord(NetRequestRecord* record) {
+    if (record->state == NetConnectionWin::kStateReading) {
+        readBody(record);
+        return true;
+    }
+    HINTERNET session = InternetOpenW(L"HttpClient", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session) {
+        logError(L"_sessionHandle is null");
+        return false;
+    }
+    DWORD timeout = static_cast<DWORD>(gInactivityTimeoutMs);
+    InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    record->setSession(session);
+    if (record->cancels > 0) // a cancel that came while the session was being opened
+        return false;
+    const wchar_t* block = record->headerBlock.empty() ? nullptr : record->headerBlock.c_str();
+    HINTERNET opened = InternetOpenUrlW(session, record->url->c_str(), block, 0xFFFFFFFF,
+                                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
+                                        reinterpret_cast<DWORD_PTR>(record));
+    if (!opened) {
+        logError(L"_httpClientHandle is null - NetConnectionWin");
+        return false;
+    }
+    record->setUrlHandle(opened);
+    InterlockedExchange(&record->state, NetConnectionWin::kStateReading);
+    return true;
+}
+
+bool step(NetRequestRecord* record) {
+    if (record->cancels >= 1) {
+        InterlockedDecrement(&record->cancels);
+        InterlockedExchange(&record->state, NetConnectionWin::kStateFailed);
+    } else if (record->state == NetConnectionWin::kStateIdle) {
+        // A record without a URL would never move on: it fails instead of holding the worker.
+        InterlockedExchange(&record->state,
+                            record->url ? NetConnectionWin::kStateOpening : NetConnectionWin::kStateFailed);
+    }
+    const LONG state = record->state;
+    if (state == NetConnectionWin::kStateOpening || state == NetConnectionWin::kStateReading) {
+        if (!openRecord(record))
+            InterlockedExchange(&record->state, NetConnectionWin::kStateFailed);
+        return true;
+    }
+    return false;
+}
+
+// Takes the oldest waiting record, or null when the queue is empty (*empty) or busy.
+NetRequestRecord* takeWaiting(bool* empty) {
+    Pool& p = pool();
+    *empty = false;
+    if (!holdsMutex(WaitForSingleObject(p.waitingMutex, kWorkerQueueWaitMs)))
+        return nullptr;
+    NetRequestRecord* record = nullptr;
+    if (p.waiting.empty()) {
+        *empty = true;
+    } else {
+        record = p.waiting.front();
+        p.waiting.pop_front();
+        // The wake event keeps one signal however many were set: pass the work on to a sleeping worker.
+        if (!p.waiting.empty())
+            SetEvent(p.wakeEvent);
+    }
+    ReleaseMutex(p.waitingMutex);
+    return record;
+}
+
+void finish(NetRequestRecord* record) {
+    Pool& p = pool();
+    while (step(record)) {
+    }
+    record->closeHandles();
+    if (holdsMutex(WaitForSingleObject(p.finishedMutex, kFinishedQueueWaitMs))) {
+        p.finished.push_back(record);
+        ReleaseMutex(p.finishedMutex);
+        return;
+    }
+    // Never delivered: the queue's reference is given back rather than lost.
+    logError(L"NetConnectionWin: finished queue unavailable, request dropped");
+    record->release();
+}
+
+DWORD workerMain(LPVOID) {
+    Pool& p = pool();
+    HANDLE self = GetCurrentThread();
+    CeSetThreadQuantum(self, 20);
+    SetThreadPriority(self, GetThreadPriority(self) - 1);
+    while (p.running > 0) {
+        bool empty = false;
+        {
+            AutoreleasePoolScope scope;
+            if (NetRequestRecord* record = takeWaiting(&empty))
+                finish(record);
+        }
+        if (empty)
+            WaitForSingleObject(p.wakeEvent, INFINITE);
+    }
+    return 0;
+}
+
+void setUpPool() {
+    Pool& p = pool();
+    p.waitingMutex = CreateMutexW(nullptr, FALSE, L"NetConnectionWin::waitingQueueMutex");
+    p.finishedMutex = CreateMutexW(nullptr, FALSE, L"NetConnectionWin::finishedQueueMutex");
+    p.wakeEvent = CreateEventW(nullptr, FALSE, FALSE, L"NetConnectionWin::workerLoopSyncEvent");
+    if (!p.wakeEvent) {
+        logError(L"Cannot create Event!!");
+        return;
+    }
+    if (!p.waitingMutex || !p.finishedMutex) {
+        logError(L"Cannot create mutexes!!");
+        return;
+    }
+    InterlockedIncrement(&p.running);
+    for (int i = 0; i < kWorkerCount; ++i) {
+        WorkerEntry entry;
+        entry.thread = CreateThread(nullptr, 0, workerMain, nullptr, 0, &entry.threadId);
+        if (!entry.thread) {
+            logError(L"NetConnectionWin: cannot start a worker thread");
+            continue;
+        }
+        p.workers.push_back(entry);
+    }
+    if (p.workers.empty())
+        return; // nothing would serve the queue: try again with the next connection
+    NetDeliveryJob* job = new NetDeliveryJob();
+    DrawLoop::getInstance()->addJob(job);
+    job->release();
+    InterlockedIncrement(&p.poolReady);
+}
+
+void deliver(NetRequestRecord* record) {
+    if (record->delivered > 0 || !record->listener)
+        return;
+    // A listener may cancel (and so leave) in any of its calls: the pointer is read again before each one.
+    if (record->state == NetConnectionWin::kStateFailed) {
+        record->listener->onError(nullptr, NetConnectionWin::kStateFailed);
+        record->freeChunks();
+    } else {
+        NetResponse* response = record->response;
+        record->response = nullptr;
+        record->listener->onResponse(response, record->state);
+        if (response)
+            response->release();
+        for (size_t i = 0; i < record->chunks.size() && record->listener; ++i)
+            record->listener->onData(record->chunks[i].bytes, record->chunks[i].length);
+        record->freeChunks();
+        if (record->listener)
+            record->listener->onComplete();
+    }
+    InterlockedIncrement(&record->delivered);
+}
+
+} // namespace
+
+NetConnectionWin::NetConnectionWin() : _record(new NetRequestRecord()) {
+    if (pool().poolReady == 0)
+        setUpPool();
+}
+
+NetConnectionWin::~NetConnectionWin() {
+    _record->release();
+    _record = nullptr;
+}
+
+void NetConnectionWin::setListener(NetListener* listener) {
+    NetConnection::setListener(listener);
+    _record->listener = listener;
+}
+
+bool NetConnectionWin::request(const wchar_t* url) {
+    // One request per connection: a second one would sit in the queues and reach nobody.
+    if (!url || _requested)
+        return false;
+    Pool& p = pool();
+    if (p.poolReady == 0)
+        return false;
+    BasicString* text = new BasicString(url);
+    setRetained(_record->url, text);
+    text->release();
+    _record->headerBlock = applyRequestHeaders(_requestHeaders, url);
+    if (!holdsMutex(WaitForSingleObject(p.waitingMutex, kRequestQueueWaitMs)))
+        return false;
+    _requested = true;
+    _record->retain();
+    p.waiting.push_back(_record);
+    ReleaseMutex(p.waitingMutex);
+    SetEvent(p.wakeEvent);
+    return true;
+}
+
+void NetConnectionWin::cancel() {
+    setListener(nullptr);
+    InterlockedIncrement(&_record->cancels);
+    // A transfer in progress is aborted: closing the session ends the worker's current call at once.
+    if (HINTERNET session = _record->sessionHandle())
+        InternetCloseHandle(session);
+}
+
+void NetConnectionWin::setInactivityTimeoutMs(uint32_t ms) {
+    InterlockedExchange(&gInactivityTimeoutMs, static_cast<LONG>(ms));
+}
+
+bool NetConnectionWin::poolReady() {
+    return pool().poolReady > 0;
+}
+
+void NetConnectionWin::deliverFinished() {
+    Pool& p = pool();
+    if (p.running <= 0 || !holdsMutex(WaitForSingleObject(p.finishedMutex, 0)))
+        return;
+    // Listeners run under the mutex; they may start new requests, which take only the waiting queue.
+    while (!p.finished.empty()) {
+        NetRequestRecord* record = p.finished.front();
+        p.finished.pop_front();
+        if (!record)
+            continue;
+        deliver(record);
+        record->release();
+    }
+    ReleaseMutex(p.finishedMutex);
+}

@@ -1,0 +1,323 @@
+// One HTTP exchange over libcurl, driven from the calling thread: the handset's calls block, so the
+// caller's own thread turns curl's multi loop until what it waits for (the headers, or enough body) is in.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "internal.h"
+#include "platform/kernel.h"
+
+namespace platform::inet {
+namespace {
+
+// The body waiting to be read is kept below this; beyond it the transfer pauses until the reader catches up.
+constexpr size_t kBufferedBodyLimit = 256 * 1024;
+// How long one wait for the socket lasts at most, so that aborts through a parent handle and time-outs
+// are seen promptly.
+constexpr int kPollSliceMs = 50;
+constexpr long kMaxRedirects = 10;
+
+uint64_t realMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+DWORD errorFromCurl(CURLcode code) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+        return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return ERROR_INTERNET_INVALID_CA;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return ERROR_INTERNET_SECURE_FAILURE;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_SEND_ERROR:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ERROR_INTERNET_OPERATION_CANCELLED;
+    default:
+        return ERROR_INTERNET_INTERNAL_ERROR;
+    }
+}
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+struct TransferCallbacks {
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        t->_lastActivityMs = realMs();
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            // A new answer begins (a redirect's or an interim one's came before): only the last one counts.
+            t->_statusLine = line;
+            t->_headers.clear();
+            t->_blockHasLocation = false;
+            const size_t space = line.find(' ');
+            t->_status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+            return n;
+        }
+        if (line.empty()) {
+            // End of one answer's headers. Interim answers and redirects that curl follows are not final.
+            const bool followed = isRedirectStatus(t->_status) && t->_blockHasLocation && t->_followRedirects;
+            if (t->_status >= 200 && !followed)
+                t->_headersDone = true;
+            return n;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            if ((line[0] == ' ' || line[0] == '\t') && !t->_headers.empty())
+                t->_headers.back().second += " " + trim(line); // a folded continuation
+            return n;
+        }
+        std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        if (equalsNoCase(name, "Location"))
+            t->_blockHasLocation = true;
+        if (t->_sendCookies && equalsNoCase(name, "Set-Cookie")) {
+            char* effective = nullptr;
+            curl_easy_getinfo(t->_easy, CURLINFO_EFFECTIVE_URL, &effective);
+            storeCookie(effective ? effective : t->_url, trim(value));
+        }
+        t->_headers.emplace_back(std::move(name), std::move(value));
+        return n;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        t->_headersDone = true;
+        if (t->_body.size() - t->_bodyStart >= kBufferedBodyLimit) {
+            // curl hands this very chunk again once the transfer is resumed.
+            t->_paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        if (t->_bodyStart > 0 && t->_bodyStart >= t->_body.size() / 2) {
+            t->_body.erase(0, t->_bodyStart);
+            t->_bodyStart = 0;
+        }
+        t->_body.append(data, n);
+        t->_lastActivityMs = realMs();
+        return n;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
+        auto* t = static_cast<Transfer*>(user);
+        if (downNow != t->_lastDown || upNow != t->_lastUp) {
+            t->_lastDown = downNow;
+            t->_lastUp = upNow;
+            t->_lastActivityMs = realMs();
+        }
+        t->_uploading = upTotal > 0 && upNow < upTotal;
+        return t->aborted() ? 1 : 0;
+    }
+};
+
+Transfer::Transfer() {
+    globalInit();
+}
+
+Transfer::~Transfer() {
+    if (_multi && _easy)
+        curl_multi_remove_handle(_multi, _easy);
+    if (_easy)
+        curl_easy_cleanup(_easy);
+    if (_multi)
+        curl_multi_cleanup(_multi);
+    if (_headerList)
+        curl_slist_free_all(static_cast<curl_slist*>(_headerList));
+}
+
+bool Transfer::aborted() const {
+    for (const std::atomic<bool>* const* f = _abortFlags; f && *f; ++f)
+        if ((*f)->load())
+            return true;
+    return false;
+}
+
+void Transfer::wakeup() {
+    if (_multi)
+        curl_multi_wakeup(_multi);
+}
+
+bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* abortFlags, DWORD& error) {
+    _abortFlags = abortFlags;
+    _timeouts = spec.timeouts;
+    _url = spec.url;
+    _sendCookies = spec.sendCookies;
+    _followRedirects = spec.followRedirects;
+    _easy = curl_easy_init();
+    _multi = curl_multi_init();
+    if (!_easy || !_multi) {
+        error = ERROR_INTERNET_INTERNAL_ERROR;
+        return false;
+    }
+    CURL* e = _easy;
+    curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // "Direct" sessions: no proxy from the environment either.
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, spec.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<DWORD>(spec.timeouts.connectMs, 1)));
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, spec.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    if (!spec.agent.empty())
+        curl_easy_setopt(e, CURLOPT_USERAGENT, spec.agent.c_str());
+    if (!spec.referrer.empty())
+        curl_easy_setopt(e, CURLOPT_REFERER, spec.referrer.c_str());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TransferCallbacks::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TransferCallbacks::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+
+    if (spec.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (spec.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+        if (spec.method != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        if (spec.method == "POST" || !spec.body.empty()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, spec.body.c_str());
+        }
+    }
+
+    curl_slist* list = nullptr;
+    std::string callerCookies;
+    for (const auto& [name, value] : spec.headers) {
+        if (equalsNoCase(name, "Cookie")) {
+            callerCookies += (callerCookies.empty() ? "" : "; ") + value;
+            continue;
+        }
+        list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    }
+    // curl would wait for an interim answer before a body; the handset sends the body at once.
+    list = curl_slist_append(list, "Expect:");
+    std::string cookies = spec.sendCookies ? cookieHeaderFor(spec.url) : std::string();
+    if (!callerCookies.empty())
+        cookies = cookies.empty() ? callerCookies : callerCookies + "; " + cookies;
+    if (!cookies.empty())
+        list = curl_slist_append(list, ("Cookie: " + cookies).c_str());
+    _headerList = list;
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+
+    if (curl_multi_add_handle(_multi, e) != CURLM_OK) {
+        error = ERROR_INTERNET_INTERNAL_ERROR;
+        return false;
+    }
+    return drive(Until::Headers, 0, error);
+}
+
+bool Transfer::drive(Until until, size_t want, DWORD& error) {
+    _lastActivityMs = realMs();
+    for (;;) {
+        const size_t buffered = _body.size() - _bodyStart;
+        if (until == Until::Headers ? _headersDone : buffered >= want)
+            return true;
+        if (_finished) {
+            if (_result == CURLE_OK) {
+                if (until == Until::Headers && !_headersDone) {
+                    error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+                    return false;
+                }
+                return true; // the body ended
+            }
+            error = errorFromCurl(static_cast<CURLcode>(_result));
+            return false;
+        }
+        if (aborted()) {
+            error = ERROR_INTERNET_OPERATION_CANCELLED;
+            return false;
+        }
+        if (_paused && buffered < kBufferedBodyLimit) {
+            _paused = false;
+            curl_easy_pause(_easy, CURLPAUSE_CONT);
+            continue;
+        }
+        int running = 0;
+        curl_multi_perform(_multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(_multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == _easy) {
+                _finished = true;
+                _result = msg->data.result;
+            }
+        }
+        if (_finished || (until == Until::Headers ? _headersDone : _body.size() - _bodyStart >= want))
+            continue;
+        if (aborted())
+            continue;
+        // Inactivity: no byte moved for the receive (or, while a body goes out, the send) time-out. The
+        // connect time-out is curl's own while the connection is being made.
+        curl_off_t connectUs = 0;
+        curl_easy_getinfo(_easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+        const DWORD limit = _uploading ? _timeouts.sendMs : _timeouts.receiveMs;
+        if (connectUs > 0 && limit != 0 && limit != INFINITE && realMs() - _lastActivityMs >= limit) {
+            error = ERROR_INTERNET_TIMEOUT;
+            return false;
+        }
+        curl_multi_poll(_multi, nullptr, 0, kPollSliceMs, nullptr);
+    }
+}
+
+bool Transfer::read(uint8_t* out, DWORD n, DWORD& got, DWORD& error) {
+    got = 0;
+    DWORD failure = 0;
+    bool ok = drive(Until::Data, n, failure);
+    const size_t buffered = _body.size() - _bodyStart;
+    const size_t take = std::min<size_t>(buffered, n);
+    if (take > 0) {
+        std::memcpy(out, _body.data() + _bodyStart, take);
+        _bodyStart += take;
+        got = static_cast<DWORD>(take);
+        return true; // a failure after these bytes is reported by the next read
+    }
+    if (!ok) {
+        error = failure;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::inet
