@@ -17,7 +17,8 @@ BasicData::~BasicData() {
 }
 
 BasicData* BasicData::create(uint8_t* bytes, int32_t length) {
-    BasicData* data = new (std::nothrow) BasicData(kAdopted, bytes, length < 0 ? 0 : length);
+    // Without bytes there is nothing to read, whatever length says.
+    BasicData* data = new (std::nothrow) BasicData(kAdopted, bytes, length < 0 || !bytes ? 0 : length);
     if (data) {
         autorelease(data);
     }

@@ -11,7 +11,8 @@ class BasicData : public BaseObject {
 public:
     enum StorageKind : int32_t { kGrowable = 1, kAdopted = 3 };
 
-    // Adopts a new[] array of length bytes (freed with delete[] by the buffer); autoreleased.
+    // Adopts a new[] array of length bytes (freed with delete[] by the buffer); autoreleased. A null
+    // array gives an empty buffer.
     static BasicData* create(uint8_t* bytes, int32_t length);
 
     const uint8_t* bytes() const { return _bytes; }

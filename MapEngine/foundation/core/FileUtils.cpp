@@ -71,11 +71,16 @@ bool writeFile(BasicString* path, BasicData* data) {
         logError(L"cannot write file : %s", p);
         return false;
     }
-    if (data && data->length() > 0) {
-        std::fwrite(data->bytes(), 1, static_cast<size_t>(data->length()), file);
+    size_t length = data && data->bytes() && data->length() > 0 ? static_cast<size_t>(data->length()) : 0;
+    bool written = length == 0 || std::fwrite(data->bytes(), 1, length, file) == length;
+    // The close flushes the last bytes, so a full medium may only show here.
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        // A cut file would pass for a whole one later: the file is removed, not kept short.
+        logError(L"cannot write file : %s", p);
+        DeleteFileW(p);
     }
-    std::fclose(file);
-    return true;
+    return written;
 }
 
 bool createDirectory(BasicString* path, bool recursive) {

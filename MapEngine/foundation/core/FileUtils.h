@@ -25,7 +25,7 @@ MutableBasicData* readFile(BasicString* path);
 // receives the size of every piece appended.
 void readStreamInPieces(FILE* file, MutableBasicData* out, std::vector<int32_t>* pieceSizes = nullptr);
 // Creates or truncates the file and writes the data; false (and "cannot write file : %s") when it
-// cannot be opened.
+// cannot be opened or not every byte reached it (the cut file is then removed).
 bool writeFile(BasicString* path, BasicData* data);
 // Recursive: creates every missing folder along the path ("\" and "/" alike); a folder that cannot be
 // created is logged ("cannot create directory : %s" with that prefix) and ends the walk with false.

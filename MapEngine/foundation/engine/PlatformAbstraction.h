@@ -12,9 +12,15 @@ class NetConnection;
 class BaseDrawableBuilder;
 class TextRasterizerSettings;
 
-// Holds one part with a retaining setter; get answers it without retaining.
+// Holds one part with a retaining setter; get answers it without retaining. Deleting the holder
+// releases the part.
 template <class Part> class PlatformAbstractionHolder : public PolymorphicRoot {
 public:
+    PlatformAbstractionHolder() = default;
+    ~PlatformAbstractionHolder() override { releaseAndClear(_part); }
+    PlatformAbstractionHolder(const PlatformAbstractionHolder&) = delete;
+    PlatformAbstractionHolder& operator=(const PlatformAbstractionHolder&) = delete;
+
     void set(Part* part) { setRetained(_part, part); }
     Part* get() const { return _part; }
 

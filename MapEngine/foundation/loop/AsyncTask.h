@@ -40,15 +40,16 @@ public:
     void setSchedulingState(int32_t state) { _schedulingState.exchange(state); }
     bool isCompleted() const { return _completed; }
     void setCompleted(bool completed) { _completed = completed; }
-    int32_t progress() const { return _progress; }
-    void setProgress(int32_t progress) { _progress = progress; }
+    // A worker sets it while the UI side may read it, so it is atomic too.
+    int32_t progress() const { return _progress.load(); }
+    void setProgress(int32_t progress) { _progress.store(progress); }
 
 protected:
     ~AsyncTask() override = default;
 
 private:
     std::atomic<int32_t> _schedulingState{kTaskStateNew};
-    int32_t _progress = 0;
+    std::atomic<int32_t> _progress{0};
     bool _completed = false;
 };
 

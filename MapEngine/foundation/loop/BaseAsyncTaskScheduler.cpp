@@ -12,7 +12,8 @@ BaseAsyncTaskScheduler::~BaseAsyncTaskScheduler() {
 }
 
 void BaseAsyncTaskScheduler::add(AsyncTask* task) {
-    if (static_cast<int32_t>(_queue.size()) > _maxQueueLength) {
+    // A negative maximum must not drop from an empty queue.
+    if (!_queue.empty() && static_cast<int32_t>(_queue.size()) > _maxQueueLength) {
         if (_queue.front())
             _queue.front()->release();
         _queue.erase(_queue.begin());

@@ -98,7 +98,10 @@ bool BasicAsyncTaskWorkerGroup::submit(AsyncTaskHandle* handle) {
 void BasicAsyncTaskWorkerGroup::onMainLoop() {
     {
         Lock lock(_incomingMutex);
-        for (AsyncTaskHandle* handle : _incoming) {
+        // By index, re-reading the size: a task's start may submit another task on this thread (the
+        // mutex is recursive), which appends here and is prepared in the same pass.
+        for (size_t i = 0; i < _incoming.size(); ++i) {
+            AsyncTaskHandle* handle = _incoming[i];
             handle->prepare();
             if (handle->isMain()) {
                 append(_mainMutex, _main, handle);

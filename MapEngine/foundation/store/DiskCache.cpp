@@ -8,7 +8,7 @@
 #include "foundation/core/Log.h"
 #include "foundation/core/TimeUtils.h"
 #include "foundation/loop/BaseAsyncTaskScheduler.h"
-#include "foundation/store/CacheHeaderMap.h"
+#include "foundation/net/NetHeaderMap.h"
 #include "foundation/store/StorePlatform.h"
 
 // ---- entities

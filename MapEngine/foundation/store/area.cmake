@@ -7,7 +7,7 @@ if(NOT TARGET PkgConfig::KIVO_ICU_UC)
     pkg_check_modules(KIVO_ICU_UC REQUIRED IMPORTED_TARGET GLOBAL icu-uc)
 endif()
 target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_foundation_core kivo_foundation_geo kivo_foundation_loop
-    kivo_foundation_engine kivo_platform_resources PkgConfig::KIVO_SQLITE3 PkgConfig::KIVO_ICU_UC)
+    kivo_foundation_engine kivo_foundation_net kivo_platform_resources PkgConfig::KIVO_SQLITE3 PkgConfig::KIVO_ICU_UC)
 
 # The database templates, built from resources/db/ with SQLite itself. The program embeds them as its
 # "DATABASEFILES" resources and also keeps them beside itself, where a store's reset copies from.

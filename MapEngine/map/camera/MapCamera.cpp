@@ -127,18 +127,18 @@ void MapCamera::constrainTarget() {
 
 bool MapCamera::step(MapViewpoint* displayed) {
     double now = nowSeconds();
-    double dt = std::min(now - _stamp, kMaxStepSeconds);
-    if (dt < 0) {
-        dt = 0;
-    }
+    double dt = std::max(now - _stamp, 0.0);
     _stamp = now;
     double decay = std::min(dt * 10, 1.0);
 
+    // Only the fling's travel is capped: after a busy period it must not carry the target over the whole
+    // pause. The easing below keeps the real frame time, so slow frames still ease at the full rate.
+    double flingDt = std::min(dt, kMaxStepSeconds);
     CoordPoint target = _target->getCenter();
     bool flung = false;
-    flingAxis(_flingX, target.x, dt, decay, flung);
+    flingAxis(_flingX, target.x, flingDt, decay, flung);
     bool flungY = false;
-    flingAxis(_flingY, target.y, dt, decay, flungY);
+    flingAxis(_flingY, target.y, flingDt, decay, flungY);
     if (flung || flungY) {
         _target->setCenter(target);
         constrainTarget();

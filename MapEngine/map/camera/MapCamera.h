@@ -19,8 +19,8 @@ constexpr float kMinScaleLimit = 0.000488f;
 constexpr float kMaxScaleLimit = 3.0f;
 // A fling component below this speed (map units per second) stops.
 constexpr float kFlingStopSpeed = 2.0f;
-// The longest time one step accounts for: after a busy period a fling or an animation resumes from
-// where it was instead of jumping over the whole pause.
+// The longest time one step lets a fling travel: after a busy period the fling does not carry the
+// target over the whole pause in one frame.
 constexpr double kMaxStepSeconds = 1.0 / 15.0;
 
 // Modes in which the displayed viewpoint follows the target.

@@ -69,6 +69,16 @@ TEST_F(FileUtilsTest, WriteFileCreatesTruncatesAndReportsFailure) {
     EXPECT_EQ(out, "ERROR:cannot write file : \\missing\\out.bin\n");
 }
 
+TEST_F(FileUtilsTest, WriteFileReportsAFullMediumAndLeavesNoCutFile) {
+    // A file on a medium with no room left: the bytes never arrive, which only the close may tell.
+    std::filesystem::create_symlink("/dev/full", native("full.bin"));
+    std::string out = captureConsole([&] {
+        EXPECT_FALSE(writeFile(path(L"\\full.bin"), BasicData::create(new uint8_t[3]{'a', 'b', 'c'}, 3)));
+    });
+    EXPECT_EQ(out, "ERROR:cannot write file : \\full.bin\n");
+    EXPECT_FALSE(fileExists(path(L"\\full.bin")));
+}
+
 TEST_F(FileUtilsTest, CopyFileNeverOverwrites) {
     writeNative("a.txt", "source");
     writeNative("b.txt", "destination");

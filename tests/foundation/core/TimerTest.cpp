@@ -83,6 +83,19 @@ TEST_F(TimerTest, EndlessTimerFiresUntilStopped) {
     timer->release();
 }
 
+TEST_F(TimerTest, ATimerThatFellBehindFiresOncePerTickUntilCaughtUp) {
+    FireRecorder recorder;
+    Timer* timer = startTimer(&recorder, 0.1, -1);
+    step(550, 1); // one long frame
+    EXPECT_EQ(timer->firedCount(), 1);
+    step(0, 10); // the following passes catch up, one firing each, and then stop
+    EXPECT_EQ(timer->firedCount(), 5);
+    step(60, 1); // no drift: due again at 0.6 s after the start
+    EXPECT_EQ(timer->firedCount(), 6);
+    timer->stop();
+    timer->release();
+}
+
 TEST_F(TimerTest, TimerWithoutListenerCountsAndFinishes) {
     Timer* timer = startTimer(nullptr, 0.05, 2);
     addTimer(timer); // already listed: stays once

@@ -170,6 +170,18 @@ TEST_F(EngineTest, MissingFactoryAndMissingPanoramaPartAreReported) {
                   "\nERROR:you must set StrevioPlatformAbstraction\n");
 }
 
+TEST_F(EngineTest, AHolderReleasesItsPartWhenDeleted) {
+    FakeSearchPart* part = new FakeSearchPart(&log);
+    MapSearchHolder* holder = new MapSearchHolder();
+    holder->set(part);
+    holder->set(part); // the same part: no count changes
+    EXPECT_EQ(part->retainCount(), 2);
+    EXPECT_EQ(holder->get(), part);
+    delete holder;
+    EXPECT_EQ(part->retainCount(), 1);
+    part->release();
+}
+
 TEST_F(EngineTest, HandsetFolders) {
     platform::setModuleFileName(L"\\Program Files\\Kivo Maps\\Kivo Maps.exe");
     MapCorePlatformAbstractionWin* core = new MapCorePlatformAbstractionWin();

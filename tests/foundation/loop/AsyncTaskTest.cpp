@@ -133,6 +133,35 @@ TEST_F(AsyncTaskTest, AUiStepThatStaysOnTheUiIsWarnedAndFinished) {
     task->release();
 }
 
+// A task whose start hands the registry a follow-up task: the follow-up is taken in too, not lost.
+class SubmittingTask : public ScriptedTask {
+public:
+    SubmittingTask(AsyncTaskWorkerRegistry* registry, AsyncTask* followUp)
+        : ScriptedTask({kTaskStatusNextOnWorker, kTaskStatusDone}), _registry(registry), _followUp(followUp) {
+    }
+    int32_t start() override {
+        _registry->submit(_followUp);
+        return ScriptedTask::start();
+    }
+
+private:
+    AsyncTaskWorkerRegistry* _registry;
+    AsyncTask* _followUp;
+};
+
+TEST_F(AsyncTaskTest, ATaskSubmittedFromAStartRunsToo) {
+    ScriptedTask* followUp = new ScriptedTask({kTaskStatusNextOnWorker, kTaskStatusDone});
+    SubmittingTask* first = new SubmittingTask(registry, followUp);
+    ASSERT_TRUE(registry->submit(first));
+    ASSERT_TRUE(runUntilCompleted(first));
+    ASSERT_TRUE(runUntilCompleted(followUp));
+    EXPECT_EQ(followUp->calls(), 2);
+    EXPECT_EQ(followUp->schedulingState(), kTaskStateDone);
+    EXPECT_EQ(followUp->retainCount(), 1);
+    first->release();
+    followUp->release();
+}
+
 TEST_F(AsyncTaskTest, RunNowRunsEveryStepOnTheCaller) {
     ScriptedTask* done =
         new ScriptedTask({kTaskStatusNextOnWorker, kTaskStatusNextOnWorker, kTaskStatusDone});
@@ -149,6 +178,23 @@ TEST_F(AsyncTaskTest, RunNowRunsEveryStepOnTheCaller) {
     done->release();
     failed->release();
     kept->release();
+}
+
+static HANDLE failingCreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
+                                  LPDWORD) {
+    return nullptr;
+}
+
+TEST_F(AsyncTaskTest, AWorkerThatCannotStartIsReportedAndLeftOut) {
+    BasicAsyncTaskWorkerGroup* group = new BasicAsyncTaskWorkerGroup();
+    Thread::setThreadCreator(&failingCreateThread);
+    platform::beginConsoleCapture();
+    group->startWorkers(2);
+    std::string log = platform::endConsoleCapture();
+    Thread::setThreadCreator(nullptr);
+    EXPECT_EQ(log, "ERROR:cannot create thread\nERROR:cannot create thread\n");
+    EXPECT_EQ(group->workerCount(), 0);
+    group->release();
 }
 
 TEST_F(AsyncTaskTest, ARegistryWithoutAGroupRefuses) {
@@ -195,6 +241,15 @@ TEST_F(AsyncTaskTest, SchedulerStartsOneTaskPerCallAndDropsTheOldest) {
     EXPECT_EQ(scheduler->count(), 3);
     EXPECT_EQ(scheduler->taskAt(0), extra[0]);
     EXPECT_EQ(tasks[2]->retainCount(), 1);
+
+    // A negative maximum keeps just the newest task, and an empty queue has nothing to drop.
+    BaseAsyncTaskScheduler* tiny = new BaseAsyncTaskScheduler();
+    tiny->setMaxQueueLength(-1);
+    tiny->add(extra[0]);
+    tiny->add(extra[1]);
+    EXPECT_EQ(tiny->count(), 1);
+    EXPECT_EQ(tiny->taskAt(0), extra[1]);
+    tiny->release();
     scheduler->release();
     for (ScriptedTask* t : tasks)
         t->release();

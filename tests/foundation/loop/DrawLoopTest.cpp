@@ -153,6 +153,19 @@ TEST_F(DrawLoopTest, DrawIntervalFollowsTheTickPeriod) {
     slow->release();
 }
 
+TEST_F(DrawLoopTest, StatisticsRestartAfter10000FramesKeepingTheMean) {
+    loop->addDrawJobs();
+    loop->tick();
+    tickEvery(10000, 20);
+    EXPECT_EQ(loop->countedFrames(), 10000);
+    tickEvery(1, 20);
+    EXPECT_EQ(loop->countedFrames(), 1);
+    EXPECT_NEAR(loop->frameTimeSum(), 0.026, 1e-9);
+    tickEvery(1, 100); // the second counted frame again: the interval is set from the kept mean
+    EXPECT_EQ(loop->countedFrames(), 2);
+    EXPECT_NEAR(loop->drawFrameJob()->interval(), (0.026 + 0.13) / 2, 1e-9);
+}
+
 TEST_F(DrawLoopTest, BusyFramesAreNotCounted) {
     loop->addDrawJobs();
     loop->tick();

@@ -8,7 +8,7 @@
 #include "foundation/core/BasicData.h"
 #include "foundation/loop/AsyncTaskWorkerRegistry.h"
 #include "foundation/loop/BaseAsyncTaskScheduler.h"
-#include "foundation/store/CacheHeaderMap.h"
+#include "foundation/net/NetHeaderMap.h"
 #include "foundation/store/DiskCache.h"
 
 namespace {

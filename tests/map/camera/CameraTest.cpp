@@ -238,6 +238,24 @@ TEST_F(CameraTest, FlingDoesNotJumpAfterAPause) {
     EXPECT_GT(camera->target()->getCenter().x - startX, 0);
 }
 
+TEST_F(CameraTest, SlowFramesEaseAtTheFullRate) {
+    // A 100 ms frame in animated mode: 7 per second moves the centre 0.7 of the way, 6 per second the
+    // scale 0.6 of the way; a whole second jumps to the target.
+    camera->step(camera->displayed());
+    MapViewpoint* t = camera->target();
+    t->setCenter(CoordPoint(511217.375, 1121571.875, kCoordSystemWcong));
+    t->setScale(0.5f);
+    camera->markChanged(kCameraModeAnimated);
+    advanceMs(100);
+    camera->step(camera->displayed());
+    EXPECT_NEAR(camera->displayed()->getCenter().x, 501217.375 + 10000 * 0.7, 0.1);
+    EXPECT_NEAR(camera->displayed()->getScale(), 1.0 - 0.5 * 0.6, 1e-6);
+    advanceMs(1000);
+    camera->step(camera->displayed());
+    EXPECT_EQ(camera->displayed()->getCenter().x, t->getCenter().x);
+    EXPECT_EQ(camera->displayed()->getScale(), 0.5f);
+}
+
 TEST_F(CameraTest, ANewTargetScaleOfZeroOrNanNeverReachesTheCamera) {
     MapViewpoint* t = camera->target();
     t->setScale(0.5f);
