@@ -58,3 +58,4 @@ bool encodeJpeg(const uint8_t* pixels, int width, int height, int stride, int qu
 bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out);
 
 } // namespace platform
+

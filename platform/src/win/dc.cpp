@@ -30,6 +30,8 @@ const COLORREF kSysColors[32] = {
     0xE1FFFF, 0xC0C0C0, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, // 24-31
 };
 
+} // namespace
+
 HGDIOBJ stockBrush(int index) {
     static const COLORREF colors[6] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, 0};
     GdiTables& t = tables();
@@ -40,8 +42,6 @@ HGDIOBJ stockBrush(int index) {
     }
     return t.stock[index];
 }
-
-} // namespace
 
 std::recursive_mutex& gdiMutex() {
     static std::recursive_mutex* m = new std::recursive_mutex;
@@ -113,7 +113,7 @@ void DrawTarget::fill(const RECT& area, uint32_t pixel) {
             continue;
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint32_t* p = row(y);
-            std::fill(p + r.left, p + r.right, pixel);
+            std::fill(p + r.left, p + r.right, pixel | surface.opaque);
         }
     }
 }
@@ -135,8 +135,10 @@ DrawScope::DrawScope(HDC a, HDC b) : _gdi(gdiMutex()) {
         if (dc->kind == DcKind::Memory) {
             GdiObject* bm = findObject(dc->bitmap);
             Surface* sf = bm ? bm->surface() : nullptr;
-            if (sf)
+            if (sf) {
                 t.surface = *sf;
+                t.bitmap = bm;
+            }
             clip = Region(RECT{0, 0, t.surface.width, t.surface.height});
         } else {
             needScreen = true;
@@ -182,6 +184,8 @@ DrawScope::DrawScope(HDC a, HDC b) : _gdi(gdiMutex()) {
 }
 
 DrawScope::~DrawScope() {
+    if (_targets[0].bitmap)
+        _targets[0].bitmap->endAccess();
     if (_screen.owns_lock()) {
         screenChanged();
         _screen.unlock();
@@ -191,13 +195,6 @@ DrawScope::~DrawScope() {
 } // namespace platform::win
 
 using namespace platform::win;
-
-HGDIOBJ GetStockObject(int object) {
-    std::lock_guard<std::recursive_mutex> g(gdiMutex());
-    if (object < WHITE_BRUSH || object > NULL_BRUSH)
-        return nullptr;
-    return stockBrush(object);
-}
 
 HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= 32)
@@ -228,6 +225,10 @@ BOOL DeleteObject(HGDIOBJ object) {
         return FALSE;
     if (o->stock)
         return TRUE;
+    // An object still selected into a DC stays: the DC would otherwise draw with a dead object.
+    for (auto& [h, dc] : tables().dcs)
+        if (dc->brush == object || dc->pen == object || dc->font == object || dc->bitmap == object)
+            return FALSE;
     tables().objects.erase((uintptr_t)object);
     return TRUE;
 }
@@ -265,7 +266,7 @@ static COLORREF pixelAt(HDC dc, int x, int y, const COLORREF* color) {
     if (!t.inClip(sx, sy))
         return CLR_INVALID;
     if (color)
-        t.row(sy)[sx] = platform::screenPixel(*color);
+        t.row(sy)[sx] = platform::screenPixel(*color) | t.surface.opaque;
     uint32_t p = t.row(sy)[sx];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }

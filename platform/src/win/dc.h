@@ -25,17 +25,21 @@
 namespace platform::win {
 
 struct Surface {
-    uint32_t* pixels = nullptr; // 0x00RRGGBB
+    uint32_t* pixels = nullptr; // 0x00RRGGBB; row 0 is the top row
     int width = 0;
     int height = 0;
-    int stride = 0; // pixels per row
+    int stride = 0;      // pixels from one row to the next (negative for bottom-up DIB sections)
+    uint32_t opaque = 0; // OR-ed into every pixel drawn: 0xFF000000 for bitmaps (opaque alpha), 0 for the screen
 };
 
 struct GdiObject {
     enum class Type { Brush, Pen, Font, Bitmap, Region, Palette };
     explicit GdiObject(Type t) : type(t) {}
     virtual ~GdiObject() = default;
+    // The pixels to draw on; a bitmap whose caller-visible bits are in another layout brings its drawing
+    // surface up to date here, and endAccess writes what was drawn back into those bits.
     virtual Surface* surface() { return nullptr; }
+    virtual void endAccess() {}
     Type type;
     bool stock = false;
 };
@@ -63,6 +67,9 @@ struct DeviceContext {
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
+    UINT textAlign = 0;      // TA_*
+    POINT penPos{0, 0};      // MoveToEx / LineTo, logical coordinates
+    int stretchMode = 1;     // kept for GetStretchBltMode; stretching is always nearest-neighbour
     // window DCs: the visible region, recomputed when the window layout changes
     uint64_t layoutSerial = 0;
     Region visible; // screen coordinates
@@ -75,11 +82,12 @@ struct DrawTarget {
     POINT origin{0, 0};     // device (0,0) on the surface
     std::vector<RECT> clip; // surface coordinates, disjoint
     bool onScreen = false;
+    GdiObject* bitmap = nullptr; // memory DCs: the selected bitmap
 
     // Logical coordinates to surface coordinates.
     LONG sx(LONG x) const { return x + dc->viewportOrg.x + origin.x; }
     LONG sy(LONG y) const { return y + dc->viewportOrg.y + origin.y; }
-    uint32_t* row(LONG y) { return surface.pixels + (size_t)y * (size_t)surface.stride; }
+    uint32_t* row(LONG y) { return surface.pixels + (ptrdiff_t)y * surface.stride; }
     bool inClip(LONG x, LONG y) const;
     // Fills a surface rectangle with a 0x00RRGGBB pixel inside the clip.
     void fill(const RECT& surfaceRect, uint32_t pixel);
@@ -106,6 +114,7 @@ std::recursive_mutex& gdiMutex();
 HGDIOBJ addObject(std::unique_ptr<GdiObject> object);
 GdiObject* findObject(HGDIOBJ handle);
 Brush* findBrush(HBRUSH brush); // resolves (HBRUSH)(COLOR_x + 1) too
+HGDIOBJ stockBrush(int index);  // WHITE_BRUSH .. NULL_BRUSH
 HDC createDC(DcKind kind, HWND hwnd, const Region* paintClip);
 DeviceContext* findDC(HDC dc);
 bool deleteDCRecord(HDC dc);

@@ -73,8 +73,12 @@ private:
 // The headers the client sent, in the library's order (by name).
 std::vector<std::pair<std::string, std::string>> sentHeaders(const httplib::Request& req);
 
-// The hosts that are filled now: tiles of every kind, panorama images, and the HTTP-client checks.
-void addTileRoutes(Standin& standin);
+class MapTiles;
+
+// The hosts that are filled now: tiles of every kind, panorama images, and the HTTP-client checks. Tiles are
+// flat colours (standin/TileColor.h) unless map-like tiles are given (not owned; they must outlive the
+// server).
+void addTileRoutes(Standin& standin, const MapTiles* mapLike = nullptr);
 void addHttpCheckRoutes(Standin& standin);
 
 } // namespace kivo::standin

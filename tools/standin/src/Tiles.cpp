@@ -1,6 +1,7 @@
 // Synthetic tiles of every map kind and synthetic panorama images, each a flat colour (standin/TileColor.h).
 #include "Hosts.h"
 #include "Images.h"
+#include "MapTiles.h"
 #include "Standin.h"
 #include "standin/TileColor.h"
 
@@ -82,11 +83,24 @@ Answer notFound(std::string_view what) {
     return Answer::text(404, "no such " + std::string(what) + "\n");
 }
 
-Standin::Handler tileHost(TileKind kind, std::string_view lead, std::string_view extension) {
-    return [kind, lead, extension](const httplib::Request&, std::string_view rest, const FaultSet& faults) {
+Answer encodedAnswer(TileKind kind, const Image& image) {
+    const bool jpeg = isJpegKind(kind);
+    std::string bytes = jpeg ? encodeJpeg(image, 90) : encodePng(image);
+    if (bytes.empty())
+        return Answer::text(500, "image encoding failed\n");
+    return {200, jpeg ? "image/jpeg" : "image/png", std::move(bytes), {}};
+}
+
+// With map-like tiles, a normal request gets the drawn tile; an oversized fault keeps the flat image.
+Standin::Handler tileHost(TileKind kind, std::string_view lead, std::string_view extension,
+                          const MapTiles* mapLike) {
+    return [kind, lead, extension, mapLike](const httplib::Request&, std::string_view rest,
+                                            const FaultSet& faults) {
         const auto t = parseTilePath(rest, lead, extension);
         if (!t)
             return notFound("tile");
+        if (mapLike && faults.oversizePx <= 0)
+            return encodedAnswer(kind, mapLike->render(kind, t->level, t->column, t->row));
         return imageAnswer(kind, tileColor(kind, t->level, t->column, t->row), kTileSize, kTileSize, faults);
     };
 }
@@ -119,12 +133,13 @@ Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultS
 
 } // namespace
 
-void addTileRoutes(Standin& standin) {
-    standin.addRoute(hosts::kTilesMap, tileHost(TileKind::Map, "", ".png"));
-    standin.addRoute(hosts::kTilesAerial, tileHost(TileKind::Aerial, "", ".jpg"));
-    standin.addRoute(hosts::kTilesHybrid, tileHost(TileKind::Hybrid, "", ".jpg"));
-    standin.addRoute(hosts::kTilesTraffic, tileHost(TileKind::Traffic, "/map/mapdata/mobile", ".png"));
-    standin.addRoute(hosts::kTilesCoverage, tileHost(TileKind::Coverage, "", ".png"));
+void addTileRoutes(Standin& standin, const MapTiles* mapLike) {
+    standin.addRoute(hosts::kTilesMap, tileHost(TileKind::Map, "", ".png", mapLike));
+    standin.addRoute(hosts::kTilesAerial, tileHost(TileKind::Aerial, "", ".jpg", mapLike));
+    standin.addRoute(hosts::kTilesHybrid, tileHost(TileKind::Hybrid, "", ".jpg", mapLike));
+    standin.addRoute(hosts::kTilesTraffic,
+                     tileHost(TileKind::Traffic, "/map/mapdata/mobile", ".png", mapLike));
+    standin.addRoute(hosts::kTilesCoverage, tileHost(TileKind::Coverage, "", ".png", mapLike));
     standin.addRoute(hosts::kPanoramaImages, panoramaThumbnail);
     for (int mirror = 0; mirror < 4; ++mirror)
         standin.addRoute(std::string(hosts::kPanoramaImages) + std::to_string(mirror), panoramaTile);

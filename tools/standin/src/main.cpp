@@ -1,4 +1,5 @@
 // kivo-standin: the map service, tile hosts, panorama image hosts and update server on 127.0.0.1.
+#include "MapTiles.h"
 #include "Standin.h"
 
 #include <csignal>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -14,12 +16,15 @@ namespace {
 // The port the host settings written by the run scripts point at.
 constexpr int kDefaultPort = 8631;
 
-const char* kUsage = R"(usage: kivo-standin [--port N] [--verbose] [--help]
+const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--verbose] [--help]
 
 Plays the map service, its tile hosts, the panorama image hosts and the update server on 127.0.0.1,
 all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contacts nothing.
 
   --port N    port to listen on (default 8631); 0 picks a free one
+  --tiles K   flat (default): each tile one colour that encodes it, for tests;
+              map: tiles drawn like a map from the fixture (land, water, roads, Korean labels)
+  --data DIR  the fixture folder (default: the source tree's tools/standin/data)
   --verbose   one line per request on stderr
   --help      this text
 
@@ -59,12 +64,21 @@ int usage(FILE* to, int code) {
 int main(int argc, char** argv) {
     int port = kDefaultPort;
     bool verbose = false;
+    bool mapLike = false;
+    std::string dataFolder = kivo::standin::defaultDataFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return usage(stdout, 0);
         if (arg == "--verbose") {
             verbose = true;
+        } else if (arg == "--tiles" && i + 1 < argc) {
+            const std::string kind = argv[++i];
+            if (kind != "flat" && kind != "map")
+                return usage(stderr, 2);
+            mapLike = kind == "map";
+        } else if (arg == "--data" && i + 1 < argc) {
+            dataFolder = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
@@ -85,9 +99,22 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    std::unique_ptr<kivo::standin::MapTiles> mapTiles;
+    if (mapLike) {
+        kivo::standin::MapFixture fixture;
+        std::string error;
+        if (!fixture.load(dataFolder, error)) {
+            std::fprintf(stderr, "kivo-standin: %s\n", error.c_str());
+            return 1;
+        }
+        mapTiles = std::make_unique<kivo::standin::MapTiles>(std::move(fixture));
+        if (!mapTiles->hasLabels())
+            std::fprintf(stderr, "kivo-standin: no Korean face found; map tiles have no labels\n");
+    }
+
     kivo::standin::Standin standin;
     standin.setVerbose(verbose);
-    kivo::standin::addTileRoutes(standin);
+    kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
 
     const int bound = standin.bind(port);

@@ -1,0 +1,262 @@
+#include "map/gl/Gles2Program.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/Log.h"
+
+namespace {
+
+const char kVertexShader[] = "#ifdef GL_ES\n"
+                             "precision highp float;\n"
+                             "#endif\n"
+                             "uniform mat4 u_mvpMatrix;\n"
+                             "attribute vec4 a_position;\n"
+                             "attribute vec2 a_texCoord;\n"
+                             "attribute vec4 a_color;\n"
+                             "varying vec4 v_color;\n"
+                             "varying vec2 v_texCoord;\n"
+                             "void main() {\n"
+                             "    gl_Position = u_mvpMatrix * a_position;\n"
+                             "    v_color = a_color;\n"
+                             "    v_texCoord = a_texCoord;\n"
+                             "}\n";
+
+const char kFragmentShader[] = "#ifdef GL_ES\n"
+                               "precision highp float;\n"
+                               "#endif\n"
+                               "uniform bool u_enableTex;\n"
+                               "uniform sampler2D s_texture;\n"
+                               "varying vec4 v_color;\n"
+                               "varying vec2 v_texCoord;\n"
+                               "void main() {\n"
+                               "    if (u_enableTex) {\n"
+                               "        gl_FragColor = texture2D(s_texture, v_texCoord);\n"
+                               "    } else {\n"
+                               "        gl_FragColor = v_color;\n"
+                               "    }\n"
+                               "}\n";
+
+constexpr int32_t kTextureUnits = 10;
+
+// The process-wide stack; one reference per element. Left to the process end (GL names die with the
+// context anyway).
+std::vector<Gles2Program*>& programStack() {
+    static std::vector<Gles2Program*>* stack = new std::vector<Gles2Program*>();
+    return *stack;
+}
+
+void printInfoLog(const char* what, const std::string& log) {
+    if (log.size() > 1) {
+        std::printf("gles2 error:%s:\n%s\n", what, log.c_str());
+        std::fflush(stdout);
+    }
+}
+
+std::string shaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) {
+        return std::string();
+    }
+    std::string log(static_cast<size_t>(length), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, &log[0]);
+    log.resize(log.size() - 1);
+    return log;
+}
+
+std::string programLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) {
+        return std::string();
+    }
+    std::string log(static_cast<size_t>(length), '\0');
+    glGetProgramInfoLog(program, length, nullptr, &log[0]);
+    log.resize(log.size() - 1);
+    return log;
+}
+
+// The handset loads vendor binaries here; our drivers take the GLSL source. A shader that does not
+// compile stays attached and shows up as the link failure.
+GLuint makeShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    if (shader == 0) {
+        return 0;
+    }
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        printInfoLog("compiling shader", shaderLog(shader));
+    }
+    return shader;
+}
+
+} // namespace
+
+const char* Gles2Program::vertexShaderSource() {
+    return kVertexShader;
+}
+
+const char* Gles2Program::fragmentShaderSource() {
+    return kFragmentShader;
+}
+
+Gles2Program::Gles2Program(uint32_t program) : _program(program) {}
+
+Gles2Program::~Gles2Program() {
+    if (_program != 0) {
+        glDeleteProgram(_program);
+    }
+}
+
+bool Gles2Program::createDefault() {
+    GLuint vertexShader = makeShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fragmentShader = makeShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint program = glCreateProgram();
+    if (program == 0) {
+        logError(L"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+        logError(L"CANNOT create program");
+        if (vertexShader) {
+            glDeleteShader(vertexShader);
+        }
+        if (fragmentShader) {
+            glDeleteShader(fragmentShader);
+        }
+        return false;
+    }
+    if (vertexShader) {
+        glAttachShader(program, vertexShader);
+    }
+    if (fragmentShader) {
+        glAttachShader(program, fragmentShader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (vertexShader) {
+        glDeleteShader(vertexShader);
+    }
+    if (fragmentShader) {
+        glDeleteShader(fragmentShader);
+    }
+    if (!linked) {
+        printInfoLog("linking program", programLog(program));
+        glDeleteProgram(program);
+        return false;
+    }
+    Gles2Program* created = new Gles2Program(program);
+    created->bindLocations();
+    created->validate();
+    programStack().push_back(created);
+    return true;
+}
+
+Gles2Program* Gles2Program::current() {
+    std::vector<Gles2Program*>& stack = programStack();
+    return stack.empty() ? nullptr : stack.back();
+}
+
+Gles2Program* Gles2Program::pop() {
+    std::vector<Gles2Program*>& stack = programStack();
+    if (stack.empty()) {
+        return nullptr;
+    }
+    Gles2Program* top = stack.back();
+    stack.pop_back();
+    autorelease(top);
+    return top;
+}
+
+int Gles2Program::stackSize() {
+    return static_cast<int>(programStack().size());
+}
+
+void Gles2Program::bindLocations() {
+    _uMvpMatrix = glGetUniformLocation(_program, "u_mvpMatrix");
+    _uEnableTex = glGetUniformLocation(_program, "u_enableTex");
+    _aPosition = glGetAttribLocation(_program, "a_position");
+    _aColor = glGetAttribLocation(_program, "a_color");
+    _aTexCoord = glGetAttribLocation(_program, "a_texCoord");
+    _sTexture = glGetUniformLocation(_program, "s_texture");
+}
+
+bool Gles2Program::validate() {
+    bool valid = _uMvpMatrix >= 0 && _uEnableTex >= 0 && _aPosition >= 0 && _aColor >= 0 && _aTexCoord >= 0 &&
+                 _sTexture >= 0;
+    if (!valid) {
+        logError(L"Invalid Gles2Program");
+    }
+    std::string log = programLog(_program);
+    if (log.size() > 1) {
+        std::printf("gles2 error:%s\n", log.c_str());
+        std::fflush(stdout);
+    }
+    return valid;
+}
+
+void Gles2Program::use() {
+    glUseProgram(_program);
+}
+
+void Gles2Program::applyMvp() {
+    glUniformMatrix4fv(_uMvpMatrix, 1, GL_FALSE, _matrix.data());
+}
+
+void Gles2Program::setTextureEnabled(bool enabled) {
+    glUniform1i(_uEnableTex, enabled ? 1 : 0);
+}
+
+void Gles2Program::setColorArrayEnabled(bool enabled) {
+    if (_aColor < 0) {
+        return;
+    }
+    if (enabled) {
+        glEnableVertexAttribArray(static_cast<GLuint>(_aColor));
+    } else {
+        glDisableVertexAttribArray(static_cast<GLuint>(_aColor));
+    }
+}
+
+void Gles2Program::setColor(float r, float g, float b, float a) {
+    if (_aColor < 0) {
+        return;
+    }
+    const GLfloat colour[4] = {r, g, b, a};
+    glVertexAttrib4fv(static_cast<GLuint>(_aColor), colour);
+}
+
+void Gles2Program::setVertexArray(const float* vertices) {
+    if (_aPosition < 0) {
+        return;
+    }
+    glVertexAttribPointer(static_cast<GLuint>(_aPosition), 3, GL_FLOAT, GL_FALSE, 0, vertices);
+    glEnableVertexAttribArray(static_cast<GLuint>(_aPosition));
+}
+
+void Gles2Program::setTexCoordArray(const float* coordinates) {
+    if (_aTexCoord < 0) {
+        return;
+    }
+    glVertexAttribPointer(static_cast<GLuint>(_aTexCoord), 2, GL_FLOAT, GL_FALSE, 8, coordinates);
+    glEnableVertexAttribArray(static_cast<GLuint>(_aTexCoord));
+}
+
+void Gles2Program::setSampler(int32_t unit) {
+    glUniform1i(_sTexture, unit);
+}
+
+void Gles2Program::selectTextureUnit(int32_t unit) {
+    if (unit < 0 || unit >= kTextureUnits) {
+        logError(L"Not Supported Texture Unit : %d", unit);
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    setSampler(unit);
+}

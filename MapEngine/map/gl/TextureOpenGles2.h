@@ -1,0 +1,68 @@
+// GL textures of decoded images and rendered text, with the pixel formats and sampling requests the
+// drawables carry.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/core/BaseObject.h"
+#include "foundation/geo/Geometry.h"
+
+enum DrawablePixelFormat : int32_t {
+    RGBA8888 = 10,
+    RGB888 = 20,
+    RGB565 = 30,
+    A8 = 40,
+};
+
+enum DrawableParams : int32_t {
+    LINEAR = 1,
+    MIPMAP = 2,
+};
+
+// Bytes per pixel of a format; 0 for an unknown one.
+int32_t bytesPerPixel(int32_t format);
+
+class Graphics2D;
+
+class TextureOpenGl : public BaseObject {
+    KIVO_RUNTIME_INFO(TextureOpenGl)
+protected:
+    ~TextureOpenGl() override = default;
+};
+
+class BaseTextureOpenGl : public TextureOpenGl {
+    KIVO_RUNTIME_INFO(BaseTextureOpenGl)
+
+public:
+    virtual uint32_t textureId() const { return _textureId; }
+    float uMax() const { return _uMax; }
+    float vMax() const { return _vMax; }
+
+protected:
+    ~BaseTextureOpenGl() override = default;
+
+    uint32_t _textureId = 0;
+    float _uMax = 0;
+    float _vMax = 0;
+};
+
+class TextureOpenGles2 : public BaseTextureOpenGl {
+    KIVO_RUNTIME_INFO(TextureOpenGles2)
+
+public:
+    // Empty; autoreleased.
+    static TextureOpenGles2* create();
+
+    // pixels are rows of textureSize.first pixels, textureSize.second rows, in the format's layout.
+    // False (logged) for an unknown format or an empty texture size; nothing is kept then.
+    virtual bool upload(const void* pixels, int32_t format, const FloatPair& textureSize,
+                        const FloatPair& contentSize, int32_t params);
+    // Draws the source part of the content (all of it when source is empty) into destination, with the
+    // first pixel row at the destination's larger y. The graphics argument is not used.
+    virtual void draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
+                      const Rect& source);
+
+protected:
+    TextureOpenGles2() = default;
+    ~TextureOpenGles2() override;
+};

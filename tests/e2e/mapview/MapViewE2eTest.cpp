@@ -1,0 +1,379 @@
+// The first map on screen: cold start, pans, a level change and faulty tiles, with the engine attached to
+// a window of the layer as the application attaches it, and every tile fetched from the stand-in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/BasicString.h"
+#include "foundation/engine/EngineGlobals.h"
+#include "foundation/engine/MapEngine.h"
+#include "foundation/engine/MapViewHost.h"
+#include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetConnectionWin.h"
+#include "map/camera/MapCamera.h"
+#include "map/camera/MapViewUiEvent.h"
+#include "map/camera/ViewConversions.h"
+#include "map/gl/EglContext.h"
+#include "map/image/ImageRegistry.h"
+#include "map/image/WinDrawableBuilder.h"
+#include "map/layer/LayerRegistry.h"
+#include "map/layer/MapDrawer.h"
+#include "map/layer/TileLayer.h"
+#include "map/tile/MemoryCache.h"
+#include "map/tile/TileClient.h"
+#include "map/tile/TileEntry.h"
+#include "map/tile/TileImage.h"
+#include "map/tile/TileInfo.h"
+#include "map/view/MapViewManager.h"
+#include "platform/kernel.h"
+#include "platform/text.h"
+#include "standin/StandinProcess.h"
+#include "standin/TileColor.h"
+#include "ui_harness.h"
+
+using kivo::standin::TileKind;
+using kivo::standin::harness::StandinProcess;
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 800;
+
+class SwapListener : public MapViewManagerListener {
+public:
+    explicit SwapListener(MapViewHost* host) : _host(host) {}
+    void onFrameDrawn() override { _host->swapBuffers(); }
+
+private:
+    MapViewHost* _host;
+};
+
+class NoCoreViews : public seam::MapCoreViewFactory {
+public:
+    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
+    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
+    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
+    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
+    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
+};
+
+// The stylus on the map view, as the application's map view window hands it to the engine.
+Coordinate gLastTouch;
+bool gTouching = false;
+
+MapViewUiEvent* touchEvent(LPARAM lp) {
+    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
+    gLastTouch = event->getPosition();
+    autorelease(event);
+    return event;
+}
+
+LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    MapViewManager* manager = MapViewManager::getInstance();
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        gTouching = true;
+        gLastTouch = Coordinate(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), kCoordSystemCong);
+        manager->touchBegan(touchEvent(lp));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (gTouching)
+            manager->touchMoved(touchEvent(lp));
+        return 0;
+    case WM_LBUTTONUP:
+        if (gTouching) {
+            ReleaseCapture();
+            gTouching = false;
+            manager->touchEnded(touchEvent(lp));
+        }
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND)
+        return 1;
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+class MapViewE2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        standin = new StandinProcess();
+        ASSERT_TRUE(standin->start());
+        testui::start(kWidth, kHeight);
+        createGlobalAutoreleasePool();
+        std::string authority = standin->host("");
+        TileHosts::pointAtStandin(platform::fromUtf8(authority));
+        MapCorePlatformAbstractionWin::Factories f;
+        f.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+        f.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+        f.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+        MapCorePlatformAbstractionWin::setFactories(f);
+        EglContext::registerFactory();
+        seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
+        registerMapViewTargets();
+        registerMapLayerTargets();
+        ImageAnchorRegistry::install();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = viewProc;
+        wc.lpszClassName = L"E2E_MAPVIEW";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, L"E2E_MAPVIEW", L"map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                 nullptr, nullptr, nullptr, nullptr);
+        testui::pump();
+        setMapViewWindow(window);
+        host = new MapViewHost();
+        ASSERT_TRUE(host->attach(window, nullptr));
+        MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
+        MapEngine::getInstance()->set(engine);
+        engine->release();
+        host->initEngine(kWidth, kHeight);
+        SwapListener* swap = new SwapListener(host);
+        MapViewManager::getInstance()->addFrameListener(swap);
+        swap->release();
+        host->start();
+        host->resize(kWidth, kHeight);
+    }
+
+    static void TearDownTestSuite() {
+        LayerRegistry::instance()->stop();
+        delete host;
+        host = nullptr;
+        destroyGlobalAutoreleasePool();
+        testui::stop();
+        standin->stop();
+        delete standin;
+    }
+
+    // One frame tick of 22 ms of virtual time, with a moment of real time for the HTTP workers.
+    static void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            platform::advanceVirtualClock(22);
+            host->loopStep();
+            testui::pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // Ticks until the client has nothing left to do and the layer's tiles are textured (or 30 s of
+    // virtual time pass).
+    static bool settle() {
+        // A few frames first: a gesture's refresh comes with the next before-draw step.
+        tick(10);
+        for (int i = 0; i < 1400; ++i) {
+            tick();
+            TileClient* client = LayerRegistry::instance()->tileClient();
+            if (client->requestCount() == 0 && !client->isActive() && allGenerated()) {
+                // The draw job runs at 1.3 times the tick period: every other tick at a steady rate.
+                tick(3);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool allGenerated() {
+        TileLayer* layer = MapDrawer::instance()->tileLayer();
+        for (int i = 0; i < layer->count(); ++i)
+            if (layer->entryAt(i)->image()->canGenerate())
+                return false;
+        return layer->count() > 0;
+    }
+
+    // The map tile under a window pixel, from its colour; kind 0 when the pixel is no map tile.
+    static kivo::standin::TileCode codeAt(const platform::ScreenImage& s, int x, int y) {
+        uint32_t p = s.at(x, y);
+        return kivo::standin::decodeTileColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+    // The tile that should show at a window pixel for the displayed viewpoint.
+    static TilePosition expectedTile(int x, int y, int level) {
+        CoordPoint m = toTileSpace(screenToMap(Coordinate(x + 0.5f, y + 0.5f, kCoordSystemCong),
+                                               MapCamera::instance()->displayed()));
+        double span = 160.0 * (1 << level);
+        return TilePosition{static_cast<int32_t>(std::floor(m.x / span)),
+                            static_cast<int32_t>(std::floor(m.y / span)), level};
+    }
+
+    // Every sampled pixel shows the map tile that lies there (away from tile edges).
+    static ::testing::AssertionResult showsExactTiles(const platform::ScreenImage& s, int level) {
+        for (int y = 5; y < kHeight; y += 37) {
+            for (int x = 5; x < kWidth; x += 31) {
+                TilePosition t = expectedTile(x, y, level);
+                kivo::standin::TileCode want =
+                    kivo::standin::tileCode(TileKind::Map, level + 2, t.column, t.row);
+                kivo::standin::TileCode got = codeAt(s, x, y);
+                if (!(got == want)) {
+                    // Pixels right on a tile edge may blend two tiles.
+                    TilePosition n = expectedTile(x + 2, y + 2, level), m = expectedTile(x - 2, y - 2, level);
+                    if (n.column != m.column || n.row != m.row)
+                        continue;
+                    return ::testing::AssertionFailure()
+                           << "pixel " << x << "," << y << " shows kind " << static_cast<int>(got.kind)
+                           << " level " << got.level << " tile " << got.column << "," << got.row
+                           << ", expected tile " << (t.column & 15) << "," << (t.row & 15) << " of level "
+                           << want.level;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static int tileRequests(const std::string& prefix) {
+        int n = 0;
+        for (const auto& r : standin->log().requests)
+            n += r.target.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    static StandinProcess* standin;
+    static HWND window;
+    static MapViewHost* host;
+};
+
+StandinProcess* MapViewE2eTest::standin = nullptr;
+HWND MapViewE2eTest::window = nullptr;
+MapViewHost* MapViewE2eTest::host = nullptr;
+
+TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
+    // Cold start: each of the 35 visible tiles once, the centre tile first, never more than four at once.
+    ASSERT_TRUE(settle());
+    auto log = standin->log();
+    ASSERT_EQ(log.requests.size(), 35u);
+    // The first four start together; the centre tile is among them.
+    std::set<std::string> firstFour;
+    for (size_t i = 0; i < 4; ++i)
+        firstFour.insert(log.requests[i].target);
+    EXPECT_EQ(firstFour.count("/tiles/map/L2/7947/3601.png"), 1u);
+    EXPECT_LE(log.peak, 4);
+    EXPECT_TRUE(log.duplicates.empty());
+    platform::ScreenImage start = testui::screen();
+    testui::saveScreen("cold-start");
+    EXPECT_TRUE(showsExactTiles(start, 0));
+
+    // A pan moves the picture by whole pixels, as far as the map moved (the drag and its fling).
+    CoordPoint centreBefore = MapCamera::instance()->displayed()->getCenter();
+    testui::drag(300, 400, 236, 400, 200, 4);
+    tick(60);
+    CoordPoint after = MapCamera::instance()->displayed()->getCenter();
+    int shift = static_cast<int>(std::lround((after.x - centreBefore.x) / 1.25));
+    EXPECT_GE(shift, 64);
+    EXPECT_EQ(std::lround((after.y - centreBefore.y) / 1.25), 0);
+    platform::ScreenImage panned = testui::screen();
+    for (int y = 10; y < kHeight; y += 50)
+        for (int x = shift + 6; x < kWidth; x += 40)
+            EXPECT_EQ(panned.at(x - shift, y), start.at(x, y)) << x << "," << y;
+    // Back over cached ground: complete at once, without a request.
+    ASSERT_TRUE(settle());
+    size_t before = standin->log().requests.size();
+    testui::drag(236, 400, 300, 400, 200, 4);
+    tick(60);
+    EXPECT_TRUE(showsExactTiles(testui::screen(), 0));
+    EXPECT_EQ(standin->log().requests.size(), before);
+
+    // One level out while the level-1 tiles are slow: the level-0 tiles stand in at the centre.
+    standin->setFault("/tiles/map/L3/*", "latency:1500", 0);
+    CoordPoint centre = MapCamera::instance()->target()->getCenter();
+    MapCommandFacade::instance()->moveToAtLevel(centre, 1);
+    for (int i = 0; i < 60 && MapCamera::instance()->displayed()->getLevel() != 1; ++i)
+        tick();
+    tick(40); // the camera comes to rest
+    ASSERT_EQ(MapCamera::instance()->displayed()->getLevel(), 1);
+    platform::ScreenImage early = testui::screen();
+    kivo::standin::TileCode c = codeAt(early, kWidth / 2 + 3, kHeight / 2 + 3);
+    EXPECT_EQ(c.kind, TileKind::Map);
+    EXPECT_EQ(c.level, 2) << "the fallback tiles of level 0 show until level 1 arrives";
+    standin->reset();
+    // Real time for the slow answers, virtual time for the loop.
+    for (int i = 0; i < 300 && codeAt(testui::screen(), kWidth / 2 + 3, kHeight / 2 + 3).level != 3; ++i) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(showsExactTiles(testui::screen(), 1));
+
+    // Far away, the textures of the old ground are released by the cache upkeep (once a second).
+    // Keys, not counted objects: the global pool is drained every second while the loop runs.
+    std::wstring old = TileInfo::create({3601, 7947, 0}, kMapTypeBase, kSubTypeMap)->fileNameText();
+    ASSERT_NE(MemoryCache::instance()->get(old), nullptr);
+    EXPECT_TRUE(MemoryCache::instance()->get(old)->isGenerated());
+    MapCommandFacade::instance()->moveTo(CoordPoint(centre.x + 20000, centre.y, kCoordSystemWcong));
+    ASSERT_TRUE(settle());
+    tick(60);
+    EXPECT_FALSE(MemoryCache::instance()->get(old)->isGenerated());
+}
+
+TEST_F(MapViewE2eTest, FaultyTilesNeverStopTheMap) {
+    standin->reset();
+    // New ground, one fault per tile near the centre.
+    CoordPoint centre = MapCamera::instance()->target()->getCenter();
+    CoordPoint there(centre.x, centre.y + 30000, kCoordSystemWcong);
+    MapViewpoint probe(there, MapCamera::instance()->target()->getScale());
+    TileRange r = computeVisibleTileRange(&probe);
+    int level = probe.getLevel();
+    const char* faults[] = {"hang",    "status-empty:404", "status:500", "short:5", "no-content-type",
+                            "corrupt", "oversized",        "empty"};
+    std::vector<TilePosition> faulty;
+    int k = 0;
+    for (int32_t row = r.firstRow + 1; row < r.endRow - 1 && k < 8; ++row) {
+        for (int32_t column = r.firstColumn + 1; column < r.endColumn - 1 && k < 8; ++column, ++k) {
+            char path[128];
+            std::snprintf(path, sizeof path, "/tiles/map/L%d/%d/%d.png", level + 2, row, column);
+            standin->setFault(path, faults[k], 1);
+            faulty.push_back({column, row, level});
+        }
+    }
+    ASSERT_EQ(faulty.size(), 8u);
+    MapCommandFacade::instance()->moveTo(there);
+    // Loading goes on past the hung tile: after 10 s it is cancelled and everything else has come.
+    for (int i = 0; i < 700; ++i)
+        tick();
+    TileClient* client = LayerRegistry::instance()->tileClient();
+    EXPECT_EQ(client->runningCount(), 0);
+    TileImage* absentImage =
+        MemoryCache::instance()->get(TileInfo::create(faulty[1], kMapTypeBase, kSubTypeMap)->fileNameText());
+    ASSERT_NE(absentImage, nullptr) << "a 404 with an empty body is remembered";
+    EXPECT_EQ(absentImage->loadStatus(), kTileNotFound);
+    // The no-Content-Type answer's bytes were a good tile.
+    TileImage* untyped = MemoryCache::instance()->get(TileInfo::create(faulty[4], 100, 1)->fileNameText());
+    ASSERT_NE(untyped, nullptr);
+    EXPECT_TRUE(untyped->isGenerated());
+    // Transient failures are not cached: a pan brings them back, now answered well.
+    for (int i : {0, 2, 3, 7})
+        EXPECT_FALSE(MemoryCache::instance()->contains(TileInfo::create(faulty[i], 100, 1)->fileNameText()))
+            << i;
+    testui::drag(240, 400, 250, 400, 100, 2);
+    ASSERT_TRUE(settle());
+    for (int i : {0, 2, 3, 7}) {
+        char path[128];
+        std::snprintf(path, sizeof path, "/tiles/map/L%d/%d/%d.png", level + 2, faulty[i].row,
+                      faulty[i].column);
+        EXPECT_EQ(tileRequests(path), 2) << path;
+    }
+    for (int i : {0, 2, 3, 7}) {
+        TileImage* image = MemoryCache::instance()->get(TileInfo::create(faulty[i], 100, 1)->fileNameText());
+        ASSERT_NE(image, nullptr) << i << " "
+                                  << platform::toUtf8(TileInfo::create(faulty[i], 100, 1)->fileNameText());
+        EXPECT_TRUE(image->isGenerated()) << i;
+    }
+    // The placeholder shows where the tile does not exist (and where it could not be decoded).
+    ASSERT_NE(ImageResourceRegistry::instance()->placeholder(), nullptr);
+    platform::ScreenImage s = testui::screen();
+    Rect rect = [&] {
+        TileEntry* e = TileEntry::create();
+        e->setInfo(TileInfo::create(faulty[1], kMapTypeBase, kSubTypeMap));
+        return e->screenRect(MapCamera::instance()->displayed());
+    }();
+    int x = static_cast<int>(rect.centerX()), y = kHeight - static_cast<int>(rect.centerY());
+    EXPECT_NE(codeAt(s, x, y).kind, TileKind::Map) << "the missing tile shows the placeholder";
+}

@@ -1,0 +1,239 @@
+// The GL back end on a real window surface: program, textures of every pixel format, content extents,
+// source rectangles, the texture-unit and format guards, the renderer's frame state and the layer filters.
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+#include "GlTestSupport.h"
+#include "map/gl/GlUtils.h"
+#include "map/gl/MapLayerRegistry.h"
+#include "map/gl/TextureOpenGles2.h"
+
+using gltest::captureConsole;
+using gltest::rgbNear;
+
+namespace {
+
+class GlBackendTest : public gltest::GlTest {
+protected:
+    // Draws the whole texture into (x, y, w, h) of the surface.
+    void drawTexture(TextureOpenGles2* texture, const FloatPair& content, const Rect& destination,
+                     const Rect& source = Rect::emptyRect()) {
+        texture->draw(_graphics, content, destination, source);
+    }
+};
+
+TEST_F(GlBackendTest, ProgramHasEveryLocation) {
+    Gles2Program* program = Gles2Program::current();
+    EXPECT_GE(program->positionLocation(), 0);
+    EXPECT_GE(program->texCoordLocation(), 0);
+    EXPECT_GE(program->colorLocation(), 0);
+    EXPECT_GE(program->mvpLocation(), 0);
+    EXPECT_GE(program->enableTexLocation(), 0);
+    EXPECT_GE(program->samplerLocation(), 0);
+    EXPECT_EQ(Gles2Program::stackSize(), 1);
+}
+
+TEST_F(GlBackendTest, RendererClearsGreyAndSetsTheOrthoProjection) {
+    _renderer->clear(_graphics);
+    EXPECT_TRUE(rgbNear(pixel(10, 10), 179, 179, 179));
+    const float* m = Gles2Program::current()->matrix().data();
+    EXPECT_FLOAT_EQ(m[0], 2.0f / kWidth);
+    EXPECT_FLOAT_EQ(m[5], 2.0f / kHeight);
+    EXPECT_FLOAT_EQ(m[10], -2.0f / 10.0f);
+    EXPECT_FLOAT_EQ(m[12], -1.0f);
+    EXPECT_FLOAT_EQ(m[13], -1.0f);
+    EXPECT_FLOAT_EQ(m[14], -1.0f);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kWidth);
+    EXPECT_EQ(viewport[3], kHeight);
+}
+
+// A 2 x 2 image of four colours in every format, drawn 1:1 at 8x magnification: the first row lands on
+// top, each quadrant shows its colour.
+TEST_F(GlBackendTest, UploadsEveryPixelFormat) {
+    // Colours (R, G, B, A): top-left red, top-right green, bottom-left blue, bottom-right white at 50 %.
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    const uint8_t rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const uint16_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const uint8_t a8[4] = {255, 128, 64, 0};
+    struct Case {
+        int32_t format;
+        const void* pixels;
+        int expected[4][3]; // top-left, top-right, bottom-left, bottom-right over a white background
+    };
+    const Case cases[] = {
+        {RGBA8888, rgba, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}},
+        {RGB888, rgb, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}},
+        {RGB565, rgb565, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}},
+        // Alpha textures sample black with the alpha: white shows through by 1 - a.
+        {A8, a8, {{0, 0, 0}, {127, 127, 127}, {191, 191, 191}, {255, 255, 255}}},
+    };
+    glDisable(GL_BLEND);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        if (c.format == A8) {
+            glEnable(GL_BLEND);
+        }
+        clearTo(255, 255, 255);
+        TextureOpenGles2* texture = TextureOpenGles2::create();
+        ASSERT_TRUE(texture->upload(c.pixels, c.format, FloatPair(2, 2), FloatPair(2, 2), LINEAR));
+        EXPECT_NE(texture->textureId(), 0u);
+        drawTexture(texture, FloatPair(2, 2), Rect(0, 0, 16, 16));
+        // Sample the quadrant centres away from the linear filter's blend zone.
+        EXPECT_TRUE(rgbNear(pixel(2, 13), c.expected[0][0], c.expected[0][1], c.expected[0][2], 2));
+        EXPECT_TRUE(rgbNear(pixel(13, 13), c.expected[1][0], c.expected[1][1], c.expected[1][2], 2));
+        EXPECT_TRUE(rgbNear(pixel(2, 2), c.expected[2][0], c.expected[2][1], c.expected[2][2], 2));
+        EXPECT_TRUE(rgbNear(pixel(13, 2), c.expected[3][0], c.expected[3][1], c.expected[3][2], 2));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glEnable(GL_BLEND);
+}
+
+// Content 200 x 100 inside a 256 x 256 texture: the extents and an empty source map exactly the content.
+TEST_F(GlBackendTest, ContentExtentsMapTheContentOnly) {
+    std::vector<uint8_t> pixels(256 * 256 * 4, 0);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = &pixels[(y * 256 + x) * 4];
+            bool content = x < 200 && y < 100;
+            p[0] = content ? 255 : 0;
+            p[2] = content ? 0 : 255;
+            p[1] = (content && y == 0) ? 255 : 0; // the first row yellow
+            p[3] = 255;
+        }
+    }
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    ASSERT_TRUE(texture->upload(pixels.data(), RGBA8888, FloatPair(256, 256), FloatPair(200, 100), LINEAR));
+    EXPECT_FLOAT_EQ(texture->uMax(), 0.78125f);
+    EXPECT_FLOAT_EQ(texture->vMax(), 0.390625f);
+    clearTo(0, 0, 0);
+    drawTexture(texture, FloatPair(200, 100), Rect(0, 0, 200, 100));
+    std::vector<uint8_t> f = frame();
+    int blue = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (f[(y * kWidth + x) * 4 + 2] > 0) {
+                ++blue;
+            }
+        }
+    }
+    EXPECT_EQ(blue, 0) << "texels outside the content were drawn";
+    EXPECT_TRUE(rgbNear(pixel(100, 99), 255, 255, 0, 2)) << "the first row belongs at the top";
+    EXPECT_TRUE(rgbNear(pixel(100, 0), 255, 0, 0, 2));
+}
+
+// A source rectangle (image coordinates, y from the first row) draws only that part.
+TEST_F(GlBackendTest, PartialSourceDrawsThatPart) {
+    // 4 x 4 content, quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
+    uint8_t pixels[4 * 4 * 3];
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &pixels[(y * 4 + x) * 3];
+            int q = (y >= 2 ? 2 : 0) + (x >= 2 ? 1 : 0);
+            const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+            std::memcpy(p, colours[q], 3);
+        }
+    }
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    ASSERT_TRUE(texture->upload(pixels, RGB888, FloatPair(4, 4), FloatPair(4, 4), LINEAR));
+    clearTo(0, 0, 0);
+    drawTexture(texture, FloatPair(4, 4), Rect(10, 10, 40, 40), Rect(2, 0, 2, 2));
+    EXPECT_TRUE(rgbNear(pixel(30, 30), 0, 255, 0, 2));
+    EXPECT_TRUE(rgbNear(pixel(5, 5), 0, 0, 0));
+    drawTexture(texture, FloatPair(4, 4), Rect(60, 10, 40, 40), Rect(0, 2, 2, 2));
+    EXPECT_TRUE(rgbNear(pixel(80, 30), 0, 0, 255, 2));
+}
+
+// The shader ignores the colour while texturing: a half-transparent colour changes nothing.
+TEST_F(GlBackendTest, TexturedDrawIgnoresTheColour) {
+    const uint8_t red[3] = {255, 0, 0};
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    ASSERT_TRUE(texture->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    clearTo(0, 0, 255);
+    Color c;
+    c.set(0, 1, 0, 0.5f);
+    _graphics->setColor(c);
+    drawTexture(texture, FloatPair(1, 1), Rect(0, 0, 20, 20));
+    EXPECT_TRUE(rgbNear(pixel(10, 10), 255, 0, 0));
+    // A 50 % texel blends over the background as its alpha says.
+    const uint8_t halfWhite[4] = {255, 255, 255, 128};
+    TextureOpenGles2* half = TextureOpenGles2::create();
+    ASSERT_TRUE(half->upload(halfWhite, RGBA8888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    drawTexture(half, FloatPair(1, 1), Rect(40, 0, 20, 20));
+    EXPECT_TRUE(rgbNear(pixel(50, 10), 128, 128, 255, 2));
+}
+
+TEST_F(GlBackendTest, UnknownFormatAndEmptySizeAreRefusedWithoutLeaks) {
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    const uint8_t bytes[4] = {0, 0, 0, 0};
+    std::string out = captureConsole(
+        [&] { EXPECT_FALSE(texture->upload(bytes, 0, FloatPair(1, 1), FloatPair(1, 1), LINEAR)); });
+    EXPECT_NE(out.find("UNKNOWN DrawablePixelFormat"), std::string::npos) << out;
+    EXPECT_EQ(texture->textureId(), 0u);
+    // The name generated for the failed upload was given back.
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    for (GLuint name = 1; name < probe; ++name) {
+        EXPECT_FALSE(glIsTexture(name)) << "texture " << name << " left behind";
+    }
+    glDeleteTextures(1, &probe);
+    // A zero texture size (an empty text box) is refused instead of dividing by zero.
+    out = captureConsole(
+        [&] { EXPECT_FALSE(texture->upload(bytes, RGBA8888, FloatPair(0, 0), FloatPair(0, 0), LINEAR)); });
+    EXPECT_EQ(texture->textureId(), 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GlBackendTest, TextureUnitBeyondTheSupportedOnesLeavesTheSamplerAlone) {
+    Gles2Program* program = Gles2Program::current();
+    program->use();
+    program->selectTextureUnit(3);
+    GLint sampler = -1;
+    glGetUniformiv(program->programName(), program->samplerLocation(), &sampler);
+    EXPECT_EQ(sampler, 3);
+    std::string out = captureConsole([&] { program->selectTextureUnit(10); });
+    EXPECT_NE(out.find("Not Supported Texture Unit : 10"), std::string::npos) << out;
+    glGetUniformiv(program->programName(), program->samplerLocation(), &sampler);
+    EXPECT_EQ(sampler, 3);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0 + 3);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    program->selectTextureUnit(0);
+}
+
+TEST_F(GlBackendTest, HelpersWithoutAProgramWarnAndDrawNothing) {
+    Gles2Program* program = Gles2Program::pop();
+    ASSERT_NE(program, nullptr);
+    clearTo(0, 0, 0);
+    const float v[12] = {0, 0, 0, 50, 0, 0, 0, 50, 0, 50, 50, 0};
+    std::string out = captureConsole([&] {
+        GlUtils::enableTexture2D(true);
+        GlUtils::enableColorArray(false);
+        GlUtils::drawVertexArray(GL_TRIANGLE_STRIP, v, 4);
+        _renderer->onViewSizeChanged(FloatPair(10, 10));
+    });
+    EXPECT_NE(out.find("WARN :gles2Program is NULL : GlUtils::enableTexture2D"), std::string::npos) << out;
+    EXPECT_NE(out.find("gles2Program is NULL : GlUtils::enableColorArray"), std::string::npos);
+    EXPECT_NE(out.find("gles2Program is NULL : GlUtils::drawVertexArray"), std::string::npos);
+    EXPECT_NE(out.find("gles2Program is NULL : MapGraphicsRendererOpenGles2::onViewSizeChanged"),
+              std::string::npos);
+    EXPECT_TRUE(rgbNear(pixel(20, 20), 0, 0, 0));
+    // Back for the fixture's terminate.
+    ASSERT_TRUE(Gles2Program::createDefault());
+}
+
+TEST(MapLayerRegistryTest, FiltersByType) {
+    ASSERT_NE(MapLayerRegistry::get(100), nullptr);
+    EXPECT_TRUE(MapLayerRegistry::get(100)->accepts(3, 4, 11));
+    EXPECT_TRUE(MapLayerRegistry::get(200)->accepts(3, 4, 9));
+    EXPECT_TRUE(MapLayerRegistry::get(300)->accepts(0, 0, 5));
+    EXPECT_FALSE(MapLayerRegistry::get(300)->accepts(0, 0, 6));
+    EXPECT_EQ(MapLayerRegistry::get(100), MapLayerRegistry::get(100));
+    std::string out = captureConsole([] { EXPECT_EQ(MapLayerRegistry::get(400), nullptr); });
+    EXPECT_NE(out.find("Invalid MapLayerType : 400"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// Dialogs from templates: creation order, results, dialog keys, modal runs and the STATIC control.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "ui_harness.h"
+
+namespace {
+
+class Dialogs : public testui::UiTest {};
+
+struct Seen {
+    std::vector<UINT> messages;
+    bool staticExisted = false;
+    std::wstring staticText;
+    std::vector<WORD> commands;
+};
+Seen* gSeen = nullptr;
+HBRUSH gStaticBrush = nullptr;
+
+INT_PTR CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!gSeen)
+        return FALSE;
+    gSeen->messages.push_back(message);
+    switch (message) {
+    case WM_INITDIALOG: {
+        HWND s = GetDlgItem(hwnd, 100);
+        gSeen->staticExisted = s != nullptr;
+        wchar_t buf[64] = {};
+        GetDlgItemTextW(hwnd, 100, buf, 64);
+        gSeen->staticText = buf;
+        EXPECT_EQ(lParam, 77);
+        return TRUE;
+    }
+    case WM_USER + 5:
+        SetWindowLongPtrW(hwnd, DWL_MSGRESULT, 1234);
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        if (!gStaticBrush)
+            return FALSE;
+        SetBkMode((HDC)wParam, TRANSPARENT);
+        SetTextColor((HDC)wParam, RGB(255, 255, 255));
+        return (INT_PTR)gStaticBrush; // answered directly
+    case WM_COMMAND:
+        gSeen->commands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == 900)
+            EndDialog(hwnd, 42);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+platform::DialogTemplate messageBoxTemplate(DWORD extra = 0) {
+    platform::DialogTemplate t(WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_SETFOREGROUND | extra,
+                               0, 10, 20, 260, 143);
+    t.font(8, L"MS Shell Dlg");
+    t.item(DLGITEM_STATIC, L"안내 문구", 100, WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 10, 10, 200, 40);
+    return t;
+}
+
+TEST_F(Dialogs, TheProcedureSeesInitDialogAfterItsStaticExists) {
+    Seen seen;
+    gSeen = &seen;
+    auto t = messageBoxTemplate();
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(dlg, cls, 32);
+    EXPECT_STREQ(cls, L"#32770");
+    EXPECT_TRUE(seen.staticExisted);
+    EXPECT_EQ(seen.staticText, L"안내 문구");
+    // WM_SETFONT (DS_SETFONT) comes first, WM_INITDIALOG once; neither WM_CREATE nor WM_NCCREATE.
+    ASSERT_GE(seen.messages.size(), 2u);
+    EXPECT_EQ(seen.messages[0], UINT(WM_SETFONT));
+    EXPECT_EQ(std::count(seen.messages.begin(), seen.messages.end(), UINT(WM_INITDIALOG)), 1);
+    EXPECT_EQ(std::count(seen.messages.begin(), seen.messages.end(), UINT(WM_CREATE)), 0);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    EXPECT_EQ(GetForegroundWindow(), dlg);
+    EXPECT_EQ((HFONT)SendMessageW(GetDlgItem(dlg, 100), WM_GETFONT, 0, 0), (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0));
+    // Dialog units follow the font: 260 units are wider than 260 pixels at this density.
+    RECT r;
+    GetWindowRect(dlg, &r);
+    RECT units{0, 0, 260, 143};
+    MapDialogRect(dlg, &units);
+    EXPECT_EQ(r.right - r.left, units.right);
+    EXPECT_GT(units.right, 260);
+    DestroyWindow(dlg);
+    gSeen = nullptr;
+}
+
+TEST_F(Dialogs, ResultsGoThroughDwlMsgResultExceptTheDirectOnes) {
+    Seen seen;
+    gSeen = &seen;
+    gStaticBrush = CreateSolidBrush(RGB(0, 0, 128));
+    auto t = messageBoxTemplate();
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(SendMessageW(dlg, WM_USER + 5, 0, 0), 1234);
+    EXPECT_EQ(SendMessageW(dlg, WM_USER + 6, 0, 0), 0); // unhandled: the default handling answers
+    HDC dc = GetDC(dlg);
+    EXPECT_EQ((HBRUSH)SendMessageW(dlg, WM_CTLCOLORSTATIC, (WPARAM)dc, 0), gStaticBrush);
+    ReleaseDC(dlg, dc);
+    // The STATIC paints with the brush its parent gave and its text inside it.
+    testui::pump();
+    HWND s = GetDlgItem(dlg, 100);
+    RECT sr;
+    GetWindowRect(s, &sr);
+    auto img = testui::screen();
+    EXPECT_EQ(img.at(sr.left + 1, sr.top + 1), 0x000080u);
+    bool text = false;
+    for (int y = sr.top; y < sr.bottom; ++y)
+        for (int x = sr.left; x < sr.right; ++x)
+            text |= img.at(x, y) == 0xFFFFFFu;
+    EXPECT_TRUE(text);
+    // Close becomes Cancel; the dialog stays until its procedure ends it.
+    SendMessageW(dlg, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(dlg));
+    ASSERT_FALSE(seen.commands.empty());
+    EXPECT_EQ(seen.commands.back(), WORD(IDCANCEL));
+    DestroyWindow(dlg);
+    DeleteObject(gStaticBrush);
+    gStaticBrush = nullptr;
+    gSeen = nullptr;
+}
+
+TEST_F(Dialogs, EnterAndEscapeBecomeOkAndCancelOnlyForDialogs) {
+    Seen seen;
+    gSeen = &seen;
+    auto t = messageBoxTemplate();
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    MSG enter{GetDlgItem(dlg, 100), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    MSG escape{dlg, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    MSG enterChar{dlg, WM_CHAR, L'\r', 0, 0, {0, 0}};
+    EXPECT_TRUE(IsDialogMessageW(dlg, &enter));
+    EXPECT_TRUE(IsDialogMessageW(dlg, &escape));
+    EXPECT_TRUE(IsDialogMessageW(dlg, &enterChar)); // swallowed
+    EXPECT_EQ(seen.commands, (std::vector<WORD>{IDOK, IDCANCEL}));
+
+    testui::MessageSpy spy;
+    HWND plain = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    MSG plainEnter{plain, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(IsDialogMessageW(plain, &plainEnter));
+    EXPECT_FALSE(IsDialogMessageW(dlg, &plainEnter)); // not the dialog's window
+    EXPECT_FALSE(spy.saw(plain, WM_COMMAND));
+    EXPECT_EQ(seen.commands.size(), 2u);
+    DestroyWindow(dlg);
+    gSeen = nullptr;
+}
+
+TEST_F(Dialogs, AModalRunEndsWithEndDialogsResult) {
+    Seen seen;
+    gSeen = &seen;
+    testui::MessageSpy spy;
+    HWND owner = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    auto t = messageBoxTemplate();
+    // Queued before the run: the modal loop delivers it, and the owner is disabled meanwhile.
+    bool ownerDisabled = false;
+    PostMessageW(owner, WM_USER + 1, 0, 0);
+    spy.setHandler(owner, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER + 1) {
+            ownerDisabled = !IsWindowEnabled(owner);
+            HWND dlg = FindWindowW(L"#32770", nullptr);
+            PostMessageW(dlg, WM_COMMAND, 900, 0);
+        }
+        return std::nullopt;
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), owner, recordingProc, 77), 42);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    gSeen = nullptr;
+}
+
+TEST_F(Dialogs, AControlThatCannotBeMadeFailsTheDialog) {
+    platform::DialogTemplate t(WS_POPUP, 0, 0, 0, 100, 100);
+    t.item(L"NoSuchClass", L"", 5, WS_VISIBLE, 0, 0, 10, 10);
+    EXPECT_EQ(CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordingProc, 0), nullptr);
+    EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    EXPECT_EQ(CreateDialogIndirectParamW(nullptr, nullptr, nullptr, recordingProc, 0), nullptr);
+}
+
+} // namespace
