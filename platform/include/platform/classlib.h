@@ -45,7 +45,8 @@ public:
     CStringW(const CStringW&) = default;
     CStringW(CStringW&&) = default;
     CStringW(const wchar_t* text) : _s(text ? text : L"") {}
-    CStringW(const wchar_t* text, int length) : _s(text ? std::wstring(text, size_t(length < 0 ? 0 : length)) : L"") {}
+    CStringW(const wchar_t* text, int length)
+        : _s(text ? std::wstring(text, size_t(length < 0 ? 0 : length)) : L"") {}
     CStringW(wchar_t ch, int repeat = 1) : _s(size_t(repeat < 0 ? 0 : repeat), ch) {}
     explicit CStringW(const std::wstring& s) : _s(s) {}
 
@@ -149,8 +150,9 @@ public:
 
     HWND Create(LPCWSTR className, HWND parent, const RECT& rect, LPCWSTR name = nullptr, DWORD style = 0,
                 DWORD exStyle = 0, UINT id = 0, LPVOID param = nullptr) {
-        m_hWnd = ::CreateWindowExW(exStyle, className, name, style, rect.left, rect.top, rect.right - rect.left,
-                                   rect.bottom - rect.top, parent, (HMENU)(ULONG_PTR)id, nullptr, param);
+        m_hWnd =
+            ::CreateWindowExW(exStyle, className, name, style, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, parent, (HMENU)(ULONG_PTR)id, nullptr, param);
         return m_hWnd;
     }
     BOOL DestroyWindow() {
@@ -329,6 +331,8 @@ public:
     DWORD m_dwState = 0;
 
     virtual ~CWindowImplRoot();
+    // Runs once after the window is gone; the object may delete itself here.
+    virtual void OnFinalMessage(HWND hWnd) {}
     const MSG* GetCurrentMessage() const { return m_pCurrentMsg; }
 };
 
@@ -336,7 +340,6 @@ class CWindowImplBase : public CWindowImplRoot {
 public:
     WNDPROC m_pfnSuperWindowProc = ::DefWindowProcW;
 
-    virtual void OnFinalMessage(HWND hWnd) {}
     // The window's procedure for every window of an implementation class (and for subclassed windows).
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -365,12 +368,13 @@ struct CWndClassInfo {
     const wchar_t* Register(WNDPROC proc);
 };
 
-#define DECLARE_WND_CLASS_EX(className, classStyle, backgroundColor)                                       \
+#define DECLARE_WND_CLASS_EX(className, classStyle, backgroundColor)                                         \
     static CWndClassInfo& GetWndClassInfo() {                                                                \
         static CWndClassInfo info{className, classStyle, (backgroundColor) + 1, {}};                         \
         return info;                                                                                         \
     }
-#define DECLARE_WND_CLASS(className) DECLARE_WND_CLASS_EX(className, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
+#define DECLARE_WND_CLASS(className)                                                                         \
+    DECLARE_WND_CLASS_EX(className, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
 template <class T, class TBase = CWindow> class CWindowImpl : public CWindowImplBase {
 public:
@@ -388,7 +392,6 @@ public:
     typedef INT_PTR (*DialogProcType)(CDialogImplBase* self, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     virtual DialogProcType GetDialogProc() { return DialogProc; }
-    virtual void OnFinalMessage(HWND hWnd) {}
     // The class library's dialog procedure (the object stands in for the window handle).
     static INT_PTR DialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wParam, LPARAM lParam);
     // The procedure a dialog is created with: binds the object on the first message.
@@ -404,7 +407,9 @@ protected:
 
 template <class T, class TBase = CWindow> class CDialogImpl : public CDialogImplBase {
 public:
-    HWND Create(HWND parent, LPARAM initParam = 0) { return createFromTemplate(WORD(T::IDD), parent, initParam); }
+    HWND Create(HWND parent, LPARAM initParam = 0) {
+        return createFromTemplate(WORD(T::IDD), parent, initParam);
+    }
     INT_PTR DoModal(HWND parent = ::GetActiveWindow(), LPARAM initParam = 0) {
         return runFromTemplate(WORD(T::IDD), parent, initParam);
     }

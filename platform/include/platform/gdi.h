@@ -301,7 +301,7 @@ typedef struct _BLENDFUNCTION {
 
 // ---- device contexts ----------------------------------------------------------------------------------
 // A memory DC starts with a 1 x 1 bitmap, the stock system font, the black pen and the white brush.
-HDC CreateCompatibleDC(HDC dc); // dc may be null (the screen)
+HDC CreateCompatibleDC(HDC dc);               // dc may be null (the screen)
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object); // null when it can't be selected
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 DWORD GetObjectType(HGDIOBJ object);
@@ -384,8 +384,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 #define GetTextExtentPointW GetTextExtentPoint32W
 // fit (when given) receives how many leading characters fit within maxExtent; dx (when given, count
 // entries) the extent of the first i + 1 characters.
-BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
-                           LPSIZE size);
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size);
 #define GetTextExtentExPoint GetTextExtentExPointW
 BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 #define GetTextMetrics GetTextMetricsW

@@ -22,8 +22,16 @@ typedef DWORD ARGB;
 #define PixelFormat32bppARGB 0x0026200A
 #define PixelFormat32bppPARGB 0x000E200B
 
-enum BufferDisposalFlag { BufferDisposalFlagNone, BufferDisposalFlagGlobalFree, BufferDisposalFlagCoTaskMemFree };
-enum InterpolationHint { InterpolationHintDefault, InterpolationHintNearestNeighbor, InterpolationHintBilinear };
+enum BufferDisposalFlag {
+    BufferDisposalFlagNone,
+    BufferDisposalFlagGlobalFree,
+    BufferDisposalFlagCoTaskMemFree
+};
+enum InterpolationHint {
+    InterpolationHintDefault,
+    InterpolationHintNearestNeighbor,
+    InterpolationHintBilinear
+};
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 enum SinkFlags {
     SinkFlagsScalable = 0x0001,
@@ -37,7 +45,7 @@ enum SinkFlags {
 
 typedef struct tagImageInfo {
     GUID RawDataFormat;
-    PixelFormat PixelFormat;
+    ::PixelFormat PixelFormat;
     UINT Width;
     UINT Height;
     UINT TileWidth;
@@ -51,7 +59,7 @@ typedef struct tagBitmapData {
     UINT Width;
     UINT Height;
     INT Stride;
-    PixelFormat PixelFormat;
+    ::PixelFormat PixelFormat;
     void* Scan0;
     UINT_PTR Reserved;
 } BitmapData;
@@ -122,7 +130,8 @@ struct IImagingFactory : IUnknown {
                                           InterpolationHint hint, IBitmapImage** bitmap) = 0;
     // The encoders; free the array with CoTaskMemFree.
     virtual HRESULT GetInstalledEncoders(UINT* count, ImageCodecInfo** encoders) = 0;
-    virtual HRESULT CreateImageEncoderToFile(const CLSID* encoder, const WCHAR* path, IImageEncoder** out) = 0;
+    virtual HRESULT CreateImageEncoderToFile(const CLSID* encoder, const WCHAR* path,
+                                             IImageEncoder** out) = 0;
 };
 
 namespace platform {

@@ -75,6 +75,19 @@ struct CurrentScope {
     CCurrentMessage msg{};
 };
 
+// Once the window is gone and none of its messages is being processed: unbinds the object and gives it
+// its final message (after which it may be gone). Answers whether that happened.
+bool finishIfGone(CWindowImplRoot* self) {
+    if (!(self->m_dwState & CWindowImplRoot::WINSTATE_DESTROYED) || self->m_pCurrentMsg)
+        return false;
+    HWND old = self->m_hWnd;
+    self->m_hWnd = nullptr;
+    self->m_dwState &= ~DWORD(CWindowImplRoot::WINSTATE_DESTROYED);
+    unbind(old);
+    self->OnFinalMessage(old);
+    return true;
+}
+
 INT_PTR CALLBACK dialogThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<CDialogImplBase*>(bound(hwnd));
     return self ? self->GetDialogProc()(self, message, wParam, lParam) : FALSE;
@@ -123,13 +136,7 @@ LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam
         result = self->DefWindowProc(uMsg, wParam, lParam);
     if (uMsg == WM_NCDESTROY)
         self->m_dwState |= WINSTATE_DESTROYED;
-    if ((self->m_dwState & WINSTATE_DESTROYED) && !self->m_pCurrentMsg) {
-        HWND old = self->m_hWnd;
-        self->m_hWnd = nullptr;
-        self->m_dwState &= ~DWORD(WINSTATE_DESTROYED);
-        unbind(old);
-        self->OnFinalMessage(old); // may delete the object
-    }
+    finishIfGone(self);
     return result;
 }
 
@@ -210,14 +217,8 @@ INT_PTR CDialogImplBase::DialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wPa
     } else if (uMsg == WM_FINALMESSAGE) {
         self->m_dwState |= WINSTATE_DESTROYED;
     }
-    if ((self->m_dwState & WINSTATE_DESTROYED) && !self->m_pCurrentMsg) {
-        HWND old = self->m_hWnd;
-        self->m_hWnd = nullptr;
-        self->m_dwState &= ~DWORD(WINSTATE_DESTROYED);
-        unbind(old);
-        self->OnFinalMessage(old); // may delete the object
+    if (finishIfGone(self))
         return answer;
-    }
     if (uMsg == WM_DESTROY)
         ::SendMessageW(hwnd, WM_FINALMESSAGE, 0, 0); // the object may be gone after this
     return answer;
@@ -264,7 +265,8 @@ BOOL CWindow::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
         return FALSE;
     ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG_PTR(changed));
     if (flags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
 

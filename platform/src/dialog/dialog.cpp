@@ -305,9 +305,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         y += o.y;
     }
     Creation creation{dialogProc, info};
-    HWND dlg = CreateWindowExW(head.dwExtendedStyle, className.empty() && !classId ? L"#32770" : className.c_str(),
-                               title.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance,
-                               &creation);
+    HWND dlg =
+        CreateWindowExW(head.dwExtendedStyle, className.empty() && !classId ? L"#32770" : className.c_str(),
+                        title.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance, &creation);
     if (!dlg)
         return nullptr;
     // The procedure takes over once the window exists: its first messages are WM_SETFONT and WM_INITDIALOG.
@@ -331,11 +331,12 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         const void* creationData = extra ? r.p : nullptr;
         r.p += extra;
         const wchar_t* cls = itemClassId ? predefinedClass(itemClassId) : itemClass.c_str();
-        HWND ctl = cls ? CreateWindowExW(item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, cls, itemText.c_str(),
-                                         item.style | WS_CHILD, toPixelsX(item.x, *info), toPixelsY(item.y, *info),
-                                         toPixelsX(item.cx, *info), toPixelsY(item.cy, *info), dlg,
-                                         (HMENU)(ULONG_PTR)item.id, instance, const_cast<void*>(creationData))
-                       : nullptr;
+        HWND ctl =
+            cls ? CreateWindowExW(item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, cls, itemText.c_str(),
+                                  item.style | WS_CHILD, toPixelsX(item.x, *info), toPixelsY(item.y, *info),
+                                  toPixelsX(item.cx, *info), toPixelsY(item.cy, *info), dlg,
+                                  (HMENU)(ULONG_PTR)item.id, instance, const_cast<void*>(creationData))
+                : nullptr;
         if (!ctl) {
             DestroyWindow(dlg);
             return nullptr;

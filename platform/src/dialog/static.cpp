@@ -14,7 +14,8 @@ void paint(HWND hwnd) {
     if (!dc)
         return;
     HWND parent = GetParent(hwnd);
-    HBRUSH brush = parent ? (HBRUSH)SendMessageW(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)hwnd) : nullptr;
+    HBRUSH brush =
+        parent ? (HBRUSH)SendMessageW(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)hwnd) : nullptr;
     if (!brush) {
         SetTextColor(dc, GetSysColor(COLOR_STATICTEXT));
         SetBkColor(dc, GetSysColor(COLOR_STATIC));
@@ -78,7 +79,8 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_LBUTTONDOWN:
         if (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY)
-            SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED), (LPARAM)hwnd);
+            SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED),
+                         (LPARAM)hwnd);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -25,15 +25,16 @@ void detach(Source& src, const Surface& dst, LONG sx, LONG sy, LONG sw, LONG sh)
     const int width = src.surface.width;
     src.copy.assign(size_t(width) * size_t(src.surface.height), 0);
     for (LONG y = y0; y < y1 && x0 < x1; ++y)
-        memcpy(src.copy.data() + size_t(y) * size_t(width) + x0, src.surface.pixels + ptrdiff_t(y) * src.surface.stride + x0,
-               size_t(x1 - x0) * 4);
+        memcpy(src.copy.data() + size_t(y) * size_t(width) + x0,
+               src.surface.pixels + ptrdiff_t(y) * src.surface.stride + x0, size_t(x1 - x0) * 4);
     src.surface = Surface{src.copy.data(), width, src.surface.height, width, src.surface.opaque};
 }
 
 // Calls op(destination pixel, source pixel) for every destination pixel of (x, y, w, h) (logical) inside
 // the clip whose nearest source pixel (of sx, sy, sw, sh, source logical) lies on the source surface.
 template <class Op>
-bool blit(DrawTarget& t, LONG x, LONG y, LONG w, LONG h, Source& src, LONG sx, LONG sy, LONG sw, LONG sh, Op op) {
+bool blit(DrawTarget& t, LONG x, LONG y, LONG w, LONG h, Source& src, LONG sx, LONG sy, LONG sw, LONG sh,
+          Op op) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return false;
     sx += src.dx;
@@ -188,12 +189,13 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC srcDc, int src
     // The screen has no alpha channel: its top byte stays 0.
     const uint32_t keep = t.surface.opaque ? 0xFFFFFFFF : 0x00FFFFFF;
     if (!(blend.AlphaFormat & AC_SRC_ALPHA)) {
-        return blit(t, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, [&](uint32_t& d, uint32_t s) {
-            uint32_t out = 0;
-            for (int k = 0; k < 4; ++k)
-                out |= ((channel(s, k) * a + channel(d, k) * (255 - a) + 127) / 255) << (8 * k);
-            d = out & keep;
-        });
+        return blit(t, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight,
+                    [&](uint32_t& d, uint32_t s) {
+                        uint32_t out = 0;
+                        for (int k = 0; k < 4; ++k)
+                            out |= ((channel(s, k) * a + channel(d, k) * (255 - a) + 127) / 255) << (8 * k);
+                        d = out & keep;
+                    });
     }
     // Premultiplied source: the source scaled by the constant alpha, over the destination.
     return blit(t, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, [&](uint32_t& d, uint32_t s) {
@@ -232,8 +234,9 @@ BOOL TransparentImage(HDC dst, int x, int y, int width, int height, HANDLE src, 
         source.surface = *b->surface();
     }
     const uint32_t key = pixelOf(transparent, Surface{}) & 0xFFFFFF, opaque = t.surface.opaque;
-    return blit(t, x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, [&](uint32_t& d, uint32_t s) {
-        if ((s & 0xFFFFFF) != key)
-            d = (s & 0xFFFFFF) | opaque;
-    });
+    return blit(t, x, y, width, height, source, srcX, srcY, srcWidth, srcHeight,
+                [&](uint32_t& d, uint32_t s) {
+                    if ((s & 0xFFFFFF) != key)
+                        d = (s & 0xFFFFFF) | opaque;
+                });
 }

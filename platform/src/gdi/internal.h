@@ -47,7 +47,9 @@ struct Bitmap : GdiObject {
     std::unique_ptr<uint8_t[]> bits;
     BITMAPINFOHEADER header{};
 
-    uint8_t* bitsRow(int y) { return bits.get() + size_t(topDown ? y : height - 1 - y) * size_t(strideBytes); }
+    uint8_t* bitsRow(int y) {
+        return bits.get() + size_t(topDown ? y : height - 1 - y) * size_t(strideBytes);
+    }
     void importBits();
     void exportBits();
 };

@@ -86,13 +86,15 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     const Pen& pen = *dcPen(t.dc);
     const bool outline = pen.style != PS_NULL;
     // Without a pen the filled area is one pixel smaller, as the outline would have covered it.
-    RECT inside = outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
+    RECT inside =
+        outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
     platform::win::Brush* brush = platform::win::findBrush((HBRUSH)t.dc->brush);
     if (brush && !brush->hollow)
         t.fill(RECT{t.sx(inside.left), t.sy(inside.top), t.sx(inside.right), t.sy(inside.bottom)},
                pixelOf(brush->color, Surface{}));
     if (outline) {
-        POINT c[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
+        POINT c[5] = {
+            {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
         for (int i = 1; i < 5; ++i)
             line(t, pen, c[i - 1], c[i]);
     }

@@ -208,8 +208,8 @@ void Bitmap::exportBits() {
                 d[2] = uint8_t(p >> 16);
                 continue;
             }
-            uint32_t v = r.from8((p >> 16) & 0xFF) | g.from8((p >> 8) & 0xFF) | b.from8(p & 0xFF) |
-                         a.from8(p >> 24);
+            uint32_t v =
+                r.from8((p >> 16) & 0xFF) | g.from8((p >> 8) & 0xFF) | b.from8(p & 0xFF) | a.from8(p >> 24);
             if (bitCount == 16) {
                 uint16_t h = uint16_t(v);
                 memcpy(dst + x * 2, &h, 2);
@@ -393,7 +393,8 @@ template <class R, class F> static R withDC(HDC dc, R dead, F fn) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    return withDC(dc, COLORREF(CLR_INVALID), [&](DeviceContext* d) { return std::exchange(d->bkColor, color); });
+    return withDC(dc, COLORREF(CLR_INVALID),
+                  [&](DeviceContext* d) { return std::exchange(d->bkColor, color); });
 }
 COLORREF GetBkColor(HDC dc) {
     return withDC(dc, COLORREF(CLR_INVALID), [](DeviceContext* d) { return d->bkColor; });
@@ -407,7 +408,8 @@ int GetBkMode(HDC dc) {
     return withDC(dc, 0, [](DeviceContext* d) { return d->bkMode; });
 }
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    return withDC(dc, COLORREF(CLR_INVALID), [&](DeviceContext* d) { return std::exchange(d->textColor, color); });
+    return withDC(dc, COLORREF(CLR_INVALID),
+                  [&](DeviceContext* d) { return std::exchange(d->textColor, color); });
 }
 COLORREF GetTextColor(HDC dc) {
     return withDC(dc, COLORREF(CLR_INVALID), [](DeviceContext* d) { return d->textColor; });
@@ -508,7 +510,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     } else if (bpp == 16 && h.biCompression == BI_RGB) {
         masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
-    } else if ((bpp == 16 || bpp == 32) && (h.biCompression == BI_BITFIELDS || h.biCompression == BI_ALPHABITFIELDS)) {
+    } else if ((bpp == 16 || bpp == 32) &&
+               (h.biCompression == BI_BITFIELDS || h.biCompression == BI_ALPHABITFIELDS)) {
         if (h.biSize >= sizeof(BITMAPV4HEADER)) {
             const auto* v4 = reinterpret_cast<const BITMAPV4HEADER*>(&h);
             masks[0] = v4->bV4RedMask, masks[1] = v4->bV4GreenMask, masks[2] = v4->bV4BlueMask;
@@ -621,12 +624,14 @@ static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& h
             case 4:
             case 8: {
                 int perByte = 8 / bpp;
-                uint32_t index = (row[x / perByte] >> ((perByte - 1 - x % perByte) * bpp)) & ((1u << bpp) - 1);
+                uint32_t index =
+                    (row[x / perByte] >> ((perByte - 1 - x % perByte) * bpp)) & ((1u << bpp) - 1);
                 dst[x] = index < palette.size() ? palette[index] : kOpaque;
                 continue;
             }
             case 24:
-                dst[x] = kOpaque | (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
+                dst[x] =
+                    kOpaque | (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
                 continue;
             case 16:
                 v = uint32_t(row[x * 2]) | (uint32_t(row[x * 2 + 1]) << 8);

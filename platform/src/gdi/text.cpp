@@ -189,7 +189,8 @@ std::wstring stripPrefixes(const std::wstring& s) {
 
 using namespace platform::gdi;
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx) {
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const int* dx) {
     DrawScope scope(dc);
     DrawTarget& t = scope.target();
     if (!scope.ok() || !t.dc)
@@ -280,7 +281,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (!(format & DT_NOPREFIX))
         s = stripPrefixes(s);
     const LONG width = rect->right - rect->left;
-    const int lineHeight = font.metrics().height + ((format & DT_EXTERNALLEADING) ? font.metrics().externalLeading : 0);
+    const int lineHeight =
+        font.metrics().height + ((format & DT_EXTERNALLEADING) ? font.metrics().externalLeading : 0);
     std::vector<std::wstring> lines;
     if (format & DT_SINGLELINE) {
         lines.push_back(s);
@@ -336,7 +338,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         else if (format & DT_RIGHT)
             x = rect->right - lw;
         if (!line.empty())
-            drawRun(t, font, x, top + LONG(i) * lineHeight, line.data(), line.size(), nullptr, clip, opaqueCell);
+            drawRun(t, font, x, top + LONG(i) * lineHeight, line.data(), line.size(), nullptr, clip,
+                    opaqueCell);
     }
     return fromTop ? total : top + lineHeight - rect->top;
 }

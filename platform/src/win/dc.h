@@ -28,8 +28,9 @@ struct Surface {
     uint32_t* pixels = nullptr; // 0x00RRGGBB; row 0 is the top row
     int width = 0;
     int height = 0;
-    int stride = 0;      // pixels from one row to the next (negative for bottom-up DIB sections)
-    uint32_t opaque = 0; // OR-ed into every pixel drawn: 0xFF000000 for bitmaps (opaque alpha), 0 for the screen
+    int stride = 0; // pixels from one row to the next (negative for bottom-up DIB sections)
+    uint32_t opaque =
+        0; // OR-ed into every pixel drawn: 0xFF000000 for bitmaps (opaque alpha), 0 for the screen
 };
 
 struct GdiObject {
@@ -67,9 +68,9 @@ struct DeviceContext {
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
-    UINT textAlign = 0;      // TA_*
-    POINT penPos{0, 0};      // MoveToEx / LineTo, logical coordinates
-    int stretchMode = 1;     // kept for GetStretchBltMode; stretching is always nearest-neighbour
+    UINT textAlign = 0;  // TA_*
+    POINT penPos{0, 0};  // MoveToEx / LineTo, logical coordinates
+    int stretchMode = 1; // kept for GetStretchBltMode; stretching is always nearest-neighbour
     // window DCs: the visible region, recomputed when the window layout changes
     uint64_t layoutSerial = 0;
     Region visible; // screen coordinates

@@ -13,8 +13,8 @@ class ClassLib : public testui::UiTest {};
 class BaseWnd : public CWindowImpl<BaseWnd> {
 public:
     BEGIN_MSG_MAP(BaseWnd)
-        MESSAGE_HANDLER(WM_USER + 1, onBase)
-        COMMAND_ID_HANDLER(40003, onLeft)
+    MESSAGE_HANDLER(WM_USER + 1, onBase)
+    COMMAND_ID_HANDLER(40003, onLeft)
     END_MSG_MAP()
     LRESULT onBase(UINT, WPARAM, LPARAM, BOOL&) { return 11; }
     LRESULT onLeft(WORD, WORD, HWND, BOOL&) {
@@ -28,10 +28,10 @@ class DerivedWnd : public CWindowImpl<DerivedWnd> {
 public:
     DECLARE_WND_CLASS(L"KivoTestDerived")
     BEGIN_MSG_MAP(DerivedWnd)
-        MESSAGE_HANDLER(WM_NCCREATE, onNcCreate)
-        MESSAGE_HANDLER(WM_USER + 2, onDerived)
-        MESSAGE_HANDLER(WM_USER + 3, onDeclined)
-        CHAIN_MSG_MAP_MEMBER(base)
+    MESSAGE_HANDLER(WM_NCCREATE, onNcCreate)
+    MESSAGE_HANDLER(WM_USER + 2, onDerived)
+    MESSAGE_HANDLER(WM_USER + 3, onDeclined)
+    CHAIN_MSG_MAP_MEMBER(base)
     END_MSG_MAP()
     LRESULT onNcCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
         boundAtFirstMessage = m_hWnd != nullptr && GetCurrentMessage() && GetCurrentMessage()->hwnd == m_hWnd;
@@ -83,11 +83,11 @@ class NoticeDialog : public CDialogImpl<NoticeDialog> {
 public:
     enum { IDD = 365 };
     BEGIN_MSG_MAP(NoticeDialog)
-        MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
-        MESSAGE_HANDLER(WM_USER + 7, onQuery)
-        MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColor)
-        COMMAND_ID_HANDLER(IDCANCEL, onCancel)
-        COMMAND_ID_HANDLER(IDOK, onOk)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_USER + 7, onQuery)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColor)
+    COMMAND_ID_HANDLER(IDCANCEL, onCancel)
+    COMMAND_ID_HANDLER(IDOK, onOk)
     END_MSG_MAP()
     LRESULT onInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
         staticAtInit = GetDlgItem(100) != nullptr;

@@ -52,7 +52,8 @@ INT_PTR CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 platform::DialogTemplate messageBoxTemplate(DWORD extra = 0) {
-    platform::DialogTemplate t(WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_SETFOREGROUND | extra,
+    platform::DialogTemplate t(WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_SETFOREGROUND |
+                                   extra,
                                0, 10, 20, 260, 143);
     t.font(8, L"MS Shell Dlg");
     t.item(DLGITEM_STATIC, L"안내 문구", 100, WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 10, 10, 200, 40);
@@ -77,7 +78,8 @@ TEST_F(Dialogs, TheProcedureSeesInitDialogAfterItsStaticExists) {
     EXPECT_EQ(std::count(seen.messages.begin(), seen.messages.end(), UINT(WM_CREATE)), 0);
     EXPECT_TRUE(IsWindowVisible(dlg));
     EXPECT_EQ(GetForegroundWindow(), dlg);
-    EXPECT_EQ((HFONT)SendMessageW(GetDlgItem(dlg, 100), WM_GETFONT, 0, 0), (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0));
+    EXPECT_EQ((HFONT)SendMessageW(GetDlgItem(dlg, 100), WM_GETFONT, 0, 0),
+              (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0));
     // Dialog units follow the font: 260 units are wider than 260 pixels at this density.
     RECT r;
     GetWindowRect(dlg, &r);

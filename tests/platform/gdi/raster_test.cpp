@@ -162,10 +162,8 @@ TEST(GdiBitmaps, DibSectionsKeepTheLayoutTheCallerAskedFor) {
         bool topDown;
     };
     const Case cases[] = {
-        {32, BI_RGB, {}, false},
-        {24, BI_RGB, {}, true},
-        {24, BI_RGB, {}, false},
-        {16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, true},
+        {32, BI_RGB, {}, false}, {24, BI_RGB, {}, true},
+        {24, BI_RGB, {}, false}, {16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, true},
         {16, BI_RGB, {}, false},
     };
     for (const Case& c : cases) {
@@ -182,7 +180,8 @@ TEST(GdiBitmaps, DibSectionsKeepTheLayoutTheCallerAskedFor) {
         info.h.biCompression = c.compression;
         memcpy(info.masks, c.masks, sizeof info.masks);
         void* bits = nullptr;
-        HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP bm = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
         ASSERT_NE(bm, nullptr);
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, bm);
@@ -234,37 +233,37 @@ TEST(GdiBitmaps, DibSectionsKeepTheLayoutTheCallerAskedFor) {
     EXPECT_EQ(bits, nullptr);
 }
 
+BITMAPINFOHEADER dibHeader(int w, int h, int bits) {
+    BITMAPINFOHEADER b{};
+    b.biSize = sizeof b;
+    b.biWidth = w;
+    b.biHeight = h;
+    b.biPlanes = 1;
+    b.biBitCount = WORD(bits);
+    return b;
+}
+
 // A packed DIB (what a BITMAP resource holds): 3 x 2, 24 bits, bottom-up.
 std::vector<unsigned char> packedDib24() {
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = 3;
-    h.biHeight = 2;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
+    BITMAPINFOHEADER h = dibHeader(3, 2, 24);
     std::vector<unsigned char> d(sizeof h + 2 * 12, 0);
     memcpy(d.data(), &h, sizeof h);
     unsigned char* bottom = d.data() + sizeof h;
     unsigned char* top = bottom + 12;
-    top[2] = 255;             // (0, 0) red
-    bottom[3 * 2 + 1] = 255;  // (2, 1) green
+    top[2] = 255;            // (0, 0) red
+    bottom[3 * 2 + 1] = 255; // (2, 1) green
     return d;
 }
 
 // 2 x 1, 8 bits with a two-colour palette.
 std::vector<unsigned char> packedDib8() {
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = 2;
-    h.biHeight = 1;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
+    BITMAPINFOHEADER h = dibHeader(2, 1, 8);
     h.biClrUsed = 2;
     std::vector<unsigned char> d(sizeof h + 8 + 4, 0);
     memcpy(d.data(), &h, sizeof h);
     unsigned char* pal = d.data() + sizeof h;
-    pal[0] = 255;          // entry 0 blue
-    pal[4 + 1] = 255;      // entry 1 green
+    pal[0] = 255;     // entry 0 blue
+    pal[4 + 1] = 255; // entry 1 green
     d[sizeof h + 8 + 1] = 1;
     return d;
 }

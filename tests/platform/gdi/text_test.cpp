@@ -97,7 +97,8 @@ int inkedLines(const Canvas& c, int y0, int lineHeight) {
     int lines = 0;
     for (int band = 0; y0 + band * lineHeight < c.height; ++band) {
         bool any = false;
-        for (int y = y0 + band * lineHeight; y < std::min(c.height, y0 + (band + 1) * lineHeight) && !any; ++y)
+        for (int y = y0 + band * lineHeight; y < std::min(c.height, y0 + (band + 1) * lineHeight) && !any;
+             ++y)
             for (int x = 0; x < c.width && !any; ++x)
                 any = c.at(x, y) != kWhite;
         lines += any;
