@@ -1,10 +1,12 @@
 // A development host of the map engine: one window of the platform layer with the engine attached through
 // MapViewHost, its tile hosts pointed at the stand-in. The mouse is the stylus: a drag pans, a double tap
-// zooms in.
+// zooms in; "+", "=" and PageUp zoom in one level, "-" and PageDown out, the arrow keys pan.
 //
 //     kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]
-//                  [--headless] [--script FILE] [--size WxH]
+//                  [--level N] [--headless] [--script FILE] [--size WxH]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "foundation/engine/MapViewHost.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
+#include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
+#include "map/camera/ViewConfiguration.h"
 #include "map/gl/EglContext.h"
 #include "map/image/ImageRegistry.h"
 #include "map/image/WinDrawableBuilder.h"
@@ -33,6 +37,7 @@ namespace {
 // The application's frame tick: 45 frames a second.
 constexpr UINT kFrameTimerId = 1010;
 constexpr UINT kFramePeriodMs = 1000 / 45;
+constexpr int kMinLevel = 0, kMaxLevel = 11;
 
 MapViewHost* gHost = nullptr;
 bool gTouching = false;
@@ -47,6 +52,26 @@ public:
             std::fprintf(stderr, "glSwapBuffer Error!\n");
     }
 };
+
+// One level in (-1) or out (+1) about the view's centre, through the command facade as the application's
+// zoom buttons go; the camera animates there and the tiles follow.
+void zoomBy(int step) {
+    MapViewpoint* target = MapCamera::instance()->target();
+    int level = std::clamp(target->getLevel() + step, kMinLevel, kMaxLevel);
+    if (level != target->getLevel())
+        MapCommandFacade::instance()->moveToAtLevel(target->getCenter(), level);
+}
+
+// A quarter of the view in the arrow's direction (north is up).
+void panBy(int dx, int dy) {
+    MapViewpoint* target = MapCamera::instance()->target();
+    ViewConfiguration* view = ViewConfiguration::instance();
+    double unitsPerPixel = 1.25 / target->getScale();
+    CoordPoint c = target->getCenter();
+    MapCommandFacade::instance()->moveTo(CoordPoint(c.x + dx * view->width() / 4 * unitsPerPixel,
+                                                    c.y + dy * view->height() / 4 * unitsPerPixel,
+                                                    kCoordSystemWcong));
+}
 
 MapViewUiEvent* touchEvent(LPARAM lp) {
     MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
@@ -86,8 +111,36 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_F2 || wp == VK_ESCAPE)
+        switch (wp) {
+        case VK_F2:
+        case VK_ESCAPE:
             PostQuitMessage(0);
+            break;
+        case VK_PRIOR:
+            zoomBy(-1);
+            break;
+        case VK_NEXT:
+            zoomBy(1);
+            break;
+        case VK_LEFT:
+            panBy(-1, 0);
+            break;
+        case VK_RIGHT:
+            panBy(1, 0);
+            break;
+        case VK_UP:
+            panBy(0, 1);
+            break;
+        case VK_DOWN:
+            panBy(0, -1);
+            break;
+        }
+        return 0;
+    case WM_CHAR:
+        if (wp == L'+' || wp == L'=')
+            zoomBy(-1);
+        else if (wp == L'-')
+            zoomBy(1);
         return 0;
     case WM_ERASEBKGND:
         return 1; // the map covers the whole window
@@ -126,9 +179,11 @@ seam::MapCoreViewFactory* newViewFactory() {
 int usage(FILE* to, int code) {
     std::fputs(
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
-        "                    [--headless] [--script FILE] [--size WxH]\n"
+        "                    [--level N] [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
-        "Mouse drag pans, a double click zooms in, Escape or F2 quits.\n",
+        "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
+        "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
+        "keys pan; Escape or F2 quits.\n",
         to);
     return code;
 }
@@ -141,6 +196,7 @@ int main(int argc, char** argv) {
     std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
     bool traffic = false, coverage = false;
+    int startLevel = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--standin" && i + 1 < argc) {
@@ -157,6 +213,12 @@ int main(int argc, char** argv) {
             traffic = true;
         } else if (a == "--coverage") {
             coverage = true;
+        } else if (a == "--level" && i + 1 < argc) {
+            char* end = nullptr;
+            long level = std::strtol(argv[++i], &end, 10);
+            if (*end || level < kMinLevel || level > kMaxLevel)
+                return usage(stderr, 2);
+            startLevel = static_cast<int>(level);
         } else if (a == "--help" || a == "-h") {
             return usage(stdout, 0);
         } else {
@@ -187,6 +249,7 @@ int main(int argc, char** argv) {
     HWND window = CreateWindowExW(0, L"KIVO_MAPVIEW", L"Kivo map view", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
                                   nullptr, nullptr, nullptr, nullptr);
     setMapViewWindow(window);
+    SetFocus(window); // the keys go to the map
 
     MapViewHost host;
     gHost = &host;
@@ -202,6 +265,12 @@ int main(int argc, char** argv) {
     layers->setBaseSubType(subType);
     layers->setLayerEnabled(kMapTypeTraffic, traffic);
     layers->setLayerEnabled(kMapTypePanorama, coverage);
+    if (startLevel >= 0) {
+        // Before the first refresh, so that the start view's tiles are the ones asked for.
+        MapCamera* camera = MapCamera::instance();
+        camera->setLevel(startLevel);
+        camera->displayed()->assign(*camera->target());
+    }
     SwapListener* swap = new SwapListener();
     MapViewManager::getInstance()->addFrameListener(swap);
     swap->release();

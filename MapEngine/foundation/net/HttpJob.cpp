@@ -199,28 +199,29 @@ void HttpJob::post(HttpRequest* request, int32_t kind, HttpRequest::Event* event
 
 void HttpJob::run() {
     // The run owns the request from here; its last event gives it back. Without one the GET still
-    // happens, silently.
+    // happens, silently. The request's handles are closed before each last event: a listener may start
+    // the next run on this job from it.
     HttpRequest* request = _currentRequest;
     _currentRequest = nullptr;
     const std::wstring headerBlock = _headerBlock;
     _headerBlock.clear();
 
     if (!_client.open(L"GET", _url.c_str(), INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE)) {
-        post(request, kHttpEventOpenFailed);
         _client.closeRequest();
+        post(request, kHttpEventOpenFailed);
         return;
     }
     if (stopRequested()) {
-        post(request, kHttpEventStopped);
         _client.closeRequest();
+        post(request, kHttpEventStopped);
         return;
     }
     if (!headerBlock.empty())
         HttpAddRequestHeadersW(_client.requestHandle(), headerBlock.c_str(), 0xFFFFFFFF,
                                HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     if (!_client.send(nullptr, 0xFFFFFFFF, nullptr, 0)) {
-        post(request, kHttpEventSendFailed);
         _client.closeRequest();
+        post(request, kHttpEventSendFailed);
         return;
     }
     if (stopRequested()) {
@@ -246,8 +247,9 @@ void HttpJob::run() {
         }
         if (!ok || stopRequested()) {
             delete[] buffer;
+            _client.closeRequest();
             post(request, stopRequested() ? kHttpEventStopped : kHttpEventReadFailed);
-            break;
+            return;
         }
         HttpRequest::Event* event = new HttpRequest::Event();
         event->owner = request;
@@ -255,5 +257,4 @@ void HttpJob::run() {
         event->length = static_cast<int32_t>(got);
         post(request, kHttpEventData, event);
     }
-    _client.closeRequest();
 }

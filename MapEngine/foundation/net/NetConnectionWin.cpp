@@ -37,8 +37,9 @@ public:
     // The handles are also closed by cancel on the UI thread, so they are read and changed under a lock.
     void setSession(HINTERNET h) { lockedSet(session, h); }
     void setUrlHandle(HINTERNET h) { lockedSet(urlHandle, h); }
-    HINTERNET sessionHandle() { return lockedGet(session); }
     HINTERNET openedUrl() { return lockedGet(urlHandle); }
+    // Hands the session over to the caller, who closes it; the record forgets it.
+    HINTERNET takeSession();
     // Closes the URL handle, then the session; each is closed once and forgotten.
     void closeHandles();
     void freeChunks();
@@ -81,6 +82,14 @@ void NetRequestRecord::closeHandles() {
         InternetCloseHandle(u);
     if (s)
         InternetCloseHandle(s);
+}
+
+HINTERNET NetRequestRecord::takeSession() {
+    EnterCriticalSection(&_handleLock);
+    HINTERNET s = session;
+    session = nullptr;
+    LeaveCriticalSection(&_handleLock);
+    return s;
 }
 
 void NetRequestRecord::freeChunks() {
@@ -222,7 +231,9 @@ bool openRecord(NetRequestRecord* record) {
                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
                                         reinterpret_cast<DWORD_PTR>(record));
     if (!opened) {
-        logError(L"_httpClientHandle is null - NetConnectionWin");
+        // A cancel closes the session under a running open; that failure is the cancel, not an error.
+        if (record->cancels <= 0)
+            logError(L"_httpClientHandle is null - NetConnectionWin");
         return false;
     }
     record->setUrlHandle(opened);
@@ -395,8 +406,9 @@ bool NetConnectionWin::request(const wchar_t* url) {
 void NetConnectionWin::cancel() {
     setListener(nullptr);
     InterlockedIncrement(&_record->cancels);
-    // A transfer in progress is aborted: closing the session ends the worker's current call at once.
-    if (HINTERNET session = _record->sessionHandle())
+    // A transfer in progress is aborted: closing the session ends the worker's current call at once. The
+    // record forgets the session, so that the worker does not close it a second time.
+    if (HINTERNET session = _record->takeSession())
         InternetCloseHandle(session);
 }
 

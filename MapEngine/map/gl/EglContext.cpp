@@ -97,10 +97,18 @@ bool EglContext::init(HWND window, HDC deviceContext) {
         logWarn(L"Already inited!!");
         return true;
     }
+    // A display left from an attempt that failed before the window was stored (so without surface or
+    // context): let it go before the new attempt counts it again.
+    if (_display != EGL_NO_DISPLAY) {
+        platform::eglTerminateDisplay(_display);
+        _display = EGL_NO_DISPLAY;
+    }
     _display = platform::eglDisplayForDC(deviceContext);
-    if (!eglInitialize(_display, &_major, &_minor)) {
+    if (!platform::eglInitializeDisplay(_display, &_major, &_minor)) {
         logEglError();
         logError(L"eglInitialize failed");
+        // Not initialised, so not ours to terminate.
+        _display = EGL_NO_DISPLAY;
         return false;
     }
     logInfo(L"egl version : %d.%d", _major, _minor);
@@ -233,7 +241,7 @@ void EglContext::terminate() {
         makeCurrent(false);
         destroyContext();
         destroySurface();
-        eglTerminate(_display);
+        platform::eglTerminateDisplay(_display);
         _display = EGL_NO_DISPLAY;
     }
     _window = nullptr;

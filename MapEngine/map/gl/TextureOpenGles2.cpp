@@ -97,6 +97,10 @@ bool TextureOpenGles2::upload(const void* pixels, int32_t format, const FloatPai
 
 void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
                             const Rect& source) {
+    // Nothing was uploaded (a failed or refused build): texture 0 would sample opaque black.
+    if (_textureId == 0) {
+        return;
+    }
     float left = 0;
     float top = 0;
     float right = _uMax;

@@ -58,7 +58,8 @@ public:
     virtual bool upload(const void* pixels, int32_t format, const FloatPair& textureSize,
                         const FloatPair& contentSize, int32_t params);
     // Draws the source part of the content (all of it when source is empty) into destination, with the
-    // first pixel row at the destination's larger y. The graphics argument is not used.
+    // first pixel row at the destination's larger y; nothing before an upload. The graphics argument is
+    // not used.
     virtual void draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
                       const Rect& source);
 

@@ -1,13 +1,11 @@
-// Renders the settings' text into an RGBA texture: the named colour everywhere, the glyph coverage times
-// the settings' alpha as alpha, fully transparent elsewhere.
+// Renders the settings' text into an RGBA texture through GDI: the named colour everywhere, the glyph
+// coverage times the settings' alpha as alpha, fully transparent elsewhere.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "map/drawable/TextRasterizerSettings.h"
-
-class TextCanvas;
+#include "platform/types.h"
 
 class GdiTextRasterizer : public TextRasterizerSettings {
     KIVO_RUNTIME_INFO(GdiTextRasterizer)
@@ -20,7 +18,8 @@ public:
     // The measured size of the text; (0, 0) and nothing drawn without text.
     FloatPair render(TextureTextDrawable* target) override;
     void releaseResources() override;
-    // The drawing surface of width x height with the settings' font; made once.
+    // The memory DC, a 32-bit top-down DIB section of width x height and the settings' font; the DC and
+    // the font are made once.
     bool createSurface(int32_t width, int32_t height);
 
     // The RGBA pixels of the last rendering (texture size), or null.
@@ -33,7 +32,14 @@ protected:
     ~GdiTextRasterizer() override;
 
 private:
-    std::unique_ptr<TextCanvas> _canvas;
-    uint8_t* _pixels = nullptr;
+    void releaseSurface();
+
+    HBITMAP _dib = nullptr;
+    HFONT _font = nullptr;
+    HDC _dc = nullptr;
+    uint8_t* _pixels = nullptr; // RGBA, the DIB's size
+    void* _dibBits = nullptr;   // B, G, R, A rows, top row first
+    int32_t _dibWidth = 0;
+    int32_t _dibHeight = 0;
     size_t _pixelBytes = 0;
 };

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/BasicString.h"
 #include "foundation/engine/EngineSeams.h"
 #include "foundation/geo/Geometry.h"
 
-class BasicString;
 class BaseDrawable;
 
 class ImageInfo : public BaseObject {

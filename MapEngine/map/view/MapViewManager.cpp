@@ -69,9 +69,13 @@ void MapViewManager::applyViewSize(float width, float height) {
 
 void MapViewManager::init(float width, float height) {
     logDebug(L"MapViewManager::init: wh=%f,%f", width, height);
-    applyViewSize(width, height);
+    // The GL state first: the renderer's projection needs the shader program that initGlState makes, so
+    // the size handed over before it would be lost (and logged as a missing program).
     if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
         drawer->initGlState();
+    }
+    applyViewSize(width, height);
+    if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
         drawer->clearScreen();
         if (AnimationRenderer* renderer = drawer->createAnimationRenderer()) {
             setAnimationRenderer(renderer);

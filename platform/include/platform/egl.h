@@ -16,8 +16,14 @@
 namespace platform {
 
 // The process's one EGL display, whatever the DC (EGL_NO_DISPLAY for a null DC or when EGL cannot open
-// it). Initialise and terminate it with eglInitialize and eglTerminate.
+// it). Initialise and terminate it with eglInitializeDisplay and eglTerminateDisplay.
 EGLDisplay eglDisplayForDC(HDC dc);
+
+// eglInitialize and eglTerminate, counted: every window's context shares the one display, so it is
+// terminated only when the last context that initialised it lets go (the map view and the panorama host
+// each own one).
+EGLBoolean eglInitializeDisplay(EGLDisplay display, EGLint* major, EGLint* minor);
+EGLBoolean eglTerminateDisplay(EGLDisplay display);
 
 // eglChooseConfig for window surfaces: EGL_WINDOW_BIT in EGL_SURFACE_TYPE is asked of the driver as
 // EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE gains EGL_OPENGL_ES2_BIT (contexts are ES 2), and configurations

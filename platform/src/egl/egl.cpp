@@ -28,6 +28,7 @@ struct EglState {
     bool opened = false;
     std::map<EGLSurface, WindowSurface> surfaces;
     int failSurfaces = 0;
+    int displayUsers = 0; // successful eglInitializeDisplay calls not yet terminated
 };
 
 EglState& state() {
@@ -83,6 +84,31 @@ EGLDisplay eglDisplayForDC(HDC dc) {
         setError(EGL_BAD_DISPLAY);
     }
     return s.display;
+}
+
+EGLBoolean eglInitializeDisplay(EGLDisplay display, EGLint* major, EGLint* minor) {
+    EglState& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!eglInitialize(display, major, minor)) {
+        return EGL_FALSE;
+    }
+    if (display == s.display) {
+        ++s.displayUsers;
+    }
+    return EGL_TRUE;
+}
+
+EGLBoolean eglTerminateDisplay(EGLDisplay display) {
+    EglState& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (display == s.display && s.displayUsers > 1) {
+        --s.displayUsers;
+        return EGL_TRUE;
+    }
+    if (display == s.display) {
+        s.displayUsers = 0;
+    }
+    return eglTerminate(display);
 }
 
 EGLBoolean eglChooseWindowConfig(EGLDisplay display, const EGLint* attributes, EGLConfig* configs,

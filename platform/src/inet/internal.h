@@ -65,6 +65,8 @@ private:
     enum class Until { Headers, Data };
     bool drive(Until until, size_t want, DWORD& error);
     bool aborted() const;
+    // How much body may wait unread before the transfer pauses: the usual bound, or the read in progress.
+    size_t bufferLimit() const;
 
     CURL* _easy = nullptr;
     CURLM* _multi = nullptr;
@@ -84,6 +86,7 @@ private:
     std::string _body;     // bytes not yet read, from _bodyStart
     size_t _bodyStart = 0; // consumed prefix of _body
     bool _paused = false;
+    size_t _wanted = 0; // the size of the read in progress
     bool _finished = false;
     int _result = 0; // CURLcode once finished
     uint64_t _lastActivityMs = 0;

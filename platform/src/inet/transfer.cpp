@@ -119,7 +119,7 @@ struct TransferCallbacks {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         t->_headersDone = true;
-        if (t->_body.size() - t->_bodyStart >= kBufferedBodyLimit) {
+        if (t->_body.size() - t->_bodyStart >= t->bufferLimit()) {
             // curl hands this very chunk again once the transfer is resumed.
             t->_paused = true;
             return CURL_WRITEFUNC_PAUSE;
@@ -270,7 +270,7 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
             error = ERROR_INTERNET_OPERATION_CANCELLED;
             return false;
         }
-        if (_paused && buffered < kBufferedBodyLimit) {
+        if (_paused && buffered < bufferLimit()) {
             _paused = false;
             curl_easy_pause(_easy, CURLPAUSE_CONT);
             continue;
@@ -301,10 +301,17 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
     }
 }
 
+size_t Transfer::bufferLimit() const {
+    return std::max(kBufferedBodyLimit, _wanted);
+}
+
 bool Transfer::read(uint8_t* out, DWORD n, DWORD& got, DWORD& error) {
     got = 0;
     DWORD failure = 0;
+    // A read larger than the usual buffer must be able to fill: the transfer pauses only beyond it.
+    _wanted = n;
     bool ok = drive(Until::Data, n, failure);
+    _wanted = 0;
     const size_t buffered = _body.size() - _bodyStart;
     const size_t take = std::min<size_t>(buffered, n);
     if (take > 0) {

@@ -8,6 +8,7 @@
 #include "NetTestSupport.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetFactories.h"
+#include "platform/console.h"
 
 using namespace nettest;
 
@@ -50,6 +51,20 @@ TEST_F(AsyncTest, AnswersArriveInsideTheDeliveryJobInOrder) {
     const auto log = standin->log();
     ASSERT_EQ(log.requests.size(), 1u);
     EXPECT_EQ(log.requests[0].header("User-Agent"), "HttpClient");
+}
+
+TEST_F(AsyncTest, ALargeAnnouncedBodyComesWholeInOneBufferWithoutStalling) {
+    // Larger than what the transfer keeps buffered before it pauses: one full read must still complete.
+    const std::string target = std::string(kTile) + "?fault=pad:1000000";
+    const auto expected = standin->get(target);
+    ASSERT_TRUE(standin->reset());
+    Fetch f;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(fetch(f, target));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(f.recorder.events,
+              (std::vector<std::string>{"response 200 image/png", "data 1000000", "complete"}));
+    EXPECT_EQ(f.recorder.body, expected.body);
 }
 
 TEST_F(AsyncTest, StatusesAndMissingContentTypeAreDeliveredAsAnswers) {
@@ -102,6 +117,18 @@ TEST_F(AsyncTest, ACutBodyIsAnErrorNeverAPartialAnswer) {
     }
 }
 
+TEST_F(AsyncTest, ACancelInsideAListenerCallEndsTheDelivery) {
+    Fetch f;
+    f.recorder.onEvent = [&](const char* kind) {
+        if (std::string(kind) == "response")
+            f.connection->cancel();
+    };
+    ASSERT_TRUE(f.connection->request(url(std::string(kTile) + "?fault=pad:20000").c_str()));
+    ASSERT_TRUE(pumpUntil([&] { return !f.recorder.events.empty(); }));
+    pumpFor(200);
+    EXPECT_EQ(f.recorder.events, (std::vector<std::string>{"response 200 image/png"}));
+}
+
 TEST_F(AsyncTest, AStalledServerTimesOut) {
     NetConnectionWin::setInactivityTimeoutMs(300);
     Fetch f;
@@ -120,6 +147,7 @@ TEST_F(AsyncTest, CancelAbortsTransfersInProgressAndFreesTheWorkers) {
             url(std::string(kTile) + "?fault=hang:60000&n=" + std::to_string(i)).c_str()));
     }
     ASSERT_TRUE(pumpUntil([&] { return standin->log().inFlight == 4; }));
+    platform::beginConsoleCapture();
     for (auto& f : stalled)
         f->connection->cancel();
     // With every worker held, this would wait a minute; the cancels free them at once.
@@ -130,6 +158,8 @@ TEST_F(AsyncTest, CancelAbortsTransfersInProgressAndFreesTheWorkers) {
     pumpFor(200);
     for (auto& f : stalled)
         EXPECT_TRUE(f->recorder.events.empty());
+    // The opens that the cancels cut short are no errors.
+    EXPECT_EQ(platform::endConsoleCapture().find("_httpClientHandle is null"), std::string::npos);
 }
 
 TEST_F(AsyncTest, TenRequestsRunAtMostFourAtOnceOldestFirstAndACancelBeforePickUpReachesNobody) {

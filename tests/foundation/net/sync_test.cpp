@@ -74,6 +74,13 @@ TEST_F(SyncTest, OtherSchemesFailWithoutTraffic) {
     EXPECT_EQ(standin->log().requests.size(), 0u);
 }
 
+TEST_F(SyncTest, HttpsUrlsAreSentSecure) {
+    // The stand-in speaks plain HTTP only: a request that really asks for TLS cannot be answered by it.
+    ASSERT_TRUE(get(L"https://" + platform::fromUtf8(standin->host()) + platform::fromUtf8(kTile)));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error"}));
+    EXPECT_EQ(standin->log().requests.size(), 0u);
+}
+
 TEST_F(SyncTest, FailuresAreErrorsAfterTheBytesThatCame) {
     struct Case {
         std::wstring url;
@@ -151,6 +158,23 @@ TEST_F(SyncTest, AListenerMayReleaseTheConnectionInsideItsCalls) {
         EXPECT_EQ(connection, nullptr); // released inside; the run finished on a live object
         EXPECT_TRUE(r.finished());
     }
+}
+
+TEST_F(SyncTest, AListenerMayRequestAgainFromItsErrorAndNoHandleIsLeft) {
+    const int before = platform::openInternetHandleCount();
+    bool retried = false;
+    recorder.onEvent = [&](const char* kind) {
+        if (std::string(kind) == "error" && !retried) {
+            retried = true;
+            wrapper->setListener(&recorder);
+            EXPECT_TRUE(wrapper->request(url(kTile).c_str()));
+        }
+    };
+    ASSERT_TRUE(get(L"http://127.0.0.1:9/refused"));
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(recorder.events.front(), "error");
+    EXPECT_EQ(recorder.events.back(), "complete");
+    EXPECT_EQ(platform::openInternetHandleCount(), before);
 }
 
 } // namespace

@@ -95,6 +95,27 @@ TEST_F(EglContextTest, FallsBackToTheNextConfigurationAndKeepsIt) {
     context->terminate();
 }
 
+// The panorama host has a context of its own on the same display: ending it must leave the map's working.
+TEST_F(EglContextTest, TerminatingOneContextLeavesAnotherWorking) {
+    HWND mapWindow = _spy->create(WS_POPUP | WS_VISIBLE, 0, 0, 64, 64);
+    HWND otherWindow = _spy->create(WS_POPUP | WS_VISIBLE, 100, 0, 64, 64);
+    testui::pump();
+    EglContext* map = initOn(mapWindow);
+    ASSERT_NE(map, nullptr);
+    EglContext* other = initOn(otherWindow);
+    ASSERT_NE(other, nullptr);
+    other->makeCurrent(true);
+    other->terminate();
+
+    std::string out = captureConsole([&] { map->makeCurrent(true); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(currentEglContext(), map);
+    clearFrame(0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(map->swapBuffers());
+    EXPECT_EQ(testui::screen().at(30, 30), 0x00FF00u);
+    map->terminate();
+}
+
 TEST_F(EglContextTest, ErrorTexts) {
     EXPECT_STREQ(EglContext::eglErrorText(EGL_BAD_ALLOC),
                  L"EGL failed to allocate resources for the requested operation.");

@@ -184,6 +184,10 @@ TEST_F(GlBackendTest, UnknownFormatAndEmptySizeAreRefusedWithoutLeaks) {
         [&] { EXPECT_FALSE(texture->upload(bytes, RGBA8888, FloatPair(0, 0), FloatPair(0, 0), LINEAR)); });
     EXPECT_EQ(texture->textureId(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Texture 0 would sample opaque black: an empty texture draws nothing.
+    clearTo(255, 255, 255);
+    drawTexture(texture, FloatPair(1, 1), Rect(0, 0, 20, 20));
+    EXPECT_TRUE(rgbNear(pixel(10, 10), 255, 255, 255));
 }
 
 TEST_F(GlBackendTest, TextureUnitBeyondTheSupportedOnesLeavesTheSamplerAlone) {

@@ -173,6 +173,26 @@ TEST_F(GraphicsTest, Graphics3DTexturesAndProjections) {
     g3->deleteTexture(&other);
 }
 
+// Pixels come tightly packed: a 565 row of an odd width is not padded to 4 bytes.
+TEST_F(GraphicsTest, Graphics3DTexturesReadTightRows) {
+    Graphics3DOpenGles2* g3 = Graphics3DOpenGles2::create();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Rows of 3: red, green, blue; then white, black, yellow. Two more texels behind, so that a padded read
+    // stays inside the array.
+    const uint16_t pixels[8] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0xFFE0, 0x001F, 0x001F};
+    uint32_t name = g3->createRgb565Texture(3, 2, pixels);
+    g3->setOrtho(0, kWidth, 0, kHeight, -1, 1);
+    const float coordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    clearTo(0, 0, 0);
+    g3->save();
+    g3->drawTexturedQuad(0, 0, 160, 240, name, coordinates); // 80 x 80 pixels a texel
+    g3->restore();
+    EXPECT_TRUE(rgbNear(pixel(40, 40), 255, 0, 0, 6));
+    EXPECT_TRUE(rgbNear(pixel(40, 120), 255, 255, 255, 6)) << "the second row starts at the fourth texel";
+    EXPECT_TRUE(rgbNear(pixel(200, 120), 255, 255, 0, 6));
+    g3->deleteTexture(&name);
+}
+
 TEST(BackgroundGridTest, LinesForTheDefaultView) {
     std::vector<float> buffer(kBackgroundGridBufferFloats);
     // 480 x 800 at spacing 16: 51 horizontal and 31 vertical lines.

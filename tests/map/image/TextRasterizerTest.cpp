@@ -11,6 +11,7 @@
 #include "map/image/GdiTextRasterizer.h"
 #include "map/image/ImageRegistry.h"
 #include "map/image/WinDrawableBuilder.h"
+#include "platform/gdi.h"
 
 using gltest::captureConsole;
 using gltest::rgbNear;
@@ -115,6 +116,77 @@ TEST_F(TextTest, AlignmentsMoveTheTextAndKoreanRenders) {
     EXPECT_LT(left[0], 4);
     EXPECT_NEAR(left[1] - left[0], free / 2, 2);
     EXPECT_NEAR(left[2] - left[0], free, 2);
+}
+
+// The texture is what GDI draws for the same font: its alpha is GDI's coverage of white text on black
+// (lines, centring and all), its extent GDI's extent of the whole text.
+TEST_F(TextTest, CoverageAndExtentAreThoseOfGdi) {
+    const wchar_t* text = L"가나 abc\n둘째 줄";
+    FloatPair extent;
+    render(text, kTextAlignCenter, &extent);
+    ASSERT_NE(_rasterizer->pixels(), nullptr);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 256;
+    info.bmiHeader.biHeight = -64;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    LOGFONTW logFont{};
+    logFont.lfHeight = 24;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy(logFont.lfFaceName, L"Arial");
+    HFONT font = CreateFontIndirectW(&logFont);
+    HGDIOBJ oldBitmap = SelectObject(dc, dib);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, 0xFFFFFF);
+    RECT box{0, 0, 200, 40};
+    DrawTextW(dc, text, -1, &box, DT_CENTER | DT_NOPREFIX);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+
+    EXPECT_EQ(extent.first, size.cx);
+    EXPECT_EQ(extent.second, size.cy);
+    const uint8_t* gdi = static_cast<const uint8_t*>(bits);
+    const uint8_t* ours = _rasterizer->pixels();
+    int inked = 0, differ = 0, secondLine = 0;
+    for (int i = 0; i < 256 * 64; ++i) {
+        inked += gdi[i * 4 + 1] != 0;
+        differ += ours[i * 4 + 3] != gdi[i * 4 + 1];
+        secondLine += ours[i * 4 + 3] != 0 && i / 256 >= size.cy;
+    }
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(secondLine, 10) << "the line feed starts a second line";
+    DeleteObject(font);
+    DeleteObject(dib);
+    DeleteDC(dc);
+}
+
+// A rasterizer used again with a larger layout draws into a surface of the new size.
+TEST_F(TextTest, ALargerLayoutGetsALargerSurface) {
+    render(L"abc", kTextAlignLeft);
+    TextureTextDrawable* target = TextureTextDrawable::create();
+    _rasterizer->setSize(FloatPair(400, 100));
+    _rasterizer->setAlignment(kTextAlignRight);
+    _rasterizer->render(target);
+    EXPECT_EQ(target->textureSize().first, 512);
+    EXPECT_EQ(target->textureSize().second, 128);
+    Ink ink = scan(_rasterizer->pixels(), 512, 128, 204, 51, 51);
+    EXPECT_GT(ink.opaque, 20);
+    EXPECT_EQ(ink.wrongColour, 0);
+    EXPECT_GT(ink.left, 300) << "right-aligned in the wider layout";
+    EXPECT_LT(ink.right, 400);
 }
 
 TEST_F(TextTest, NothingToRender) {

@@ -10,6 +10,7 @@ TEST_F(MapViewTest, InitSizesTheViewAndInstallsTheRenderer) {
     EXPECT_EQ(drawer.sizes[0].first, 480.0f); // rounded up
     EXPECT_EQ(ViewConfiguration::instance()->width(), 480.0f);
     EXPECT_EQ(drawer.glInits, 1);
+    EXPECT_EQ(drawer.glInitsAtFirstSize, 1);
     EXPECT_EQ(drawer.clears, 1);
     EXPECT_EQ(animationRenderer(), drawer.renderer);
 

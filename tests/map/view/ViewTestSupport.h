@@ -78,6 +78,8 @@ struct FakeRenderer : AnimationRenderer {
 
 struct FakeDrawer : MapFrameDrawer {
     void onViewSizeChanged(float w, float h) override {
+        if (sizes.empty())
+            glInitsAtFirstSize = glInits;
         sizes.push_back(FloatPair(w, h));
         MapViewEntryManager::instance()->layoutAll();
         MapCamera::instance()->constrainTarget();
@@ -91,6 +93,7 @@ struct FakeDrawer : MapFrameDrawer {
     }
     std::vector<FloatPair> sizes;
     int glInits = 0, clears = 0, frames = 0;
+    int glInitsAtFirstSize = -1; // the renderer needs its GL state before it can take a size
     AnimationRenderer* renderer = nullptr;
 };
 

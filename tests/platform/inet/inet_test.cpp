@@ -196,6 +196,22 @@ TEST_F(InetTest, OpenUrlGivesStatusHeadersAndTheWholeBodyInFullReads) {
     EXPECT_EQ(log.requests[0].header("X-Extra"), "one");
 }
 
+TEST_F(InetTest, AReadLargerThanTheTransferBufferFillsAtOnce) {
+    // The asynchronous road reads a body of known length in one call of that length.
+    const std::string target = "/tiles/map/L2/7947/3601.png?fault=pad:1000000";
+    HINTERNET h = open(target);
+    ASSERT_NE(h, nullptr);
+    std::string buffer(1000000, '\0');
+    DWORD got = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(InternetReadFile(h, buffer.data(), 1000000, &got));
+    EXPECT_EQ(got, 1000000u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(InternetReadFile(h, buffer.data(), 1000000, &got));
+    EXPECT_EQ(got, 0u);
+    InternetCloseHandle(h);
+}
+
 TEST_F(InetTest, ErrorStatusesAreAnswersAndMissingHeadersAreReported) {
     HINTERNET h = open("/tiles/map/L2/7947/3601.png?fault=status:404");
     ASSERT_NE(h, nullptr);

@@ -161,9 +161,10 @@ std::vector<float> areaMask(const TileFrame& f, const MapArea& a) {
     return polygonMask(f, a.points);
 }
 
-// Widths in map units, the thinnest a road is drawn, and the coarsest engine level that shows it.
+// Widths in map units, the thinnest and the widest a road is drawn, and the coarsest engine level that
+// shows it. The widest keeps the most detailed levels readable: true widths would fill the screen there.
 struct RoadStyle {
-    double widthUnits, minPixels;
+    double widthUnits, minPixels, maxPixels;
     int maxLevel;
     Rgb fill, casing;
 };
@@ -171,17 +172,17 @@ struct RoadStyle {
 RoadStyle roadStyle(RoadClass c) {
     switch (c) {
     case RoadClass::Expressway:
-        return {90, 3, 10, {252, 214, 164}, {224, 160, 96}};
+        return {90, 3, 18, 10, {252, 214, 164}, {224, 160, 96}};
     case RoadClass::Main:
-        return {44, 2, 8, {255, 255, 255}, {200, 192, 176}};
+        return {44, 2, 14, 8, {255, 255, 255}, {200, 192, 176}};
     case RoadClass::Street:
     default:
-        return {28, 1, 3, {255, 255, 255}, {215, 208, 196}};
+        return {28, 1, 9, 3, {255, 255, 255}, {215, 208, 196}};
     }
 }
 
 double roadPixels(const TileFrame& f, const RoadStyle& s) {
-    return std::max(s.minPixels, s.widthUnits / f.unitsPerPixel);
+    return std::clamp(s.widthUnits / f.unitsPerPixel, s.minPixels, s.maxPixels);
 }
 
 // Roads in drawing order: streets under main roads under expressways.
@@ -275,13 +276,16 @@ public:
     };
 
     LabelFont() {
-        if (!FcInit())
+        // A configuration of our own, dropped once the file is found: the process's default one would
+        // stay allocated to the end, and other code of the process may be using it.
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config)
             return;
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("NanumGothic:bold"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcChar8* file = nullptr;
         std::string path;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
@@ -289,6 +293,7 @@ public:
         if (match)
             FcPatternDestroy(match);
         FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
         if (path.empty() || FT_Init_FreeType(&_library))
             return;
         if (FT_New_Face(_library, path.c_str(), 0, &_face)) {
@@ -460,6 +465,24 @@ bool MapTiles::hasLabels() const {
 }
 
 Image MapTiles::render(TileKind kind, int serverLevel, int column, int row) const {
+    // About 40 MB at most; a tour seldom comes near it, and starting over is cheap.
+    constexpr std::size_t kMaxDrawn = 640;
+    const Key key{static_cast<int>(kind), serverLevel, column, row};
+    {
+        std::lock_guard lock(_drawnLock);
+        auto it = _drawn.find(key);
+        if (it != _drawn.end())
+            return it->second;
+    }
+    Image image = draw(kind, serverLevel, column, row);
+    std::lock_guard lock(_drawnLock);
+    if (_drawn.size() >= kMaxDrawn)
+        _drawn.clear();
+    _drawn.emplace(key, image);
+    return image;
+}
+
+Image MapTiles::draw(TileKind kind, int serverLevel, int column, int row) const {
     const TileFrame f(serverLevel, column, row, kTileSize);
     Canvas canvas(kTileSize);
     switch (kind) {

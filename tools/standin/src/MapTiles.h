@@ -8,7 +8,10 @@
 #include "MapFixture.h"
 #include "standin/TileColor.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace kivo::standin {
 
@@ -29,8 +32,15 @@ public:
     bool hasLabels() const;
 
 private:
+    Image draw(TileKind kind, int serverLevel, int column, int row) const;
+
     MapFixture _fixture;
     std::unique_ptr<LabelFont> _font;
+    // Drawn tiles, kept as a tile host keeps its files: drawing costs more than serving, and benchmarks
+    // must measure the client rather than this stand-in's drawing.
+    using Key = std::tuple<int, int, int, int>;
+    mutable std::mutex _drawnLock;
+    mutable std::map<Key, Image> _drawn;
 };
 
 } // namespace kivo::standin
