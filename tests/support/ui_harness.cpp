@@ -90,19 +90,17 @@ void advance(uint64_t ms) {
     for (int guard = 0; guard < 100000; ++guard) {
         uint64_t now = platform::monotonicMs();
         uint64_t due = platform::nextTimerDueMs();
-        if (due && due <= target) {
-            if (due > now)
-                platform::setVirtualClock(due);
-            pump();
-            if (platform::nextTimerDueMs() == due && due <= platform::monotonicMs())
-                break; // a due timer nobody takes (a filtered loop); don't spin
-            continue;
-        }
-        if (target > now)
-            platform::setVirtualClock(target);
+        if (!due || due > target)
+            break;
+        if (due > now)
+            platform::setVirtualClock(due);
         pump();
-        return;
+        if (platform::nextTimerDueMs() == due && due <= platform::monotonicMs())
+            break; // a due timer nobody takes (a quit is pending); don't spin, but still reach the target
     }
+    if (target > platform::monotonicMs())
+        platform::setVirtualClock(target);
+    pump();
 }
 
 void press(int x, int y) {

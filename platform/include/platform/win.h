@@ -7,7 +7,10 @@
 // - WM_PAINT and WM_TIMER are made only when nothing is posted;
 // - timers can be armed from any thread and fire on the window's thread;
 // - handles are never reused within a run, and calls on dead handles fail quietly;
-// - DestroyWindow called on another thread's window runs on the owner's thread (the caller waits).
+// - DestroyWindow called on another thread's window runs on the owner's thread (the caller waits);
+//   activation and focus messages reach another thread's windows without the caller waiting;
+// - a window's focus follows activation: the activated window gets it when its WM_ACTIVATE handling
+//   did not place it; the windows of a thread end with the thread.
 // Windows have no visible non-client area on this shell: a window's rectangle is its client area.
 // Pointer-sized window longs: GetWindowLongW/SetWindowLongW and the ...Ptr forms are the same calls here.
 #pragma once

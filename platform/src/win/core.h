@@ -155,6 +155,9 @@ bool isDescendant(const Window* ancestor, const Window* w); // w is ancestor or 
 LRESULT callProc(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage with the lock held on entry and exit.
 LRESULT sendLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessage within the thread; to another thread's window it queues the message and returns 0 at once
+// (activation across threads does not wait for the other thread).
+LRESULT sendNotifyLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs work on the window's thread (directly when that is the calling thread) and waits for it.
 LRESULT runOnWindowThread(Lock& lock, Window* w, std::function<LRESULT()> work);
 void notifyQueue(Queue& q);
@@ -177,6 +180,7 @@ void activate(Lock& lock, Window* w, int how);  // w may be null (nothing active
 void activateNext(Lock& lock, Window* leaving); // after the active window hides or dies
 void setFocusLocked(Lock& lock, Window* w);
 void destroyLocked(Lock& lock, Window* w);
+void discardTree(State& s, Window* w); // no messages: for windows whose thread has ended
 void raiseToTop(State& s, Window* w);
 HWND findLocal(State& s, LPCWSTR className, LPCWSTR windowName);
 

@@ -26,22 +26,29 @@ void activate(Lock& lock, Window* w, int how) {
     s.active = now;
     if (w && w->owner)
         w->owner->lastActivePopup = now;
+    // As on the handset, a window of another thread is told without waiting for it.
     if (Window* o = find(s, old)) {
-        sendLocked(lock, old, WM_NCACTIVATE, FALSE, 0);
+        sendNotifyLocked(lock, old, WM_NCACTIVATE, FALSE, 0);
         if ((o = find(s, old)))
-            sendLocked(lock, old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, o->minimized ? 1 : 0), (LPARAM)now);
+            sendNotifyLocked(lock, old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, o->minimized ? 1 : 0),
+                             (LPARAM)now);
     }
     if (now && s.active == now) {
         if (Window* n = find(s, now)) {
-            sendLocked(lock, now, WM_NCACTIVATE, TRUE, 0);
+            sendNotifyLocked(lock, now, WM_NCACTIVATE, TRUE, 0);
             if ((n = find(s, now)) && s.active == now)
-                sendLocked(lock, now, WM_ACTIVATE, MAKEWPARAM(how, n->minimized ? 1 : 0), (LPARAM)old);
+                sendNotifyLocked(lock, now, WM_ACTIVATE, MAKEWPARAM(how, n->minimized ? 1 : 0), (LPARAM)old);
         }
     }
-    // A focus left behind in a window that is no longer active goes.
+    // The focus follows activation: a window whose WM_ACTIVATE handling did not place it (dialogs that
+    // answer WM_ACTIVATE themselves) gets it, so that it learns of a later loss through WM_KILLFOCUS.
     Window* f = find(s, s.focus);
     Window* a = find(s, s.active);
-    if (f && (!a || topLevelOf(f) != a))
+    if (!a)
+        setFocusLocked(lock, nullptr);
+    else if ((!f || topLevelOf(f) != a) && a->handle == now)
+        setFocusLocked(lock, a->minimized || !enabledChain(a) ? nullptr : a);
+    else if (f && topLevelOf(f) != a)
         setFocusLocked(lock, nullptr);
 }
 
@@ -68,9 +75,9 @@ void setFocusLocked(Lock& lock, Window* w) {
         return;
     s.focus = now;
     if (find(s, old))
-        sendLocked(lock, old, WM_KILLFOCUS, (WPARAM)now, 0);
+        sendNotifyLocked(lock, old, WM_KILLFOCUS, (WPARAM)now, 0);
     if (now && s.focus == now && find(s, now))
-        sendLocked(lock, now, WM_SETFOCUS, (WPARAM)old, 0);
+        sendNotifyLocked(lock, now, WM_SETFOCUS, (WPARAM)old, 0);
 }
 
 // The window a stylus at (x, y) reaches: the topmost visible window there, then its topmost visible child,
@@ -277,10 +284,8 @@ void resetWindowSystem() {
             break;
         if (!DestroyWindow(h)) {
             Lock lock(s.mu);
-            s.windows.erase(h); // a window whose thread is gone
-            s.topLevel.erase(std::remove_if(s.topLevel.begin(), s.topLevel.end(),
-                                            [h](Window* w) { return w->handle == h; }),
-                             s.topLevel.end());
+            if (Window* w = find(s, h))
+                discardTree(s, w); // a window whose thread is gone
         }
     }
     {

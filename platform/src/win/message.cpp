@@ -27,6 +27,14 @@ struct QueueHolder {
         }
         q->sent.clear();
         q->posted.clear();
+        // The thread's windows end with it.
+        std::vector<HWND> roots;
+        for (auto& [h, w] : s.windows)
+            if (w->queue == q && !(w->parent && w->parent->queue == q))
+                roots.push_back(h);
+        for (HWND h : roots)
+            if (Window* w = find(s, h))
+                discardTree(s, w);
         s.timers.erase(
             std::remove_if(s.timers.begin(), s.timers.end(), [this](const Timer& t) { return t.queue == q; }),
             s.timers.end());
@@ -245,6 +253,20 @@ LRESULT runOnWindowThread(Lock& lock, Window* w, std::function<LRESULT()> work) 
     return waitForReply(lock, me, item);
 }
 
+// Queues a message for another thread's window; a sender is woken when it has been answered.
+static std::shared_ptr<SentItem> queueSent(Queue& target, HWND hwnd, UINT message, WPARAM wParam,
+                                           LPARAM lParam, std::shared_ptr<Queue> sender) {
+    auto item = std::make_shared<SentItem>();
+    item->hwnd = hwnd;
+    item->message = message;
+    item->wParam = wParam;
+    item->lParam = lParam;
+    item->sender = std::move(sender);
+    target.sent.push_back(item);
+    target.cv.notify_all();
+    return item;
+}
+
 LRESULT sendLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = state();
     if (hwnd == HWND_BROADCAST) {
@@ -261,18 +283,21 @@ LRESULT sendLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     auto me = currentQueue(s);
     if (w->queue == me)
         return callProc(lock, hwnd, message, wParam, lParam);
-    auto target = w->queue;
-    if (!target->alive)
+    if (!w->queue->alive)
         return 0;
-    auto item = std::make_shared<SentItem>();
-    item->hwnd = hwnd;
-    item->message = message;
-    item->wParam = wParam;
-    item->lParam = lParam;
-    item->sender = me;
-    target->sent.push_back(item);
-    target->cv.notify_all();
-    return waitForReply(lock, me, item);
+    return waitForReply(lock, me, queueSent(*w->queue, hwnd, message, wParam, lParam, me));
+}
+
+LRESULT sendNotifyLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = state();
+    Window* w = find(s, hwnd);
+    if (!w)
+        return 0;
+    if (w->queue == currentQueue(s))
+        return callProc(lock, hwnd, message, wParam, lParam);
+    if (w->queue->alive)
+        queueSent(*w->queue, hwnd, message, wParam, lParam, nullptr); // nobody waits for the answer
+    return 0;
 }
 
 void resetQueues(State& s) {

@@ -258,6 +258,18 @@ static void removeWindow(State& s, Window* w) {
     s.windows.erase(h);
 }
 
+// Removes a window and all below it without a message (their thread is gone) and repaints what it covered.
+void discardTree(State& s, Window* w) {
+    Region fp = footprint(s, w);
+    std::function<void(Window*)> remove = [&](Window* x) {
+        while (!x->children.empty())
+            remove(x->children.front());
+        removeWindow(s, x);
+    };
+    remove(w);
+    exposeArea(s, fp, nullptr);
+}
+
 static void sendDestroy(Lock& lock, HWND h) {
     State& s = state();
     Window* w = find(s, h);
@@ -728,7 +740,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     switch (command) {
     case SW_HIDE:
         if (was) {
-            callProc(lock, hwnd, WM_SHOWWINDOW, FALSE, 0);
+            sendLocked(lock, hwnd, WM_SHOWWINDOW, FALSE, 0);
             if ((w = find(s, hwnd)) && (w->style & WS_VISIBLE))
                 hideLocked(lock, w);
         }
@@ -752,7 +764,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 break;
         }
         if (!was) {
-            callProc(lock, hwnd, WM_SHOWWINDOW, TRUE, 0);
+            sendLocked(lock, hwnd, WM_SHOWWINDOW, TRUE, 0);
             if (!(w = find(s, hwnd)))
                 break;
             showLocked(s, w);

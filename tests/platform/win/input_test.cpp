@@ -163,6 +163,27 @@ TEST_F(Input, TappingAnotherTopLevelWindowMovesActivationAndFocus) {
     EXPECT_EQ(GetForegroundWindow(), popup);
 }
 
+TEST_F(Input, AWindowThatAnswersActivationItselfStillGetsTheFocusAndLosesItOnATapElsewhere) {
+    // As a popup menu does: shown without activation, brought to the front, and closed on WM_KILLFOCUS.
+    MessageSpy spy;
+    HWND owner = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800);
+    HWND popup = spy.create(WS_POPUP, 0, 0, 10, 10, owner);
+    spy.setHandler(popup, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return m == WM_ACTIVATE ? std::optional<LRESULT>(0) : std::nullopt; // no default handling
+    });
+    SetWindowPos(popup, HWND_TOPMOST, 100, 100, 200, 200, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetWindowPos(popup, HWND_NOTOPMOST, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_TRUE(SetForegroundWindow(popup));
+    EXPECT_EQ(GetFocus(), popup);
+    spy.clear();
+    testui::tap(400, 700);
+    EXPECT_EQ(spy.messages(nullptr, {WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS}),
+              (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS}));
+    EXPECT_TRUE(spy.saw(popup, WM_KILLFOCUS));
+    EXPECT_EQ(GetFocus(), owner);
+}
+
 TEST_F(Input, KeysGoToTheFocusAndBecomeCharacters) {
     MessageSpy spy;
     HWND w = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

@@ -2,6 +2,7 @@
 // only when nothing is posted.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/kernel.h"
@@ -173,13 +174,11 @@ TEST_F(Messages, AThreadWaitingInSendStillHandlesWhatIsSentToIt) {
     worker.join();
 }
 
-TEST_F(Messages, DestroyingAnotherThreadsWindowRunsOnTheOwnersThread) {
-    MessageSpy spy;
-    HWND w = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+// Runs work on a worker thread while this thread pumps, until the work is done.
+void onWorkerWhilePumping(const std::function<void()>& work) {
     std::atomic<bool> done{false};
-    BOOL result = FALSE;
     std::thread worker([&] {
-        result = DestroyWindow(w);
+        work();
         done = true;
     });
     MSG msg;
@@ -187,6 +186,23 @@ TEST_F(Messages, DestroyingAnotherThreadsWindowRunsOnTheOwnersThread) {
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     worker.join();
+}
+
+TEST_F(Messages, ShowingAnotherThreadsWindowRunsItsHandlersOnTheOwnersThread) {
+    MessageSpy spy;
+    HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
+    for (int command : {SW_SHOW, SW_HIDE})
+        onWorkerWhilePumping([&] { ShowWindow(w, command); });
+    EXPECT_EQ(spy.count(w, WM_SHOWWINDOW), 2);
+    for (const auto& e : spy.entries())
+        EXPECT_EQ(e.threadId, GetCurrentThreadId()) << "message " << e.message;
+}
+
+TEST_F(Messages, DestroyingAnotherThreadsWindowRunsOnTheOwnersThread) {
+    MessageSpy spy;
+    HWND w = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    BOOL result = FALSE;
+    onWorkerWhilePumping([&] { result = DestroyWindow(w); });
     EXPECT_TRUE(result);
     EXPECT_FALSE(IsWindow(w));
     for (const auto& e : spy.entries())

@@ -64,6 +64,18 @@ TEST_F(Timers, BlockedGetMessageWakesWhenTheVirtualClockPassesATimer) {
     EXPECT_EQ(msg.hwnd, w);
 }
 
+TEST_F(Timers, TheHarnessReachesItsTargetPastATimerNobodyTakes) {
+    MessageSpy spy;
+    HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
+    SetTimer(w, 1, 10, nullptr);
+    PostQuitMessage(0); // the harness's pump stops at a pending quit, so the timer stays due
+    uint64_t start = platform::monotonicMs();
+    testui::advance(500);
+    EXPECT_EQ(platform::monotonicMs(), start + 500);
+    MSG msg;
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+}
+
 TEST_F(Timers, ThreadTimersGetTheirOwnIdsAndCallTheirProcedure) {
     static int calls = 0;
     calls = 0;

@@ -1,4 +1,6 @@
 // Windows: dead handles, window longs and subclassing, z-order bands and owners, geometry, finding.
+#include <thread>
+
 #include "platform/kernel.h"
 #include "ui_harness.h"
 
@@ -132,6 +134,35 @@ TEST_F(Windows, ZOrderBandsKeepOwnedWindowsAboveTheirOwners) {
     SetWindowPos(topmost, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(zOrder(a), (std::vector<HWND>{b, owned, a, topmost}));
     EXPECT_FALSE(GetWindowLongW(topmost, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(Windows, AThreadsWindowsEndWithTheThread) {
+    MessageSpy spy;
+    HWND below = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, testui::paints(0x00FF00));
+    HWND top = nullptr, child = nullptr, owned = nullptr;
+    // The worker's windows take activation and focus from the main thread's window, which is told
+    // without the worker waiting for it: joining the worker does not deadlock.
+    std::thread([&] {
+        top = spy.create(WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, nullptr, testui::paints(0xFFFF00));
+        child = spy.create(WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, testui::paints(0x0000FF));
+        owned = spy.create(WS_POPUP | WS_VISIBLE, 200, 200, 50, 50, top);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }).join();
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(owned));
+    testui::pump();
+    EXPECT_TRUE(spy.saw(below, WM_ACTIVATE));
+    EXPECT_TRUE(spy.saw(below, WM_KILLFOCUS));
+    EXPECT_TRUE(testui::solid(testui::screen(), {0, 0, 300, 300}, 0x00FF00))
+        << "what they covered is repainted";
+    spy.clear();
+    testui::tap(65, 65);
+    EXPECT_TRUE(spy.saw(below, WM_LBUTTONDOWN));
+    platform::resetWindowSystem();
+    EXPECT_FALSE(IsWindow(below));
 }
 
 TEST_F(Windows, GeometryAcrossTheTree) {
