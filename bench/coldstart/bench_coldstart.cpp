@@ -51,6 +51,8 @@
 #include "platform/win.h"
 #include "standin/StandinProcess.h"
 
+#include "MapViewSession.h"
+
 using kivo::standin::harness::StandinProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -83,15 +85,6 @@ void quietEngineLog() {
     dup2(null, STDOUT_FILENO);
     close(null);
 }
-
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
-};
 
 // The start view's tiles: the positions and their URLs below the stand-in's map host, nearest the centre
 // first (the order the engine asks for them).
@@ -131,15 +124,6 @@ struct EnginePhases {
     double allTextured = -1;  // every tile's texture is built
     double complete = -1;     // a frame has drawn them all
     int ticks = 0, frames = 0;
-};
-
-class SwapListener : public MapViewManagerListener {
-public:
-    explicit SwapListener(MapViewHost* host) : _host(host) {}
-    void onFrameDrawn() override { _host->swapBuffers(); }
-
-private:
-    MapViewHost* _host;
 };
 
 // Counts the start view's tiles that the layer holds and that are textured.
@@ -182,25 +166,13 @@ void attachEngine(const std::string& authority) {
     std::vector<char*> args{const_cast<char*>("bench_coldstart"), const_cast<char*>("--headless")};
     int n = static_cast<int>(args.size());
     platform::initDisplay(n, args.data());
-    createGlobalAutoreleasePool();
-    TileHosts::pointAtStandin(platform::fromUtf8(authority));
-    MapCorePlatformAbstractionWin::Factories f;
-    f.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
-    f.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-    f.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    MapCorePlatformAbstractionWin::setFactories(f);
-    EglContext::registerFactory();
-    seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
-    registerMapViewTargets();
-    registerMapLayerTargets();
-    ImageAnchorRegistry::install();
+    mapview::installEngineServices(platform::fromUtf8(authority));
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = L"BENCH_COLDSTART";
     RegisterClassW(&wc);
     gWindow = CreateWindowExW(0, L"BENCH_COLDSTART", L"map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
                               nullptr, nullptr, nullptr, nullptr);
-    setMapViewWindow(gWindow);
     gHost = new MapViewHost();
 }
 
@@ -247,25 +219,17 @@ void tickUntilComplete(const StartView& v, EnginePhases& p, Clock::time_point t0
 EnginePhases firstEngineRun(StartView* view, const std::string& authority, double* startUpMs) {
     EnginePhases p;
     Clock::time_point t0 = Clock::now();
-    if (!gHost->attach(gWindow, nullptr)) {
+    if (!mapview::attachEngine(*gHost, gWindow, kWidth, kHeight)) {
         std::fprintf(gOut, "bench_coldstart: no EGL context for the window\n");
         std::exit(1);
     }
-    MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
-    MapEngine::getInstance()->set(engine);
-    engine->release();
-    gHost->initEngine(kWidth, kHeight);
-    SwapListener* swap = new SwapListener(gHost);
-    MapViewManager::getInstance()->addFrameListener(swap);
-    swap->release();
     gCompletion = new CompletionListener();
     MapViewManager::getInstance()->addFrameListener(gCompletion);
     *view = startView(authority);
     gCompletion->view = view;
     gCompletion->phases = &p;
     gCompletion->t0 = t0;
-    gHost->start();
-    gHost->resize(kWidth, kHeight);
+    mapview::startEngine(*gHost, kWidth, kHeight);
     *startUpMs = msSince(t0);
     tickUntilComplete(*view, p, t0, 1000.0 / 45);
     gCompletion->phases = nullptr;

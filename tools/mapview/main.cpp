@@ -10,20 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/core/AutoreleasePool.h"
-#include "foundation/core/BasicString.h"
-#include "foundation/core/TimeUtils.h"
-#include "foundation/engine/EngineGlobals.h"
-#include "foundation/engine/MapEngine.h"
 #include "foundation/engine/MapViewHost.h"
-#include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapCamera.h"
-#include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
-#include "map/gl/EglContext.h"
-#include "map/image/ImageRegistry.h"
-#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -31,6 +20,8 @@
 #include "platform/gdi.h"
 #include "platform/text.h"
 #include "platform/win.h"
+
+#include "MapViewSession.h"
 
 namespace {
 
@@ -40,18 +31,6 @@ constexpr UINT kFramePeriodMs = 1000 / 45;
 constexpr int kMinLevel = 0, kMaxLevel = 11;
 
 MapViewHost* gHost = nullptr;
-bool gTouching = false;
-Coordinate gLastTouch;
-double gLastEventTime = 0;
-
-// Swaps the EGL buffers after every drawn frame, as the map view window's listener does.
-class SwapListener : public MapViewManagerListener {
-public:
-    void onFrameDrawn() override {
-        if (gHost && !gHost->swapBuffers())
-            std::fprintf(stderr, "glSwapBuffer Error!\n");
-    }
-};
 
 // One level in (-1) or out (+1) about the view's centre, through the command facade as the application's
 // zoom buttons go; the camera animates there and the tiles follow.
@@ -73,42 +52,14 @@ void panBy(int dx, int dy) {
                                                     kCoordSystemWcong));
 }
 
-MapViewUiEvent* touchEvent(LPARAM lp) {
-    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
-    // Events closer than 15 ms look like one sample to the fling; the handset nudges their stamps apart.
-    if (event->getTime() - gLastEventTime < 0.015)
-        event->adjustTimestamp();
-    gLastEventTime = event->getTime();
-    gLastTouch = event->getPosition();
-    autorelease(event);
-    return event;
-}
-
 LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    MapViewManager* manager = MapViewManager::getInstance();
+    if (mapview::handleStylus(hwnd, msg, lp))
+        return 0;
     switch (msg) {
     case WM_TIMER:
         // Objects made on the way go to the UI thread's global pool, which the draw loop renews.
         if (wp == kFrameTimerId && gHost)
             gHost->loopStep();
-        return 0;
-    case WM_LBUTTONDOWN: {
-        SetCapture(hwnd);
-        gTouching = true;
-        gLastTouch = Coordinate(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), kCoordSystemCong);
-        manager->touchBegan(touchEvent(lp));
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (gTouching)
-            manager->touchMoved(touchEvent(lp));
-        return 0;
-    case WM_LBUTTONUP:
-        if (gTouching) {
-            ReleaseCapture();
-            gTouching = false;
-            manager->touchEnded(touchEvent(lp));
-        }
         return 0;
     case WM_KEYDOWN:
         switch (wp) {
@@ -155,25 +106,6 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-NetConnection* newNetConnection() {
-    return new NetConnectionWin();
-}
-
-// This host shows the bare map: the core views (location marker, info window, panels, controls) belong to
-// the application and are not made here.
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
-};
-
-seam::MapCoreViewFactory* newViewFactory() {
-    return new NoCoreViews();
 }
 
 int usage(FILE* to, int code) {
@@ -227,18 +159,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    createGlobalAutoreleasePool();
-    TileHosts::pointAtStandin(platform::fromUtf8(standin));
-    MapCorePlatformAbstractionWin::Factories factories;
-    factories.viewFactory = &newViewFactory;
-    factories.netConnection = &newNetConnection;
-    factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    MapCorePlatformAbstractionWin::setFactories(factories);
-    EglContext::registerFactory();
-    seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
-    registerMapViewTargets();
-    registerMapLayerTargets();
-    ImageAnchorRegistry::install();
+    mapview::installEngineServices(platform::fromUtf8(standin));
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = mapViewProc;
@@ -248,19 +169,14 @@ int main(int argc, char** argv) {
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     HWND window = CreateWindowExW(0, L"KIVO_MAPVIEW", L"Kivo map view", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
                                   nullptr, nullptr, nullptr, nullptr);
-    setMapViewWindow(window);
     SetFocus(window); // the keys go to the map
 
     MapViewHost host;
     gHost = &host;
-    if (!host.attach(window, nullptr)) {
+    if (!mapview::attachEngine(host, window, static_cast<float>(w), static_cast<float>(h))) {
         std::fprintf(stderr, "kivo-mapview: no EGL context for the window\n");
         return 1;
     }
-    MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
-    MapEngine::getInstance()->set(engine);
-    engine->release();
-    host.initEngine(static_cast<float>(w), static_cast<float>(h));
     LayerRegistry* layers = LayerRegistry::instance();
     layers->setBaseSubType(subType);
     layers->setLayerEnabled(kMapTypeTraffic, traffic);
@@ -271,11 +187,7 @@ int main(int argc, char** argv) {
         camera->setLevel(startLevel);
         camera->displayed()->assign(*camera->target());
     }
-    SwapListener* swap = new SwapListener();
-    MapViewManager::getInstance()->addFrameListener(swap);
-    swap->release();
-    host.start();
-    host.resize(static_cast<float>(w), static_cast<float>(h));
+    mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
     SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
 
     int code = platform::runMessageLoop();

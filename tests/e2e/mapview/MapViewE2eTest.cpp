@@ -33,6 +33,8 @@
 #include "platform/text.h"
 #include "standin/StandinProcess.h"
 #include "standin/TileColor.h"
+
+#include "MapViewSession.h"
 #include "ui_harness.h"
 
 using kivo::standin::TileKind;
@@ -42,56 +44,9 @@ namespace {
 
 constexpr int kWidth = 480, kHeight = 800;
 
-class SwapListener : public MapViewManagerListener {
-public:
-    explicit SwapListener(MapViewHost* host) : _host(host) {}
-    void onFrameDrawn() override { _host->swapBuffers(); }
-
-private:
-    MapViewHost* _host;
-};
-
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
-};
-
-// The stylus on the map view, as the application's map view window hands it to the engine.
-Coordinate gLastTouch;
-bool gTouching = false;
-
-MapViewUiEvent* touchEvent(LPARAM lp) {
-    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
-    gLastTouch = event->getPosition();
-    autorelease(event);
-    return event;
-}
-
 LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    MapViewManager* manager = MapViewManager::getInstance();
-    switch (msg) {
-    case WM_LBUTTONDOWN:
-        SetCapture(hwnd);
-        gTouching = true;
-        gLastTouch = Coordinate(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), kCoordSystemCong);
-        manager->touchBegan(touchEvent(lp));
+    if (mapview::handleStylus(hwnd, msg, lp))
         return 0;
-    case WM_MOUSEMOVE:
-        if (gTouching)
-            manager->touchMoved(touchEvent(lp));
-        return 0;
-    case WM_LBUTTONUP:
-        if (gTouching) {
-            ReleaseCapture();
-            gTouching = false;
-            manager->touchEnded(touchEvent(lp));
-        }
-        return 0;
-    }
     if (msg == WM_ERASEBKGND)
         return 1;
     if (msg == WM_PAINT) {
@@ -111,19 +66,7 @@ protected:
         standin = new StandinProcess();
         ASSERT_TRUE(standin->start());
         testui::start(kWidth, kHeight);
-        createGlobalAutoreleasePool();
-        std::string authority = standin->host("");
-        TileHosts::pointAtStandin(platform::fromUtf8(authority));
-        MapCorePlatformAbstractionWin::Factories f;
-        f.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
-        f.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-        f.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-        MapCorePlatformAbstractionWin::setFactories(f);
-        EglContext::registerFactory();
-        seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
-        registerMapViewTargets();
-        registerMapLayerTargets();
-        ImageAnchorRegistry::install();
+        mapview::installEngineServices(platform::fromUtf8(standin->host("")));
         WNDCLASSW wc{};
         wc.lpfnWndProc = viewProc;
         wc.lpszClassName = L"E2E_MAPVIEW";
@@ -131,18 +74,9 @@ protected:
         window = CreateWindowExW(0, L"E2E_MAPVIEW", L"map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
                                  nullptr, nullptr, nullptr, nullptr);
         testui::pump();
-        setMapViewWindow(window);
         host = new MapViewHost();
-        ASSERT_TRUE(host->attach(window, nullptr));
-        MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
-        MapEngine::getInstance()->set(engine);
-        engine->release();
-        host->initEngine(kWidth, kHeight);
-        SwapListener* swap = new SwapListener(host);
-        MapViewManager::getInstance()->addFrameListener(swap);
-        swap->release();
-        host->start();
-        host->resize(kWidth, kHeight);
+        ASSERT_TRUE(mapview::attachEngine(*host, window, kWidth, kHeight));
+        mapview::startEngine(*host, kWidth, kHeight);
     }
 
     static void TearDownTestSuite() {

@@ -1,0 +1,119 @@
+#include "MapViewSession.h"
+
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/Log.h"
+#include "foundation/engine/EngineGlobals.h"
+#include "foundation/engine/MapEngine.h"
+#include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetConnectionWin.h"
+#include "map/camera/MapViewUiEvent.h"
+#include "map/gl/EglContext.h"
+#include "map/image/ImageRegistry.h"
+#include "map/image/WinDrawableBuilder.h"
+#include "map/layer/LayerRegistry.h"
+#include "map/tile/TileInfo.h"
+#include "map/view/MapViewManager.h"
+#include "platform/gdi.h"
+
+namespace mapview {
+
+namespace {
+
+// The core views (location marker, info window, panels, controls) are the application's.
+class NoCoreViews : public seam::MapCoreViewFactory {
+public:
+    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
+    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
+    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
+    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
+    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
+};
+
+class SwapListener : public MapViewManagerListener {
+public:
+    explicit SwapListener(MapViewHost* host) : _host(host) {}
+    void onFrameDrawn() override {
+        if (!_host->swapBuffers())
+            logError(L"glSwapBuffer Error!");
+    }
+
+private:
+    MapViewHost* _host;
+};
+
+bool gTouching = false;
+Coordinate gLastTouch;
+double gLastEventTime = 0;
+
+MapViewUiEvent* touchEvent(LPARAM lp) {
+    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
+    // Events closer than 15 ms look like one sample to the fling; the handset nudges their stamps apart.
+    if (event->getTime() - gLastEventTime < 0.015)
+        event->adjustTimestamp();
+    gLastEventTime = event->getTime();
+    gLastTouch = event->getPosition();
+    autorelease(event);
+    return event;
+}
+
+} // namespace
+
+void installEngineServices(const std::wstring& standinAuthority) {
+    createGlobalAutoreleasePool();
+    TileHosts::pointAtStandin(standinAuthority);
+    MapCorePlatformAbstractionWin::Factories factories;
+    factories.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    factories.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    MapCorePlatformAbstractionWin::setFactories(factories);
+    EglContext::registerFactory();
+    seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
+    registerMapViewTargets();
+    registerMapLayerTargets();
+    ImageAnchorRegistry::install();
+}
+
+bool attachEngine(MapViewHost& host, HWND window, float width, float height) {
+    setMapViewWindow(window);
+    if (!host.attach(window, nullptr))
+        return false;
+    MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
+    MapEngine::getInstance()->set(engine);
+    engine->release();
+    host.initEngine(width, height);
+    return true;
+}
+
+void startEngine(MapViewHost& host, float width, float height) {
+    SwapListener* swap = new SwapListener(&host);
+    MapViewManager::getInstance()->addFrameListener(swap);
+    swap->release();
+    host.start();
+    host.resize(width, height);
+}
+
+bool handleStylus(HWND window, UINT message, LPARAM lParam) {
+    MapViewManager* manager = MapViewManager::getInstance();
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetCapture(window);
+        gTouching = true;
+        gLastTouch = Coordinate(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kCoordSystemCong);
+        manager->touchBegan(touchEvent(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        if (gTouching)
+            manager->touchMoved(touchEvent(lParam));
+        return true;
+    case WM_LBUTTONUP:
+        if (gTouching) {
+            ReleaseCapture();
+            gTouching = false;
+            manager->touchEnded(touchEvent(lParam));
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace mapview

@@ -1,0 +1,28 @@
+// What the map program's map view window does to bring the engine up, for the hosts that stand in for that
+// window until it exists: the development host, the end-to-end tests and the benchmarks. The map shown is the
+// bare one (tiles and layers; the core views belong to the application).
+#pragma once
+
+#include <string>
+
+#include "foundation/engine/MapViewHost.h"
+#include "platform/win.h"
+
+namespace mapview {
+
+// The engine's services: the UI thread's global pool, the tile hosts at the stand-in's authority
+// ("127.0.0.1:PORT"), the core platform abstraction's factories, EGL, device contexts and the map's targets.
+void installEngineServices(const std::wstring& standinAuthority);
+
+// Attaches the engine to the window and initialises it. False (and nothing initialised) when no EGL context
+// could be made for the window. Layers and the camera may be set between this and startEngine.
+bool attachEngine(MapViewHost& host, HWND window, float width, float height);
+
+// Swaps the buffers after every drawn frame, starts the engine and gives it its size.
+void startEngine(MapViewHost& host, float width, float height);
+
+// The stylus on the map view (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP) handed to the map view manager,
+// with the capture the drag needs. True when the message was one of these.
+bool handleStylus(HWND window, UINT message, LPARAM lParam);
+
+} // namespace mapview
