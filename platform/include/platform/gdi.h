@@ -355,7 +355,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // Constant alpha (SourceConstantAlpha) and, with AC_SRC_ALPHA, the source's premultiplied alpha;
-// stretched when the sizes differ.
+// stretched when the sizes differ. Fails (drawing nothing) for negative sizes, nonzero BlendFlags and a
+// source rectangle that leaves a memory DC's bitmap.
 BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend);
 // Copies, stretched when the sizes differ, every source pixel except those of the key colour. The

@@ -99,5 +99,9 @@ private:
 HMODULE mainModule();
 // The module of a named table, or null when no table of that name was registered.
 HMODULE resourceModule(const wchar_t* name);
+// The size of the resource whose bytes begin at data (what LockResource answered), 0 when data is not
+// the start of a registered resource. Readers of templates handed over as bare pointers use it to stay
+// inside the resource.
+size_t resourceSizeAt(const void* data);
 
 } // namespace platform

@@ -127,13 +127,13 @@ LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam
     if (!self)
         return DefWindowProcW(hWnd, uMsg, wParam, lParam);
     LRESULT result = 0;
-    BOOL handled;
     {
+        // The default procedure is part of the message: a window it destroys (WM_CLOSE) must not reach
+        // OnFinalMessage, which may delete the object, before this call is done with it.
         CurrentScope current(self, hWnd, uMsg, wParam, lParam);
-        handled = self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0);
+        if (!self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0))
+            result = self->DefWindowProc(uMsg, wParam, lParam);
     }
-    if (!handled)
-        result = self->DefWindowProc(uMsg, wParam, lParam);
     if (uMsg == WM_NCDESTROY)
         self->m_dwState |= WINSTATE_DESTROYED;
     finishIfGone(self);

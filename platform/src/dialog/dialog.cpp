@@ -134,12 +134,26 @@ LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 // ---- reading templates ----------------------------------------------------------------------------------
 
+// Reads a template without going past its end: a template cut short or malformed sets `bad`, and every
+// read after that answers zeros.
 struct Reader {
     const uint8_t* p;
+    size_t left; // bytes from p to the end
+    bool bad = false;
+    bool take(void* out, size_t n) {
+        if (bad || left < n) {
+            bad = true;
+            memset(out, 0, n);
+            return false;
+        }
+        memcpy(out, p, n);
+        p += n;
+        left -= n;
+        return true;
+    }
     uint16_t word() {
         uint16_t v;
-        memcpy(&v, p, 2);
-        p += 2;
+        take(&v, 2);
         return v;
     }
     // A 16-bit text up to its terminator.
@@ -151,19 +165,25 @@ struct Reader {
     }
     // A name or a number (0xFFFF and the number); empty text and ordinal 0 when absent.
     void nameOrOrdinal(std::wstring& name, WORD& ordinal) {
-        uint16_t first;
-        memcpy(&first, p, 2);
         ordinal = 0;
-        if (first == 0xFFFF) {
-            p += 2;
+        if (!bad && left >= 2 && p[0] == 0xFF && p[1] == 0xFF) {
+            skip(2);
             ordinal = word();
         } else {
             name = text();
         }
     }
+    void skip(size_t n) {
+        if (bad || left < n) {
+            bad = true;
+        } else {
+            p += n;
+            left -= n;
+        }
+    }
     void alignTo4(const uint8_t* base) {
         size_t off = size_t(p - base);
-        p += (4 - off % 4) % 4;
+        skip((4 - off % 4) % 4);
     }
 };
 
@@ -201,11 +221,16 @@ void baseUnits(HFONT font, int& baseX, int& baseY) {
     DeleteDC(dc);
 }
 
+// units x base / divisor, rounded half away from zero, as MapDialogRect does it.
+int scaleRounded(int units, int base, int divisor) {
+    int64_t v = int64_t(units) * base;
+    return int((v + (v < 0 ? -divisor / 2 : divisor / 2)) / divisor);
+}
 int toPixelsX(int units, const DialogInfo& info) {
-    return units * info.baseX / 4;
+    return scaleRounded(units, info.baseX, 4);
 }
 int toPixelsY(int units, const DialogInfo& info) {
-    return units * info.baseY / 8;
+    return scaleRounded(units, info.baseY, 8);
 }
 
 // The first visible, enabled WS_TABSTOP child after `from` (or the first of all), wrapping round.
@@ -263,24 +288,29 @@ void registerDialogClasses() {
 
 } // namespace platform
 
-HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
-                                DLGPROC dialogProc, LPARAM initParam) {
-    if (!dialogTemplate)
+// Makes the dialog from a template of at most `size` bytes.
+static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, HWND parent,
+                         DLGPROC dialogProc, LPARAM initParam) {
+    if (!base)
         return nullptr;
     platform::registerDialogClasses();
-    const uint8_t* base = reinterpret_cast<const uint8_t*>(dialogTemplate);
+    Reader r{base, size};
     DLGTEMPLATE head;
-    memcpy(&head, base, sizeof head);
-    Reader r{base + sizeof head};
+    r.take(&head, sizeof head);
     std::wstring menuName, className, faceName;
     WORD menuId, classId;
     r.nameOrOrdinal(menuName, menuId);
     r.nameOrOrdinal(className, classId);
     std::wstring title = r.text();
+    WORD points = 0;
+    if (head.style & DS_SETFONT) {
+        points = r.word();
+        faceName = r.text();
+    }
+    if (r.bad)
+        return nullptr;
     auto info = std::make_shared<DialogInfo>();
     if (head.style & DS_SETFONT) {
-        WORD points = r.word();
-        faceName = r.text();
         LOGFONTW lf{};
         GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
         lf.lfHeight = -(LONG(points) * GetDeviceCaps(nullptr, LOGPIXELSY) + 36) / 72;
@@ -308,8 +338,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     HWND dlg =
         CreateWindowExW(head.dwExtendedStyle, className.empty() && !classId ? L"#32770" : className.c_str(),
                         title.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance, &creation);
-    if (!dlg)
+    if (!dlg) {
+        if (info->ownsFont && info->font)
+            DeleteObject(info->font);
         return nullptr;
+    }
     // The procedure takes over once the window exists: its first messages are WM_SETFONT and WM_INITDIALOG.
     SetWindowLongPtrW(dlg, DWL_DLGPROC, (LONG_PTR)dialogProc);
     if (!dialogProc) { // a named class of the caller's: the template only lays out its controls
@@ -321,18 +354,18 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     for (WORD i = 0; i < head.cdit; ++i) {
         r.alignTo4(base);
         DLGITEMTEMPLATE item;
-        memcpy(&item, r.p, sizeof item);
-        r.p += sizeof item;
+        r.take(&item, sizeof item);
         std::wstring itemClass, itemText;
         WORD itemClassId, textId;
         r.nameOrOrdinal(itemClass, itemClassId);
         r.nameOrOrdinal(itemText, textId);
         WORD extra = r.word();
         const void* creationData = extra ? r.p : nullptr;
-        r.p += extra;
+        r.skip(extra);
         const wchar_t* cls = itemClassId ? predefinedClass(itemClassId) : itemClass.c_str();
         HWND ctl =
-            cls ? CreateWindowExW(item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, cls, itemText.c_str(),
+            cls && !r.bad
+                ? CreateWindowExW(item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, cls, itemText.c_str(),
                                   item.style | WS_CHILD, toPixelsX(item.x, *info), toPixelsY(item.y, *info),
                                   toPixelsX(item.cx, *info), toPixelsY(item.cy, *info), dlg,
                                   (HMENU)(ULONG_PTR)item.id, instance, const_cast<void*>(creationData))
@@ -357,15 +390,24 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     return dlg;
 }
 
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                DLGPROC dialogProc, LPARAM initParam) {
+    // A template that is a resource's bytes is read within the resource; any other is the caller's
+    // word for its own length.
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(dialogTemplate);
+    size_t size = platform::resourceSizeAt(base);
+    return createDialog(instance, base, size ? size : SIZE_MAX, parent, dialogProc, initParam);
+}
+
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC dialogProc,
                         LPARAM initParam) {
     HRSRC res = FindResourceW(instance, templateName, RT_DIALOG);
     HGLOBAL mem = res ? LoadResource(instance, res) : nullptr;
     const void* data = mem ? LockResource(mem) : nullptr;
-    if (!data || SizeofResource(instance, res) < sizeof(DLGTEMPLATE))
+    if (!data)
         return nullptr;
-    return CreateDialogIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(data), parent, dialogProc,
-                                      initParam);
+    return createDialog(instance, static_cast<const uint8_t*>(data), SizeofResource(instance, res), parent,
+                        dialogProc, initParam);
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent,

@@ -37,31 +37,52 @@ bool blit(DrawTarget& t, LONG x, LONG y, LONG w, LONG h, Source& src, LONG sx, L
           Op op) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return false;
-    sx += src.dx;
-    sy += src.dy;
-    detach(src, t.surface, sx, sy, sw, sh);
-    LONG dx = t.sx(x), dy = t.sy(y);
-    // nearest source column and row of each destination column and row (-1: off the source)
-    std::vector<LONG> cols(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
-    for (LONG i = 0; i < w; ++i) {
-        LONG c = sx + LONG((int64_t(2 * i + 1) * sw) / (2 * int64_t(w)));
-        cols[size_t(i)] = c >= 0 && c < src.surface.width ? c : -1;
+    const int64_t dx = int64_t(x) + t.dc->viewportOrg.x + t.origin.x;
+    const int64_t dy = int64_t(y) + t.dc->viewportOrg.y + t.origin.y;
+    // Only the part inside the clip is worked on, so a huge or far-off rectangle costs nothing.
+    RECT area{0, 0, 0, 0};
+    for (const RECT& c : t.clip) {
+        RECT r{LONG(std::max<int64_t>(dx, c.left)), LONG(std::max<int64_t>(dy, c.top)),
+               LONG(std::min<int64_t>(dx + w, c.right)), LONG(std::min<int64_t>(dy + h, c.bottom))};
+        if (r.left < r.right && r.top < r.bottom)
+            area = win::rectEmpty(area)
+                       ? r
+                       : RECT{std::min(area.left, r.left), std::min(area.top, r.top),
+                              std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
     }
-    for (LONG j = 0; j < h; ++j) {
-        LONG r = sy + LONG((int64_t(2 * j + 1) * sh) / (2 * int64_t(h)));
-        rows[size_t(j)] = r >= 0 && r < src.surface.height ? r : -1;
-    }
-    RECT area{dx, dy, dx + w, dy + h};
+    if (win::rectEmpty(area))
+        return true;
+    const int64_t srcX = int64_t(sx) + src.dx, srcY = int64_t(sy) + src.dy;
+    // nearest source column and row of each destination column and row of the area (-1: off the source)
+    auto nearest = [](int64_t first, int64_t i, int64_t from, int64_t to, int64_t limit) {
+        int64_t v = first + ((2 * i + 1) * from) / (2 * to);
+        return v >= 0 && v < limit ? LONG(v) : LONG(-1);
+    };
+    std::vector<LONG> cols(size_t(area.right - area.left)), rows(size_t(area.bottom - area.top));
+    for (LONG px = area.left; px < area.right; ++px)
+        cols[size_t(px - area.left)] = nearest(srcX, px - dx, sw, w, src.surface.width);
+    for (LONG py = area.top; py < area.bottom; ++py)
+        rows[size_t(py - area.top)] = nearest(srcY, py - dy, sh, h, src.surface.height);
+    LONG x0 = src.surface.width, x1 = 0, y0 = src.surface.height, y1 = 0; // the source pixels read
+    for (LONG c : cols)
+        if (c >= 0)
+            x0 = std::min(x0, c), x1 = std::max(x1, c + 1);
+    for (LONG r : rows)
+        if (r >= 0)
+            y0 = std::min(y0, r), y1 = std::max(y1, r + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    detach(src, t.surface, x0, y0, x1 - x0, y1 - y0);
     for (const RECT& c : t.clip) {
         RECT r = win::rectIntersect(area, c);
         for (LONG py = r.top; py < r.bottom; ++py) {
-            LONG srow = rows[size_t(py - dy)];
+            LONG srow = rows[size_t(py - area.top)];
             if (srow < 0)
                 continue;
             const uint32_t* s = src.surface.pixels + ptrdiff_t(srow) * src.surface.stride;
             uint32_t* d = t.row(py);
             for (LONG px = r.left; px < r.right; ++px) {
-                LONG scol = cols[size_t(px - dx)];
+                LONG scol = cols[size_t(px - area.left)];
                 if (scol >= 0)
                     op(d[px], s[scol]);
             }
@@ -135,7 +156,10 @@ BOOL rasterOp(HDC dst, int x, int y, int w, int h, HDC srcDc, int sx, int sy, in
     if (!needsSource) {
         if (w <= 0 || h <= 0)
             return FALSE;
-        RECT area{t.sx(x), t.sy(y), t.sx(x + w), t.sy(y + h)};
+        const int64_t ax = int64_t(x) + t.dc->viewportOrg.x + t.origin.x;
+        const int64_t ay = int64_t(y) + t.dc->viewportOrg.y + t.origin.y;
+        auto clamp = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        RECT area{clamp(ax), clamp(ay), clamp(ax + w), clamp(ay + h)};
         for (const RECT& c : t.clip) {
             RECT r = win::rectIntersect(area, c);
             for (LONG py = r.top; py < r.bottom; ++py)
@@ -178,13 +202,20 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 
 BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC srcDc, int srcX, int srcY, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend) {
-    if (blend.BlendOp != AC_SRC_OVER)
+    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0)
         return FALSE;
     DrawScope scope(dst, srcDc);
     DrawTarget& t = scope.target();
     Source src;
     if (!scope.ok() || !t.dc || !sourceOf(scope.target(1), src))
         return FALSE;
+    // As documented for AlphaBlend, a source rectangle that leaves the source bitmap fails the call.
+    if (scope.target(1).dc->kind == platform::win::DcKind::Memory) {
+        const int64_t left = int64_t(srcX) + src.dx, top = int64_t(srcY) + src.dy;
+        if (left < 0 || top < 0 || left + srcWidth > src.surface.width ||
+            top + srcHeight > src.surface.height)
+            return FALSE;
+    }
     const uint32_t a = blend.SourceConstantAlpha;
     // The screen has no alpha channel: its top byte stays 0.
     const uint32_t keep = t.surface.opaque ? 0xFFFFFFFF : 0x00FFFFFF;

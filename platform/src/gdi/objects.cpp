@@ -597,6 +597,12 @@ static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& h
     } else if (bpp == 32) {
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     }
+    if (bpp > 8 && h.biClrUsed) {
+        // A colour table that only helps palette devices: the bits follow it.
+        if (size < at || (size - at) / 4 < h.biClrUsed)
+            return false;
+        at += size_t(h.biClrUsed) * 4;
+    }
     if (bpp <= 8) {
         size_t n = h.biClrUsed ? h.biClrUsed : (size_t(1) << bpp);
         if (n > 256 || size < at + n * 4)

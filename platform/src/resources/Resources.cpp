@@ -243,6 +243,33 @@ HMODULE mainModule() {
     return GetModuleHandleW(nullptr);
 }
 
+size_t resourceSizeAt(const void* data) {
+    if (data == nullptr) {
+        return 0;
+    }
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto search = [data](const Module& m) -> size_t {
+        for (const platform::ResourceTable* t : m.tables) {
+            for (size_t i = 0; i < t->itemCount; ++i) {
+                if (t->items[i].data == data) {
+                    return t->items[i].size;
+                }
+            }
+        }
+        return 0;
+    };
+    if (size_t n = search(r.main)) {
+        return n;
+    }
+    for (const Module& m : r.named) {
+        if (size_t n = search(m)) {
+            return n;
+        }
+    }
+    return 0;
+}
+
 HMODULE resourceModule(const wchar_t* name) {
     if (isMainName(name)) {
         return mainModule();

@@ -78,6 +78,45 @@ TEST_F(ClassLib, MessageMapsChainToTheBaseThenToTheDefaultProcedure) {
     EXPECT_EQ(w.finals, 1);
 }
 
+// A window whose own procedure destroys it on WM_CLOSE, taken over by an object that deletes itself.
+int gFinals = 0;
+bool gFinalInsideClose = false;
+LRESULT CALLBACK closingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        DestroyWindow(hwnd);
+        gFinalInsideClose = gFinals > 0;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class SelfDeleting : public CWindowImpl<SelfDeleting> {
+public:
+    BEGIN_MSG_MAP(SelfDeleting)
+    END_MSG_MAP()
+    void OnFinalMessage(HWND) override {
+        ++gFinals;
+        delete this;
+    }
+};
+
+TEST_F(ClassLib, DestroyedByTheDefaultProcedureTheFinalMessageWaitsForIt) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = closingProc;
+    wc.lpszClassName = L"KivoTestClosing";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, L"KivoTestClosing", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    auto* w = new SelfDeleting;
+    ASSERT_TRUE(w->SubclassWindow(h));
+    gFinals = 0;
+    SendMessageW(h, WM_CLOSE, 0, 0); // the map leaves it to the window's own procedure
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(gFinals, 1);
+    EXPECT_FALSE(gFinalInsideClose);
+}
+
 // A dialog implementation from template resource 365; it may delete itself in OnFinalMessage.
 class NoticeDialog : public CDialogImpl<NoticeDialog> {
 public:

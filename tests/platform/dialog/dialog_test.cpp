@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/resources.h"
 #include "ui_harness.h"
 
 namespace {
@@ -181,6 +182,46 @@ TEST_F(Dialogs, AControlThatCannotBeMadeFailsTheDialog) {
     EXPECT_EQ(CreateDialogIndirectParamW(nullptr, t.get(), nullptr, recordingProc, 0), nullptr);
     EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
     EXPECT_EQ(CreateDialogIndirectParamW(nullptr, nullptr, nullptr, recordingProc, 0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Every prefix of a good template, as a resource of its own, is refused without reading past its end.
+TEST_F(Dialogs, TemplatesCutShortAreRefusedWithinTheirResource) {
+    std::vector<uint8_t> good = messageBoxTemplate(DS_CENTER).bytes();
+    std::vector<uint8_t> bytes;
+    platform::ResourceItem item{nullptr, 5, nullptr, 365, nullptr, 0};
+    platform::ResourceTable table{L"dialog-test", &item, 1, nullptr, 0};
+    HMODULE module = platform::registerResourceTable(&table);
+    for (size_t n : {size_t(10), sizeof(DLGTEMPLATE) + 3, good.size() / 2, good.size() - 2}) {
+        SCOPED_TRACE(n);
+        bytes.assign(good.begin(), good.begin() + ptrdiff_t(n));
+        bytes.shrink_to_fit(); // the sanitizer sees a read past the cut
+        item.data = bytes.data();
+        item.size = bytes.size();
+        EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(365), nullptr, recordingProc, 0), nullptr);
+        HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(365), RT_DIALOG);
+        auto* data = static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, res)));
+        EXPECT_EQ(CreateDialogIndirectParamW(module, data, nullptr, recordingProc, 0), nullptr);
+        EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    }
+    // The whole template makes the dialog, and dialog units follow its font's base units, rounded.
+    item.data = good.data();
+    item.size = good.size();
+    HWND dlg = CreateDialogParamW(module, MAKEINTRESOURCEW(365), nullptr, recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    RECT base{0, 0, 4, 8};
+    MapDialogRect(dlg, &base);
+    for (LONG units : {1L, 3L, 167L, 260L}) {
+        RECT r{units, units, units, units};
+        MapDialogRect(dlg, &r);
+        EXPECT_EQ(r.left, (units * base.right + 2) / 4);
+        EXPECT_EQ(r.top, (units * base.bottom + 4) / 8);
+    }
+    DestroyWindow(dlg);
+    platform::unregisterResourceTable(&table);
 }
 
 } // namespace

@@ -79,6 +79,12 @@ TEST(GdiBlits, OneToOneCopiesExactlyAndClipsAtTheSourceEdge) {
     EXPECT_TRUE(BitBlt(dst.dc, -5, -5, 100, 100, src.canvas.dc, -50, -50, SRCCOPY));
     EXPECT_TRUE(BitBlt(dst.dc, 5000, 5000, 100, 100, src.canvas.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(dst.at(9, 9), 0x0000FFu);
+    // A stretch over a huge destination works on the clipped part only: the 4-pixel source spread over
+    // 2^31 - 1 columns puts column 0 on the first half of them.
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 0x7FFFFFFF, 1, src.canvas.dc, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(dst.at(9, 0), platform::screenPixel(RGB(0, 0, 7)));
+    EXPECT_TRUE(StretchBlt(dst.dc, 0x7FFFFFF0, 0, 0x7FFFFFFF, 1, src.canvas.dc, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_TRUE(PatBlt(dst.dc, 0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, BLACKNESS));
 }
 
 TEST(GdiBlits, OverlappingCopyReadsTheOldPixels) {
@@ -137,6 +143,16 @@ TEST(GdiBlits, ConstantAlphaBlendsOverAKnownBackground) {
     const uint32_t want = (mix(200, 20) << 16) | (mix(100, 40) << 8) | mix(0, 255);
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(dst.at(x, 1), want);
+    // A source rectangle leaving the source bitmap, negative sizes and blend flags fail and draw nothing.
+    Canvas fresh(4, 2, RGB(20, 40, 255));
+    const uint32_t before = fresh.at(0, 0);
+    EXPECT_FALSE(AlphaBlend(fresh.dc, 0, 0, 4, 2, src.canvas.dc, 1, 0, 2, 2, bf));
+    EXPECT_FALSE(AlphaBlend(fresh.dc, 0, 0, 4, 2, src.canvas.dc, -1, 0, 2, 2, bf));
+    EXPECT_FALSE(AlphaBlend(fresh.dc, 0, 0, -4, 2, src.canvas.dc, 0, 0, 2, 2, bf));
+    EXPECT_FALSE(AlphaBlend(fresh.dc, 0, 0, 4, 2, src.canvas.dc, 0, 0, 2, -2, bf));
+    EXPECT_FALSE(
+        AlphaBlend(fresh.dc, 0, 0, 4, 2, src.canvas.dc, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 1, 150, 0}));
+    EXPECT_EQ(fresh.inkBox(before).right, 0); // no pixel changed
 }
 
 TEST(GdiBlits, PerPixelAlphaTakesThePremultipliedSource) {
@@ -268,15 +284,26 @@ std::vector<unsigned char> packedDib8() {
     return d;
 }
 
+// The 24-bit bitmap above with a one-entry colour table before its bits, as a 16-bit or deeper DIB may
+// carry one.
+std::vector<unsigned char> packedDib24WithTable() {
+    std::vector<unsigned char> d = packedDib24();
+    reinterpret_cast<BITMAPINFOHEADER*>(d.data())->biClrUsed = 1;
+    d.insert(d.begin() + sizeof(BITMAPINFOHEADER), {9, 9, 9, 0});
+    return d;
+}
+
 TEST(GdiBitmaps, LoadBitmapReadsPackedDibsAndRefusesWhatIsMissingOrBroken) {
     static const std::vector<unsigned char> dib24 = packedDib24(), dib8 = packedDib8();
     static const std::vector<unsigned char> broken(dib24.begin(), dib24.begin() + 50);
+    static const std::vector<unsigned char> tabled = packedDib24WithTable();
     static const platform::ResourceItem items[] = {
         {nullptr, 2, nullptr, 101, dib24.data(), dib24.size()},
         {nullptr, 2, nullptr, 102, dib8.data(), dib8.size()},
         {nullptr, 2, nullptr, 103, broken.data(), broken.size()},
+        {nullptr, 2, nullptr, 104, tabled.data(), tabled.size()},
     };
-    static const platform::ResourceTable table{L"gdi-bitmaps", items, 3, nullptr, 0};
+    static const platform::ResourceTable table{L"gdi-bitmaps", items, 4, nullptr, 0};
     platform::ResourceTableRegistrar reg(&table);
     HMODULE m = platform::resourceModule(L"gdi-bitmaps");
 
@@ -294,13 +321,19 @@ TEST(GdiBitmaps, LoadBitmapReadsPackedDibsAndRefusesWhatIsMissingOrBroken) {
     SelectObject(dc, old);
     DeleteObject(bm);
 
-    bm = LoadBitmapW(m, MAKEINTRESOURCEW(102));
-    ASSERT_NE(bm, nullptr);
-    old = SelectObject(dc, bm);
-    EXPECT_EQ(GetPixel(dc, 0, 0), kBlue);
-    EXPECT_EQ(GetPixel(dc, 1, 0), kGreen);
-    SelectObject(dc, old);
-    DeleteObject(bm);
+    // Two pixels of a loaded bitmap (CLR_INVALID when it does not load).
+    auto twoPixels = [&](WORD id, POINT a, POINT b) {
+        HBITMAP loaded = LoadBitmapW(m, MAKEINTRESOURCEW(id));
+        HGDIOBJ previous = SelectObject(dc, loaded);
+        std::pair<COLORREF, COLORREF> p{CLR_INVALID, CLR_INVALID};
+        if (loaded)
+            p = {GetPixel(dc, a.x, a.y), GetPixel(dc, b.x, b.y)};
+        SelectObject(dc, previous);
+        DeleteObject(loaded);
+        return p;
+    };
+    EXPECT_EQ(twoPixels(104, {0, 0}, {2, 1}), std::make_pair(kRed, kGreen)); // its colour table skipped
+    EXPECT_EQ(twoPixels(102, {0, 0}, {1, 0}), std::make_pair(kBlue, kGreen));
 
     // Stretched on loading, as a DIB section.
     HBITMAP big = (HBITMAP)LoadImageW(m, MAKEINTRESOURCEW(101), IMAGE_BITMAP, 6, 4, LR_CREATEDIBSECTION);
