@@ -35,11 +35,17 @@ void MemoryCache::releaseRecord(Record& record) {
 }
 
 void MemoryCache::evictLeastRecentlyUsed() {
+    // Ages rather than stamps: the millisecond tick wraps after 49.7 days, and a stamp from before the
+    // wrap must still count as old.
+    uint32_t now = nowTicks();
     auto oldest = _records.end();
+    uint32_t oldestAge = 0;
     for (auto it = _records.begin(); it != _records.end(); ++it) {
+        uint32_t age = now - it->second.lastUsed;
         // Strictly older only, so that among equal ages the first in key order goes.
-        if (oldest == _records.end() || it->second.lastUsed < oldest->second.lastUsed) {
+        if (oldest == _records.end() || age > oldestAge) {
             oldest = it;
+            oldestAge = age;
         }
     }
     if (oldest != _records.end()) {

@@ -386,11 +386,15 @@ void TileClient::step() {
                 continue;
             }
             if (r->isWaiting() && r->isDiskChecked()) {
-                // A refused start leaves the request waiting and its slot free.
+                // A false start leaves the request waiting and its slot free. The pool refuses when it is
+                // down or its queue stays locked (each try may wait on that lock), so after a refusal the
+                // others wait for the next step rather than be refused one by one.
                 if (r->start()) {
                     --free;
                     ++_running;
                     --_queued;
+                } else if (r->wasRefused()) {
+                    break;
                 }
             }
             ++i;

@@ -74,6 +74,7 @@ bool TileReceiver::start() {
     MapCorePlatformAbstraction* core = mapCorePlatformAbstraction();
     NetConnection* connection = url && core ? core->createNetConnection() : nullptr;
     if (!connection) {
+        releaseAndClear(_connection); // not refused: nothing was asked
         return false;
     }
     connection->setListener(this);

@@ -30,6 +30,9 @@ public:
 
     // True when the connection accepted the tile's URL (the request then runs).
     bool start();
+    // After a false start: whether a connection was asked and refused the URL (rather than no URL or no
+    // connection to ask).
+    bool wasRefused() const { return _state == kRequestWaiting && _connection; }
     // Only a running request does anything: the connection is cancelled and the request ends cancelled.
     void cancel();
 

@@ -6,21 +6,27 @@ using namespace tiletest;
 class MemoryCacheTest : public TileTest {};
 
 TEST_F(MemoryCacheTest, EvictsTheLeastRecentlyUsedRecord) {
-    MemoryCache* cache = MemoryCache::instance();
-    for (int i = 0; i < MemoryCache::kCapacity; ++i) {
-        cacheTile(i, 0, 0);
+    // Once from the start of the clock, once across the wrap of the 32-bit millisecond tick.
+    for (uint64_t start : {uint64_t{1000}, (uint64_t{1} << 32) - 100}) {
+        SCOPED_TRACE(start);
+        platform::setVirtualClock(start);
+        MemoryCache* cache = MemoryCache::instance();
+        cache->clear();
+        for (int i = 0; i < MemoryCache::kCapacity; ++i) {
+            cacheTile(i, 0, 0);
+            platform::advanceVirtualClock(1);
+        }
+        ASSERT_EQ(cache->count(), 256);
+        // get refreshes the oldest record; contains does not refresh the second oldest.
+        EXPECT_NE(cache->get(key(0, 0, 0)), nullptr);
+        EXPECT_TRUE(cache->contains(key(1, 0, 0)));
         platform::advanceVirtualClock(1);
+        cacheTile(1000, 0, 0);
+        EXPECT_EQ(cache->count(), 256);
+        EXPECT_TRUE(cache->contains(key(0, 0, 0)));
+        EXPECT_FALSE(cache->contains(key(1, 0, 0)));
+        EXPECT_TRUE(cache->contains(key(1000, 0, 0)));
     }
-    ASSERT_EQ(cache->count(), 256);
-    // get refreshes the oldest record; contains does not refresh the second oldest.
-    EXPECT_NE(cache->get(key(0, 0, 0)), nullptr);
-    EXPECT_TRUE(cache->contains(key(1, 0, 0)));
-    platform::advanceVirtualClock(1);
-    cacheTile(1000, 0, 0);
-    EXPECT_EQ(cache->count(), 256);
-    EXPECT_TRUE(cache->contains(key(0, 0, 0)));
-    EXPECT_FALSE(cache->contains(key(1, 0, 0)));
-    EXPECT_TRUE(cache->contains(key(1000, 0, 0)));
 }
 
 TEST_F(MemoryCacheTest, ReplacingACachedImageEvictsNothing) {

@@ -218,9 +218,24 @@ TEST_F(TileClientTest, ARefusedStartKeepsItsSlotFree) {
     _client->step();
     EXPECT_EQ(_client->runningCount(), 0);
     EXPECT_EQ(_client->queuedCount(), 35);
+    // A refusing pool is asked once per step, not once per waiting tile.
+    EXPECT_EQ(FakeConnection::all().size(), 1u);
     FakeConnection::refuse() = false;
     _client->step();
     EXPECT_EQ(_client->runningCount(), 4);
+    EXPECT_EQ(_client->runningCount() + _client->queuedCount(), _client->requestCount());
+}
+
+TEST_F(TileClientTest, ATileWithoutUrlHoldsUpNoOther) {
+    // An unknown base-map kind has no URL: its tiles never start, and the traffic tiles behind them do.
+    host.subType = 7;
+    host.layers = {kMapTypeBase, kMapTypeTraffic};
+    update(view(1.0f));
+    _client->step();
+    ASSERT_EQ(running().size(), 4u);
+    for (FakeConnection* c : running()) {
+        EXPECT_NE(c->url().find(L"/tiles/traffic/"), std::wstring::npos);
+    }
     EXPECT_EQ(_client->runningCount() + _client->queuedCount(), _client->requestCount());
 }
 
