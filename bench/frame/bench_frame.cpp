@@ -1,14 +1,17 @@
 // bench_frame: the engine's frame (texture budget step, clear, grid, tiles, entries, glFinish) for a full
 // 480 x 800 view, first base tiles only, then base and traffic tiles, against a bare GLES2 program that
 // draws the same textured quads with the same textures in the same run; then the frame rate the draw loop
-// reaches at a tick of 45 per second. Prints the ratios (goal for the frame: at most 1.25).
+// reaches at a tick of 45 per second. Prints the ratios (goal for the frame: at most 1.25), each from
+// engine and bare batches taken in turn.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Images.h"
@@ -151,15 +154,35 @@ void bareFrame(const Scene& s) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glFinish();
+    // The arrays point into this frame: left enabled, the engine's next draws would read them.
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
     glUseProgram(static_cast<GLuint>(previous));
 }
 
-double timeFrames(const std::function<void()>& frame, int n) {
-    frame();
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
+// Milliseconds per frame of a and of b: batches of each in turn, so that both see the same load of a
+// shared machine; the median batch of each.
+std::pair<double, double> timeFramesSideBySide(const std::function<void()>& a,
+                                               const std::function<void()>& b) {
+    constexpr int kRounds = 40, kBatch = 5;
+    auto batch = [](const std::function<void()>& frame) {
         frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+               kBatch;
+    };
+    std::vector<double> ta, tb;
+    for (int round = 0; round < kRounds; ++round) {
+        ta.push_back(batch(a));
+        tb.push_back(batch(b));
+    }
+    auto median = [](std::vector<double>& t) {
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    return {median(ta), median(tb)};
 }
 
 void BM_EngineFrameBase(benchmark::State& state) {
@@ -249,8 +272,7 @@ int main(int argc, char** argv) {
                  {"base + traffic tiles (densest view)", kDenseScale, true}};
     for (const Case& c : cases) {
         Scene s = makeScene(c.scale, c.traffic);
-        double engine = timeFrames(engineFrame, 200);
-        double bare = timeFrames([&s] { bareFrame(s); }, 200);
+        auto [engine, bare] = timeFramesSideBySide(engineFrame, [&s] { bareFrame(s); });
         std::printf("frame %-36s %3zu quads: engine %.3f ms, bare GLES2 %.3f ms, ratio %.2f (goal <= 1.25)\n",
                     c.name, s.entries.size(), engine, bare, engine / bare);
         for (TileEntry* e : s.entries)

@@ -33,5 +33,5 @@ void GlUtils::drawVertexArray(uint32_t mode, const float* vertices, int32_t coun
         return;
     }
     program->setVertexArray(vertices);
-    glDrawArrays(mode, 0, count);
+    program->drawArrays(mode, count);
 }

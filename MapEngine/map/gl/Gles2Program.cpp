@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/AutoreleasePool.h"
@@ -40,6 +42,15 @@ const char kFragmentShader[] = "#ifdef GL_ES\n"
                                "        gl_FragColor = v_color;\n"
                                "    }\n"
                                "}\n";
+
+// The untextured half of the fragment stage above, for the colour-only twin.
+const char kColourFragmentShader[] = "#ifdef GL_ES\n"
+                                     "precision highp float;\n"
+                                     "#endif\n"
+                                     "varying vec4 v_color;\n"
+                                     "void main() {\n"
+                                     "    gl_FragColor = v_color;\n"
+                                     "}\n";
 
 constexpr int32_t kTextureUnits = 10;
 
@@ -114,6 +125,9 @@ Gles2Program::~Gles2Program() {
     if (_program != 0) {
         glDeleteProgram(_program);
     }
+    if (_colourTwin != 0) {
+        glDeleteProgram(_colourTwin);
+    }
 }
 
 bool Gles2Program::createDefault() {
@@ -154,6 +168,7 @@ bool Gles2Program::createDefault() {
     Gles2Program* created = new Gles2Program(program);
     created->bindLocations();
     created->validate();
+    created->buildColourTwin();
     programStack().push_back(created);
     return true;
 }
@@ -187,6 +202,48 @@ void Gles2Program::bindLocations() {
     _sTexture = glGetUniformLocation(_program, "s_texture");
 }
 
+void Gles2Program::buildColourTwin() {
+    GLuint vertexShader = makeShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fragmentShader = makeShader(GL_FRAGMENT_SHADER, kColourFragmentShader);
+    GLuint twin = (vertexShader && fragmentShader) ? glCreateProgram() : 0;
+    if (twin != 0) {
+        glAttachShader(twin, vertexShader);
+        glAttachShader(twin, fragmentShader);
+        // The vertex arrays and the constant colour are set once for both programs.
+        const std::pair<int32_t, const char*> attributes[] = {
+            {_aPosition, "a_position"}, {_aTexCoord, "a_texCoord"}, {_aColor, "a_color"}};
+        for (const auto& [location, name] : attributes) {
+            if (location >= 0) {
+                glBindAttribLocation(twin, static_cast<GLuint>(location), name);
+            }
+        }
+        glLinkProgram(twin);
+    }
+    if (vertexShader) {
+        glDeleteShader(vertexShader);
+    }
+    if (fragmentShader) {
+        glDeleteShader(fragmentShader);
+    }
+    GLint linked = 0;
+    if (twin != 0) {
+        glGetProgramiv(twin, GL_LINK_STATUS, &linked);
+    }
+    GLint mvp = linked ? glGetUniformLocation(twin, "u_mvpMatrix") : -1;
+    bool sameAttributes = linked && glGetAttribLocation(twin, "a_position") == _aPosition &&
+                          glGetAttribLocation(twin, "a_color") == _aColor;
+    if (mvp < 0 || !sameAttributes) {
+        if (twin != 0) {
+            glDeleteProgram(twin);
+        }
+        return;
+    }
+    _colourTwin = twin;
+    _twinMvpMatrix = mvp;
+    // The matrix is uploaded on the twin's first draw.
+    _twinMvpUpload = _mvpUploads - 1;
+}
+
 bool Gles2Program::validate() {
     bool valid = _uMvpMatrix >= 0 && _uEnableTex >= 0 && _aPosition >= 0 && _aColor >= 0 && _aTexCoord >= 0 &&
                  _sTexture >= 0;
@@ -207,10 +264,27 @@ void Gles2Program::use() {
 
 void Gles2Program::applyMvp() {
     glUniformMatrix4fv(_uMvpMatrix, 1, GL_FALSE, _matrix.data());
+    std::memcpy(_uploadedMvp, _matrix.data(), sizeof(_uploadedMvp));
+    ++_mvpUploads;
 }
 
 void Gles2Program::setTextureEnabled(bool enabled) {
     glUniform1i(_uEnableTex, enabled ? 1 : 0);
+    _textureEnabled = enabled;
+}
+
+void Gles2Program::drawArrays(uint32_t mode, int32_t count) {
+    if (_textureEnabled || _colourTwin == 0) {
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    glUseProgram(_colourTwin);
+    if (_twinMvpUpload != _mvpUploads) {
+        glUniformMatrix4fv(_twinMvpMatrix, 1, GL_FALSE, _uploadedMvp);
+        _twinMvpUpload = _mvpUploads;
+    }
+    glDrawArrays(mode, 0, count);
+    glUseProgram(_program);
 }
 
 void Gles2Program::setColorArrayEnabled(bool enabled) {

@@ -31,6 +31,10 @@ public:
     // 2 floats per vertex.
     void setTexCoordArray(const float* coordinates);
     void setSampler(int32_t unit);
+    // glDrawArrays from vertex 0 over the arrays set. An untextured draw runs on the program's colour-only
+    // twin (same vertex stage, attribute locations and uploaded matrix): the full fragment stage would pay
+    // for a texture lookup whose result it throws away. The program is current again afterwards.
+    void drawArrays(uint32_t mode, int32_t count);
     // Units 0 to 9; any other unit is refused with an error and leaves the active unit and the sampler
     // alone (a sampler naming an unsupported unit would sample nothing).
     void selectTextureUnit(int32_t unit);
@@ -55,6 +59,7 @@ protected:
 private:
     void bindLocations();
     bool validate();
+    void buildColourTwin();
 
     uint32_t _program;
     int32_t _aPosition = -1;
@@ -64,4 +69,14 @@ private:
     Matrix _matrix;
     int32_t _uEnableTex = -1;
     int32_t _sTexture = -1;
+
+    // What u_enableTex was last set to (GL's initial value is 0).
+    bool _textureEnabled = false;
+    // The matrix u_mvpMatrix holds, numbered by upload, and the upload the twin holds.
+    float _uploadedMvp[16] = {};
+    uint32_t _mvpUploads = 0;
+    uint32_t _twinMvpUpload = 0;
+    // The colour-only twin; 0 when it could not be built (every draw then runs on the program itself).
+    uint32_t _colourTwin = 0;
+    int32_t _twinMvpMatrix = -1;
 };
