@@ -44,12 +44,12 @@ bool send(Request& request) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     {
         std::lock_guard<std::mutex> guard(request.lock);
-        request.spec.timeouts = request.timeouts;
+        request.plan.timeouts = request.timeouts;
     }
     auto transfer = std::make_unique<Transfer>();
     DWORD error = 0;
     request.sent = true;
-    const bool ok = transfer->start(request.spec, request.abortFlags(), error);
+    const bool ok = transfer->start(request.plan, request.abortFlags(), error);
     request.transfer = std::move(transfer);
     return ok || failWith(error);
 }
@@ -225,11 +225,11 @@ HINTERNET InternetOpenUrlW(HINTERNET sessionHandle, LPCWSTR url, LPCWSTR headers
         return nullptr;
     }
     auto request = std::make_shared<Request>(session);
-    request->spec.url = wireUrl(url);
-    request->spec.agent = session->agent;
-    request->spec.headers = parseHeaderBlock(blockText(headers, headersLength));
-    request->spec.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
-    request->spec.sendCookies = !(flags & INTERNET_FLAG_NO_COOKIES);
+    request->plan.url = wireUrl(url);
+    request->plan.agent = session->agent;
+    request->plan.headers = parseHeaderBlock(blockText(headers, headersLength));
+    request->plan.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
+    request->plan.sendCookies = !(flags & INTERNET_FLAG_NO_COOKIES);
     HINTERNET handle = addHandle(request);
     std::lock_guard<std::mutex> call(request->callLock);
     if (!send(*request)) {
@@ -366,21 +366,21 @@ HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR obj
         path = L"/" + path;
 
     auto request = std::make_shared<Request>(connection);
-    TransferSpec& spec = request->spec;
-    spec.url = wireUrl((secure ? L"https://" : L"http://") + host + L":" + std::to_wstring(port) + path);
-    spec.method = verb && *verb ? narrow(verb) : "GET";
-    spec.http10 = version && std::wstring(version) == L"HTTP/1.0";
+    TransferPlan& plan = request->plan;
+    plan.url = wireUrl((secure ? L"https://" : L"http://") + host + L":" + std::to_wstring(port) + path);
+    plan.method = verb && *verb ? narrow(verb) : "GET";
+    plan.http10 = version && std::wstring(version) == L"HTTP/1.0";
     if (referrer)
-        spec.referrer = narrow(referrer);
+        plan.referrer = narrow(referrer);
     if (Session* session = sessionOf(*request))
-        spec.agent = session->agent;
-    spec.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
-    spec.sendCookies = !(flags & INTERNET_FLAG_NO_COOKIES);
+        plan.agent = session->agent;
+    plan.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
+    plan.sendCookies = !(flags & INTERNET_FLAG_NO_COOKIES);
     if (acceptTypes && acceptTypes[0]) {
         std::string accept;
         for (LPCWSTR* t = acceptTypes; *t; ++t)
             accept += (accept.empty() ? "" : ", ") + narrow(*t);
-        spec.headers.emplace_back("Accept", accept);
+        plan.headers.emplace_back("Accept", accept);
     }
     return addHandle(request);
 }
@@ -394,7 +394,7 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
     std::lock_guard<std::mutex> call(request->callLock);
     if (request->sent)
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    HeaderLines& list = request->spec.headers;
+    HeaderLines& list = request->plan.headers;
     bool allAdded = true;
     for (auto& [name, value] : parseHeaderBlock(blockText(headers, headersLength))) {
         auto same = std::find_if(list.begin(), list.end(),
@@ -423,10 +423,10 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     std::lock_guard<std::mutex> call(request->callLock);
     if (headers) {
         for (auto& line : parseHeaderBlock(blockText(headers, headersLength)))
-            request->spec.headers.push_back(std::move(line));
+            request->plan.headers.push_back(std::move(line));
     }
     if (optional && optionalLength)
-        request->spec.body.assign(static_cast<const char*>(optional), optionalLength);
+        request->plan.body.assign(static_cast<const char*>(optional), optionalLength);
     return send(*request);
 }
 
@@ -441,9 +441,9 @@ BOOL HttpSendRequestExW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersIn,
     if (buffersIn) {
         if (buffersIn->lpcszHeader)
             for (auto& line : parseHeaderBlock(blockText(buffersIn->lpcszHeader, buffersIn->dwHeadersLength)))
-                request->spec.headers.push_back(std::move(line));
+                request->plan.headers.push_back(std::move(line));
         if (buffersIn->lpvBuffer && buffersIn->dwBufferLength)
-            request->spec.body.assign(static_cast<const char*>(buffersIn->lpvBuffer),
+            request->plan.body.assign(static_cast<const char*>(buffersIn->lpvBuffer),
                                       buffersIn->dwBufferLength);
         request->streamTotal = buffersIn->dwBufferTotal;
     }
@@ -460,7 +460,7 @@ BOOL HttpEndRequestW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersOut, DW
     if (!request->streamPending)
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     request->streamPending = false;
-    if (request->streamTotal > request->spec.body.size())
+    if (request->streamTotal > request->plan.body.size())
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the announced body never came
     return send(*request);
 }

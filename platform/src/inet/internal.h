@@ -26,7 +26,7 @@ struct Timeouts {
 };
 
 // What one HTTP exchange needs.
-struct TransferSpec {
+struct TransferPlan {
     std::string url; // absolute, UTF-8, already escaped for the wire
     std::string method = "GET";
     std::string agent;
@@ -49,7 +49,7 @@ public:
     Transfer& operator=(const Transfer&) = delete;
 
     // Sends the request and waits for the final answer's headers. aborted is asked between waits.
-    bool start(const TransferSpec& spec, const std::atomic<bool>* const* abortFlags, DWORD& error);
+    bool start(const TransferPlan& plan, const std::atomic<bool>* const* abortFlags, DWORD& error);
     // Up to n bytes, blocking until n arrived or the body ended; false (with error) on a failure once the
     // bytes before it have been handed out.
     bool read(uint8_t* out, DWORD n, DWORD& got, DWORD& error);
@@ -136,7 +136,7 @@ class Request : public Handle {
 public:
     explicit Request(std::shared_ptr<Handle> parent) : Handle(HandleKind::Request, std::move(parent)) {}
     std::mutex callLock; // one call at a time uses the transfer
-    TransferSpec spec;
+    TransferPlan plan;
     std::unique_ptr<Transfer> transfer; // once sent
     bool sent = false;
     // HttpSendRequestExW's announced body and what the buffers record carried.

@@ -172,12 +172,12 @@ void Transfer::wakeup() {
         curl_multi_wakeup(_multi);
 }
 
-bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* abortFlags, DWORD& error) {
+bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* abortFlags, DWORD& error) {
     _abortFlags = abortFlags;
-    _timeouts = spec.timeouts;
-    _url = spec.url;
-    _sendCookies = spec.sendCookies;
-    _followRedirects = spec.followRedirects;
+    _timeouts = plan.timeouts;
+    _url = plan.url;
+    _sendCookies = plan.sendCookies;
+    _followRedirects = plan.followRedirects;
     _easy = curl_easy_init();
     _multi = curl_multi_init();
     if (!_easy || !_multi) {
@@ -185,7 +185,7 @@ bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* a
         return false;
     }
     CURL* e = _easy;
-    curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, plan.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -193,15 +193,15 @@ bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* a
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, spec.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, plan.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max<DWORD>(spec.timeouts.connectMs, 1)));
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, spec.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    if (!spec.agent.empty())
-        curl_easy_setopt(e, CURLOPT_USERAGENT, spec.agent.c_str());
-    if (!spec.referrer.empty())
-        curl_easy_setopt(e, CURLOPT_REFERER, spec.referrer.c_str());
+                     static_cast<long>(std::max<DWORD>(plan.timeouts.connectMs, 1)));
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, plan.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    if (!plan.agent.empty())
+        curl_easy_setopt(e, CURLOPT_USERAGENT, plan.agent.c_str());
+    if (!plan.referrer.empty())
+        curl_easy_setopt(e, CURLOPT_REFERER, plan.referrer.c_str());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TransferCallbacks::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TransferCallbacks::onBody);
@@ -210,22 +210,22 @@ bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* a
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
 
-    if (spec.method == "GET") {
+    if (plan.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    } else if (spec.method == "HEAD") {
+    } else if (plan.method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
-        if (spec.method != "POST")
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
-        if (spec.method == "POST" || !spec.body.empty()) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, spec.body.c_str());
+        if (plan.method != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, plan.method.c_str());
+        if (plan.method == "POST" || !plan.body.empty()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, plan.body.c_str());
         }
     }
 
     curl_slist* list = nullptr;
     std::string callerCookies;
-    for (const auto& [name, value] : spec.headers) {
+    for (const auto& [name, value] : plan.headers) {
         if (equalsNoCase(name, "Cookie")) {
             callerCookies += (callerCookies.empty() ? "" : "; ") + value;
             continue;
@@ -234,7 +234,7 @@ bool Transfer::start(const TransferSpec& spec, const std::atomic<bool>* const* a
     }
     // curl would wait for an interim answer before a body; the handset sends the body at once.
     list = curl_slist_append(list, "Expect:");
-    std::string cookies = spec.sendCookies ? cookieHeaderFor(spec.url) : std::string();
+    std::string cookies = plan.sendCookies ? cookieHeaderFor(plan.url) : std::string();
     if (!callerCookies.empty())
         cookies = cookies.empty() ? callerCookies : callerCookies + "; " + cookies;
     if (!cookies.empty())

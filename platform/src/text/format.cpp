@@ -57,15 +57,15 @@ struct Spec {
 
 // Pads the body to the width. prefix (sign, "0x") goes before zero padding.
 template <class Ch>
-void emitPadded(Sink<Ch>& out, const Spec& spec, const std::basic_string<Ch>& prefix,
+void emitPadded(Sink<Ch>& out, const Spec& field, const std::basic_string<Ch>& prefix,
                 const std::basic_string<Ch>& body, bool zeroPadAllowed) {
     size_t length = prefix.size() + body.size();
-    size_t pad = spec.width > 0 && size_t(spec.width) > length ? size_t(spec.width) - length : 0;
-    if (spec.left) {
+    size_t pad = field.width > 0 && size_t(field.width) > length ? size_t(field.width) - length : 0;
+    if (field.left) {
         out.put(prefix.data(), prefix.size());
         out.put(body.data(), body.size());
         out.fill(Ch(' '), pad);
-    } else if (spec.zero && zeroPadAllowed) {
+    } else if (field.zero && zeroPadAllowed) {
         out.put(prefix.data(), prefix.size());
         out.fill(Ch('0'), pad);
         out.put(body.data(), body.size());
@@ -86,7 +86,7 @@ template <class Ch> std::basic_string<Ch> widenAscii(const char* s, size_t n) {
 }
 
 template <class Ch>
-void emitInteger(Sink<Ch>& out, Spec spec, char conversion, unsigned long long magnitude, bool negative) {
+void emitInteger(Sink<Ch>& out, Spec field, char conversion, unsigned long long magnitude, bool negative) {
     const bool isSigned = conversion == 'd' || conversion == 'i';
     unsigned base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
     const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -96,9 +96,9 @@ void emitInteger(Sink<Ch>& out, Spec spec, char conversion, unsigned long long m
         text[n++] = digits[v % base];
     }
     // precision: at least that many digits; a zero with precision 0 has none.
-    size_t minimum = spec.precision < 0 ? 1 : size_t(spec.precision);
+    size_t minimum = field.precision < 0 ? 1 : size_t(field.precision);
     std::basic_string<Ch> body;
-    if (base == 8 && spec.alternate && minimum <= n) {
+    if (base == 8 && field.alternate && minimum <= n) {
         minimum = n + 1; // octal's alternate form starts with a 0
     }
     if (minimum > n) {
@@ -111,47 +111,47 @@ void emitInteger(Sink<Ch>& out, Spec spec, char conversion, unsigned long long m
     if (isSigned) {
         if (negative) {
             prefix.push_back(Ch('-'));
-        } else if (spec.plus) {
+        } else if (field.plus) {
             prefix.push_back(Ch('+'));
-        } else if (spec.space) {
+        } else if (field.space) {
             prefix.push_back(Ch(' '));
         }
     }
-    if (base == 16 && spec.alternate && magnitude != 0) {
+    if (base == 16 && field.alternate && magnitude != 0) {
         prefix.push_back(Ch('0'));
         prefix.push_back(Ch(conversion));
     }
-    emitPadded(out, spec, prefix, body, spec.precision < 0);
+    emitPadded(out, field, prefix, body, field.precision < 0);
 }
 
-template <class Ch> void emitFloat(Sink<Ch>& out, const Spec& spec, char conversion, double value) {
+template <class Ch> void emitFloat(Sink<Ch>& out, const Spec& field, char conversion, double value) {
     char format[32];
     size_t f = 0;
     format[f++] = '%';
-    if (spec.left)
+    if (field.left)
         format[f++] = '-';
-    if (spec.plus)
+    if (field.plus)
         format[f++] = '+';
-    if (spec.space)
+    if (field.space)
         format[f++] = ' ';
-    if (spec.alternate)
+    if (field.alternate)
         format[f++] = '#';
-    if (spec.zero)
+    if (field.zero)
         format[f++] = '0';
     format[f++] = '*';
     format[f++] = '.';
     format[f++] = '*';
     format[f++] = conversion;
     format[f] = 0;
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    const int precision = field.precision < 0 ? 6 : field.precision;
     locale_t previous = uselocale(cLocale());
     char small[512];
-    int n = std::snprintf(small, sizeof small, format, spec.width, precision, value);
+    int n = std::snprintf(small, sizeof small, format, field.width, precision, value);
     std::vector<char> large;
     const char* text = small;
     if (n >= int(sizeof small)) {
         large.resize(size_t(n) + 1);
-        std::snprintf(large.data(), large.size(), format, spec.width, precision, value);
+        std::snprintf(large.data(), large.size(), format, field.width, precision, value);
         text = large.data();
     }
     uselocale(previous);
@@ -185,13 +185,13 @@ std::basic_string<char> textUnits(const wchar_t* s, int precision, char) {
     return toUtf8(textUnits(s, precision, wchar_t()));
 }
 
-template <class Ch, class Arg> void emitText(Sink<Ch>& out, const Spec& spec, const Arg* s) {
+template <class Ch, class Arg> void emitText(Sink<Ch>& out, const Spec& field, const Arg* s) {
     static const Arg nullText[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
-    auto body = textUnits(s ? s : nullText, spec.precision, Ch());
-    emitPadded(out, spec, std::basic_string<Ch>(), body, false);
+    auto body = textUnits(s ? s : nullText, field.precision, Ch());
+    emitPadded(out, field, std::basic_string<Ch>(), body, false);
 }
 
-template <class Ch> void emitChar(Sink<Ch>& out, const Spec& spec, char32_t c) {
+template <class Ch> void emitChar(Sink<Ch>& out, const Spec& field, char32_t c) {
     std::basic_string<Ch> body;
     if constexpr (sizeof(Ch) == 1) {
         std::string utf8;
@@ -200,7 +200,7 @@ template <class Ch> void emitChar(Sink<Ch>& out, const Spec& spec, char32_t c) {
     } else {
         body.push_back(Ch(c));
     }
-    emitPadded(out, spec, std::basic_string<Ch>(), body, false);
+    emitPadded(out, field, std::basic_string<Ch>(), body, false);
 }
 
 template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arguments) {
@@ -213,84 +213,84 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
             continue;
         }
         const Ch* start = p++;
-        Spec spec;
+        Spec field;
         for (;; ++p) {
             if (*p == Ch('-'))
-                spec.left = true;
+                field.left = true;
             else if (*p == Ch('+'))
-                spec.plus = true;
+                field.plus = true;
             else if (*p == Ch(' '))
-                spec.space = true;
+                field.space = true;
             else if (*p == Ch('#'))
-                spec.alternate = true;
+                field.alternate = true;
             else if (*p == Ch('0'))
-                spec.zero = true;
+                field.zero = true;
             else
                 break;
         }
         if (*p == Ch('*')) {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+            field.width = va_arg(args, int);
+            if (field.width < 0) {
+                field.left = true;
+                field.width = field.width == INT32_MIN ? 0 : -field.width;
             }
             ++p;
         } else {
             for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
-                spec.width = spec.width < 100000000 ? spec.width * 10 + int(*p - Ch('0')) : spec.width;
+                field.width = field.width < 100000000 ? field.width * 10 + int(*p - Ch('0')) : field.width;
             }
         }
         if (*p == Ch('.')) {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == Ch('*')) {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) {
-                    spec.precision = -1;
+                field.precision = va_arg(args, int);
+                if (field.precision < 0) {
+                    field.precision = -1;
                 }
                 ++p;
             } else {
                 for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
-                    spec.precision =
-                        spec.precision < 100000000 ? spec.precision * 10 + int(*p - Ch('0')) : spec.precision;
+                    field.precision =
+                        field.precision < 100000000 ? field.precision * 10 + int(*p - Ch('0')) : field.precision;
                 }
             }
         }
         // size prefixes
         if (*p == Ch('h')) {
-            spec.narrowSize = true;
-            spec.size = Spec::Short;
+            field.narrowSize = true;
+            field.size = Spec::Short;
             if (*++p == Ch('h')) {
-                spec.size = Spec::Char;
+                field.size = Spec::Char;
                 ++p;
             }
         } else if (*p == Ch('l')) {
-            spec.wideSize = true;
-            spec.size = Spec::Long;
+            field.wideSize = true;
+            field.size = Spec::Long;
             if (*++p == Ch('l')) {
-                spec.size = Spec::LongLong;
+                field.size = Spec::LongLong;
                 ++p;
             }
         } else if (*p == Ch('w')) {
-            spec.wideSize = true;
-            spec.size = Spec::Long;
+            field.wideSize = true;
+            field.size = Spec::Long;
             ++p;
         } else if (*p == Ch('L') || *p == Ch('q')) {
-            spec.size = Spec::LongLong;
+            field.size = Spec::LongLong;
             ++p;
         } else if (*p == Ch('I')) {
             if (p[1] == Ch('6') && p[2] == Ch('4')) {
-                spec.size = Spec::LongLong;
+                field.size = Spec::LongLong;
                 p += 3;
             } else if (p[1] == Ch('3') && p[2] == Ch('2')) {
-                spec.size = Spec::Long;
+                field.size = Spec::Long;
                 p += 3;
             } else {
-                spec.size = Spec::Pointer;
+                field.size = Spec::Pointer;
                 ++p;
             }
         } else if (*p == Ch('z') || *p == Ch('t') || *p == Ch('j')) {
-            spec.size = Spec::Pointer;
+            field.size = Spec::Pointer;
             ++p;
         }
         const Ch conversion = *p;
@@ -303,18 +303,18 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         case Ch('d'):
         case Ch('i'): {
             long long value;
-            if (spec.size == Spec::LongLong || spec.size == Spec::Pointer) {
+            if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
                 value = va_arg(args, long long);
             } else {
                 value = va_arg(args, int);
-                if (spec.size == Spec::Short)
+                if (field.size == Spec::Short)
                     value = short(value);
-                if (spec.size == Spec::Char)
+                if (field.size == Spec::Char)
                     value = static_cast<signed char>(value);
             }
             unsigned long long magnitude =
                 value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-            emitInteger(out, spec, 'd', magnitude, value < 0);
+            emitInteger(out, field, 'd', magnitude, value < 0);
             break;
         }
         case Ch('u'):
@@ -322,16 +322,16 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         case Ch('x'):
         case Ch('X'): {
             unsigned long long value;
-            if (spec.size == Spec::LongLong || spec.size == Spec::Pointer) {
+            if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
                 value = va_arg(args, unsigned long long);
             } else {
                 value = va_arg(args, unsigned int);
-                if (spec.size == Spec::Short)
+                if (field.size == Spec::Short)
                     value = static_cast<unsigned short>(value);
-                if (spec.size == Spec::Char)
+                if (field.size == Spec::Char)
                     value = static_cast<unsigned char>(value);
             }
-            emitInteger(out, spec, char(conversion), value, false);
+            emitInteger(out, field, char(conversion), value, false);
             break;
         }
         case Ch('f'):
@@ -342,40 +342,40 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         case Ch('G'):
         case Ch('a'):
         case Ch('A'):
-            emitFloat(out, spec, char(conversion), va_arg(args, double));
+            emitFloat(out, field, char(conversion), va_arg(args, double));
             break;
         case Ch('c'):
         case Ch('C'): {
             // %c is the format's own width, %C the other; h and l/w choose explicitly
             bool wideArgument = conversion == Ch('c') ? wideFormat : !wideFormat;
-            if (spec.narrowSize)
+            if (field.narrowSize)
                 wideArgument = false;
-            if (spec.wideSize)
+            if (field.wideSize)
                 wideArgument = true;
             int value = va_arg(args, int);
             char32_t c = wideArgument ? char32_t(value) : char32_t(static_cast<unsigned char>(value));
             if (!wideArgument && c >= 0x80) {
                 c = 0xFFFD; // a lone byte of a multibyte sequence
             }
-            emitChar(out, spec, c);
+            emitChar(out, field, c);
             break;
         }
         case Ch('s'):
         case Ch('S'): {
             bool wideArgument = conversion == Ch('s') ? wideFormat : !wideFormat;
-            if (spec.narrowSize)
+            if (field.narrowSize)
                 wideArgument = false;
-            if (spec.wideSize)
+            if (field.wideSize)
                 wideArgument = true;
             if (wideArgument) {
-                emitText(out, spec, va_arg(args, const wchar_t*));
+                emitText(out, field, va_arg(args, const wchar_t*));
             } else {
-                emitText(out, spec, va_arg(args, const char*));
+                emitText(out, field, va_arg(args, const char*));
             }
             break;
         }
         case Ch('p'): {
-            Spec pointerSpec = spec;
+            Spec pointerSpec = field;
             pointerSpec.precision = int(2 * sizeof(void*));
             pointerSpec.alternate = false;
             emitInteger(out, pointerSpec, 'X', (unsigned long long)(uintptr_t)va_arg(args, void*), false);

@@ -92,7 +92,7 @@ std::vector<png_byte> be16(std::initializer_list<int> samples) {
 
 struct ColourCase {
     const char* name;
-    PngSpec spec;
+    PngSpec png;
     bool hasAlpha;
     std::vector<uint32_t> expected; // row by row, 0xAARRGGBB
 };
@@ -231,12 +231,12 @@ std::vector<ColourCase> colourCases() {
 TEST(ImagingPng, EveryColourTypeDecodesToExactPixels) {
     for (const ColourCase& c : colourCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = writePng(c.spec);
+        std::vector<uint8_t> file = writePng(c.png);
         Image image;
         std::string error;
         ASSERT_TRUE(decodeImage(file.data(), file.size(), 0, 0, image, ImageFit::Refuse, &error)) << error;
-        ASSERT_EQ(image.width, c.spec.width);
-        ASSERT_EQ(image.height, c.spec.height);
+        ASSERT_EQ(image.width, c.png.width);
+        ASSERT_EQ(image.height, c.png.height);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
         ASSERT_EQ(image.pixels.size(), size_t(image.width * image.height * 4));
         for (int y = 0; y < image.height; ++y) {
@@ -247,8 +247,8 @@ TEST(ImagingPng, EveryColourTypeDecodesToExactPixels) {
         platform::ImageHeader header;
         ASSERT_TRUE(platform::readImageHeader(file.data(), file.size(), header));
         EXPECT_EQ(header.format, platform::ImageFormat::Png);
-        EXPECT_EQ(header.width, c.spec.width);
-        EXPECT_EQ(header.height, c.spec.height);
+        EXPECT_EQ(header.width, c.png.width);
+        EXPECT_EQ(header.height, c.png.height);
         EXPECT_EQ(header.hasAlpha, c.hasAlpha);
     }
 }
