@@ -157,6 +157,10 @@ void present() {
 bool sdlOpen(int width, int height) {
     if (g.window)
         return true;
+    // No GL in the presenter, not even behind the window surface: SDL's GL context would be made current on the
+    // UI thread, which is the thread of the engine's EGL context, and the engine's GL calls would land in it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         consoleWrite(std::string("WARN  display: ") + SDL_GetError() + "\n");
         return false;
@@ -164,7 +168,7 @@ bool sdlOpen(int width, int height) {
     g.initialised = true;
     g.window = SDL_CreateWindow("Kivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (g.window)
-        g.renderer = SDL_CreateRenderer(g.window, -1, 0);
+        g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
     if (!g.window || !g.renderer) {
         consoleWrite(std::string("WARN  display: ") + SDL_GetError() + "\n");
         sdlClose();
