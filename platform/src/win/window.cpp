@@ -270,6 +270,14 @@ void discardTree(State& s, Window* w) {
     exposeArea(s, fp, nullptr);
 }
 
+// The children's handles, taken before their handlers run: a handler may destroy or add windows.
+static std::vector<HWND> childHandles(const Window* w) {
+    std::vector<HWND> handles;
+    for (const Window* c : w->children)
+        handles.push_back(c->handle);
+    return handles;
+}
+
 static void sendDestroy(Lock& lock, HWND h) {
     State& s = state();
     Window* w = find(s, h);
@@ -280,10 +288,7 @@ static void sendDestroy(Lock& lock, HWND h) {
     w = find(s, h);
     if (!w)
         return;
-    std::vector<HWND> kids;
-    for (Window* c : w->children)
-        kids.push_back(c->handle);
-    for (HWND c : kids)
+    for (HWND c : childHandles(w))
         sendDestroy(lock, c);
 }
 
@@ -292,10 +297,7 @@ static void sendNcDestroy(Lock& lock, HWND h) {
     Window* w = find(s, h);
     if (!w)
         return;
-    std::vector<HWND> kids;
-    for (Window* c : w->children)
-        kids.push_back(c->handle);
-    for (HWND c : kids)
+    for (HWND c : childHandles(w))
         sendNcDestroy(lock, c);
     callProc(lock, h, WM_NCDESTROY, 0, 0);
     if ((w = find(s, h)))
