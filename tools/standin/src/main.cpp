@@ -1,6 +1,7 @@
 // kivo-standin: the map service, tile hosts, panorama image hosts and update server on 127.0.0.1.
 #include "MapTiles.h"
 #include "Standin.h"
+#include "Update.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,8 @@ namespace {
 // The port the host settings written by the run scripts point at.
 constexpr int kDefaultPort = 8631;
 
-const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--verbose] [--help]
+const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--update-version V]
+                    [--update-faults LIST] [--verbose] [--help]
 
 Plays the map service, its tile hosts, the panorama image hosts and the update server on 127.0.0.1,
 all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contacts nothing.
@@ -25,6 +27,10 @@ all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contac
   --tiles K   flat (default): each tile one colour that encodes it, for tests;
               map: tiles drawn like a map from the fixture (land, water, roads, Korean labels)
   --data DIR  the fixture folder (default: the source tree's tools/standin/data)
+  --update-version V   the version W.X.Y.Z of every file the update server offers (default 1.0.6.0)
+  --update-faults LIST the update server's switches (also /update/control/faults?set=LIST):
+              wrong-checksum[:NAME] cut[:NAME] missing-file[:NAME] malformed no-answer[:MS] redirect
+              no-items server-error
   --verbose   one line per request on stderr
   --help      this text
 
@@ -39,7 +45,8 @@ Hosts (a host setting is "127.0.0.1:PORT" followed by the prefix):
   coverage tiles       /tiles/coverage    /L<level>/<row>/<col>.png     PNG RGBA
   panorama thumbnails  /pano              <image path>.jpg              JPEG 512x256
   panorama tiles       /pano0 .. /pano3   <image path>/<name>_NN.jpg    JPEG 256x256, NN 01..32
-  update server        /update            (later)
+  update server        /update            /mm/wm/system/updateInfo.xml?lang=ko&platform=..&deviceModelName=..
+                                          &installedVersion=..  the description;  /files/NAME  its files
   HTTP checks          /http/echo         the request's headers and cookies as text lines
                        /http/set-cookie?NAME=VALUE...   one Set-Cookie per parameter
 Levels are the server's, 2 to 13. Each tile is one colour that encodes kind, level, column and row
@@ -66,6 +73,8 @@ int main(int argc, char** argv) {
     bool verbose = false;
     bool mapLike = false;
     std::string dataFolder = kivo::standin::defaultDataFolder();
+    std::string updateVersion = "1.0.6.0";
+    std::string updateFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
@@ -79,6 +88,10 @@ int main(int argc, char** argv) {
             mapLike = kind == "map";
         } else if (arg == "--data" && i + 1 < argc) {
             dataFolder = argv[++i];
+        } else if (arg == "--update-version" && i + 1 < argc) {
+            updateVersion = argv[++i];
+        } else if (arg == "--update-faults" && i + 1 < argc) {
+            updateFaults = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
@@ -116,6 +129,14 @@ int main(int argc, char** argv) {
     standin.setVerbose(verbose);
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
+    kivo::standin::UpdateFixture updateFixture(updateVersion);
+    kivo::standin::UpdateSwitches updateSwitches;
+    std::string switchError;
+    if (!updateSwitches.set(updateFaults, switchError)) {
+        std::fprintf(stderr, "kivo-standin: %s\n", switchError.c_str());
+        return usage(stderr, 2);
+    }
+    kivo::standin::addUpdateRoutes(standin, updateFixture, updateSwitches);
 
     const int bound = standin.bind(port);
     if (bound < 0) {

@@ -1,0 +1,80 @@
+// The handset's state as the updater judges it: its model class, its network state, the data connection
+// with the handset's rules for using it, and its identity for the update request.
+//
+// What the handset reports comes through HandsetServices: the program binds it to the registry, the
+// Connection Manager and the system information; tests give a table. Until a program installs one, the
+// default reports no values (every value reads 0 or empty, as a missing registry value does), the OEM
+// text "Kivo Handset", the platform of version 5.2, and makes a connection by reaching the URL's host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+
+namespace updater {
+
+enum class Hive { LocalMachine, CurrentUser };
+
+class HandsetServices {
+public:
+    virtual ~HandsetServices() = default;
+    // Registry values; a missing value reads 0 or the empty text.
+    virtual DWORD readDword(Hive hive, const std::wstring& key, const std::wstring& name) = 0;
+    virtual std::wstring readString(Hive hive, const std::wstring& key, const std::wstring& name) = 0;
+    virtual void writeDword(Hive hive, const std::wstring& key, const std::wstring& name, DWORD value) = 0;
+    // SPI_GETOEMINFO; false when the handset does not answer.
+    virtual bool oemInfo(std::wstring& text) = 0;
+    // SPI_GETPLATFORMTYPE, then the system's major and minor version; false without a platform type.
+    virtual bool platformVersion(int& major, int& minor) = 0;
+    // One synchronous attempt to bring up the data connection that serves url, within timeoutMs.
+    virtual bool establishConnection(const std::wstring& url, DWORD timeoutMs) = 0;
+};
+
+// The default services: see above.
+class DefaultHandsetServices : public HandsetServices {
+public:
+    DWORD readDword(Hive, const std::wstring&, const std::wstring&) override { return 0; }
+    std::wstring readString(Hive, const std::wstring&, const std::wstring&) override { return std::wstring(); }
+    void writeDword(Hive, const std::wstring&, const std::wstring&, DWORD) override {}
+    bool oemInfo(std::wstring& text) override;
+    bool platformVersion(int& major, int& minor) override;
+    // A TCP connection to the URL's host and port (80 by default) within the time-out.
+    bool establishConnection(const std::wstring& url, DWORD timeoutMs) override;
+};
+
+// The services in use; never null.
+HandsetServices& handsetServices();
+// Installs services (null goes back to the default) and answers the previous ones.
+std::shared_ptr<HandsetServices> setHandsetServices(std::shared_ptr<HandsetServices> services);
+
+// The settings the updater's owner chooses: the portal page whose network the data connection is made
+// for, and the names of the handset models with their classes.
+struct HandsetSettings {
+    std::wstring portalUrl = L"http://127.0.0.1:8631/";
+    std::wstring classTwoModels[2] = {L"BM-M7200", L"BM-M7250"};
+    std::wstring classThreeModel = L"BM-M8000";
+    std::wstring classOneModel = L"BM-M6900";
+};
+HandsetSettings& handsetSettings();
+
+// 2 or 3 for the listed models of those classes; 1 for every other name, and when it cannot be read.
+int deviceModelClass();
+bool isWifiConnected();
+bool isWirelessConnected(); // WiBro, or Wi-Fi
+bool isPhoneRadioOff();     // the phone radio is off and there is no Wi-Fi
+
+// States of connectNetwork.
+constexpr int kNetworkConnected = 1;
+constexpr int kNetworkRefused = -1; // the handset's rules forbid the data connection
+constexpr int kNetworkFailed = 0;
+// Brings up the data connection for the portal page: true with state 1; false with state -1 at the first
+// refusal by the handset's rules, else 0. Blocks up to 10 s per attempt.
+bool connectNetwork(int& state);
+
+// "ce-%d.%d" of the system's version; text unchanged when the handset reports no platform type.
+void platformString(std::wstring& text);
+// The OEM information text (empty when the handset gives none).
+void deviceModelName(std::wstring& text);
+
+} // namespace updater
