@@ -13,10 +13,14 @@ namespace {
 struct Parsed {
     UpdateInfoReader* reader = new UpdateInfoReader;
     HRESULT hr;
-    explicit Parsed(const std::wstring& xml) { hr = reader->parse(xml, updateInfoBindingTable(), kUpdateInfoBindingRows); }
+    explicit Parsed(const std::wstring& xml) {
+        hr = reader->parse(xml, updateInfoBindingTable(), kUpdateInfoBindingRows);
+    }
     ~Parsed() { reader->Release(); }
     UpdateResult* result() const { return reader->result(); }
-    UpdateItem* item(size_t i) const { return result() && i < result()->items.size() ? result()->items[i] : nullptr; }
+    UpdateItem* item(size_t i) const {
+        return result() && i < result()->items.size() ? result()->items[i] : nullptr;
+    }
 };
 
 const wchar_t* const kFullItem = LR"(<?xml version="1.0" encoding="UTF-8"?>
@@ -84,11 +88,11 @@ struct BindCase {
 // The description cases: blanks, integers read like _wtol, unknown and misplaced elements, text that the
 // parser hands over in pieces.
 const BindCase kBindCases[] = {
-    {"blank-only text leaves the field", L"<result><status>OK</status><status> \t\r\n</status></result>", 0, L"OK", 0,
-     nullptr},
+    {"blank-only text leaves the field", L"<result><status>OK</status><status> \t\r\n</status></result>", 0,
+     L"OK", 0, nullptr},
     {"text with blanks is kept whole", L"<result><status> O K </status></result>", 0, L" O K ", 0, nullptr},
-    {"a later text replaces an earlier one", L"<result><status>A</status><status>B</status></result>", 0, L"B", 0,
-     nullptr},
+    {"a later text replaces an earlier one", L"<result><status>A</status><status>B</status></result>", 0,
+     L"B", 0, nullptr},
     {"integer with trailing characters", L"<result><code>200abc</code></result>", 200, L"", 0, nullptr},
     {"integer without digits", L"<result><code>5</code><code>abc</code></result>", 0, L"", 0, nullptr},
     {"unknown elements at any depth are skipped, their known children bound",
@@ -96,18 +100,19 @@ const BindCase kBindCases[] = {
      L"</item></result>",
      7, L"", 1, L"u"},
     {"a result element inside an item is not bound",
-     L"<result><code>1</code><item><code>99</code><status>bad</status><fileUrl>f</fileUrl></item></result>", 1,
-     L"", 1, L"f"},
-    {"an item element directly in the result is not bound", L"<result><fileUrl>f</fileUrl><item/></result>", 0,
-     L"", 1, L""},
+     L"<result><code>1</code><item><code>99</code><status>bad</status><fileUrl>f</fileUrl></item></result>",
+     1, L"", 1, L"f"},
+    {"an item element directly in the result is not bound", L"<result><fileUrl>f</fileUrl><item/></result>",
+     0, L"", 1, L""},
     {"an item inside an item is not bound",
      L"<result><item><item><fileUrl>inner</fileUrl></item></item></result>", 0, L"", 1, L"inner"},
-    {"entity references inside a text", L"<result><item><fileUrl>http://h/f?a=1&amp;b=2&lt;3</fileUrl></item></result>",
-     0, L"", 1, L"http://h/f?a=1&b=2<3"},
-    {"character data sections", L"<result><item><fileUrl><![CDATA[a&b]]></fileUrl></item></result>", 0, L"", 1,
-     L"a&b"},
-    {"a second root is not bound", L"<result><code>3</code><result><code>4</code></result></result>", 4, L"", 0,
-     nullptr},
+    {"entity references inside a text",
+     L"<result><item><fileUrl>http://h/f?a=1&amp;b=2&lt;3</fileUrl></item></result>", 0, L"", 1,
+     L"http://h/f?a=1&b=2<3"},
+    {"character data sections", L"<result><item><fileUrl><![CDATA[a&b]]></fileUrl></item></result>", 0, L"",
+     1, L"a&b"},
+    {"a second root is not bound", L"<result><code>3</code><result><code>4</code></result></result>", 4, L"",
+     0, nullptr},
 };
 
 TEST(UpdateDescription, DescriptionCases) {
@@ -141,10 +146,12 @@ TEST(UpdateDescription, FailedParses) {
         {"cut in an element", L"<result><code>200</code><item type=\"6\"><newVer"},
         {"empty", L""},
         {"not XML", L"<html>oops"},
-        {"entity declarations", L"<?xml version=\"1.0\"?><!DOCTYPE result [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
-                                L"\"&a;&a;&a;&a;\">]><result><status>&b;</status></result>"},
-        {"outside entity", L"<?xml version=\"1.0\"?><!DOCTYPE result [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                           L"<result><status>&x;</status></result>"},
+        {"entity declarations",
+         L"<?xml version=\"1.0\"?><!DOCTYPE result [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         L"\"&a;&a;&a;&a;\">]><result><status>&b;</status></result>"},
+        {"outside entity",
+         L"<?xml version=\"1.0\"?><!DOCTYPE result [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+         L"<result><status>&x;</status></result>"},
     };
     std::wstring traced;
     updater::setTraceSink([&](const std::wstring& line) { traced += line; });
@@ -168,9 +175,9 @@ TEST(UpdateDescription, ADocumentWithoutResultBindsNothing) {
 }
 
 TEST(UpdateItemType, CodesFromTheTypeText) {
-    const std::pair<const wchar_t*, int> cases[] = {{L"0", 0}, {L"1", 2}, {L"2", 1}, {L"3", 3}, {L"4", 4},
-                                                    {L"5", 5}, {L"6", 6}, {L"7", 7}, {L"8", -1}, {L"", -1},
-                                                    {L"06", -1}, {L" 6", -1}};
+    const std::pair<const wchar_t*, int> cases[] = {{L"0", 0},  {L"1", 2}, {L"2", 1},   {L"3", 3},
+                                                    {L"4", 4},  {L"5", 5}, {L"6", 6},   {L"7", 7},
+                                                    {L"8", -1}, {L"", -1}, {L"06", -1}, {L" 6", -1}};
     for (const auto& [type, code] : cases) {
         UpdateItem* item = new UpdateItem;
         item->type = type;
@@ -207,24 +214,26 @@ const PathCase kPathCases[] = {
     {"a folder below application data", L"0", L"CSIDL_APPDATA", L"Kivo\\Kivo Maps\\map\\data", L"a.dat",
      L"http://h/a_2.dat", L"\\Application Data\\Kivo\\Kivo Maps\\map\\data\\a.dat",
      L"\\Application Data\\Kivo\\Kivo Maps\\map\\data\\a_2.dat"},
-    {"programs, target folder with separators around it", L"3", L"CSIDL_PROGRAM_FILES", L"\\Kivo Maps\\", L"x.dll",
-     L"http://h/x.dll", L"\\Program Files\\Kivo Maps\\x.dll", L"\\Program Files\\Kivo Maps\\x.dll"},
+    {"programs, target folder with separators around it", L"3", L"CSIDL_PROGRAM_FILES", L"\\Kivo Maps\\",
+     L"x.dll", L"http://h/x.dll", L"\\Program Files\\Kivo Maps\\x.dll", L"\\Program Files\\Kivo Maps\\x.dll"},
     {"the Windows folder", L"2", L"CSIDL_WINDOWS", L"", L"w.txt", L"http://h/w.txt", L"\\Windows\\w.txt",
      L"\\Windows\\w.txt"},
     {"a special folder in another case adds nothing", L"0", L"csidl_app", L"sub", L"b.dat", L"http://h/b.dat",
      L"sub\\b.dat", L"sub\\b.dat"},
     {"the updater itself is the running program", L"7", L"CSIDL_APP", L"ignored", L"Other.exe",
-     L"http://h/KivoMapsUpdater_2.exe", L"\\Windows\\Kivo Maps Updater.exe", L"\\Windows\\KivoMapsUpdater_2.exe"},
+     L"http://h/KivoMapsUpdater_2.exe", L"\\Windows\\Kivo Maps Updater.exe",
+     L"\\Windows\\KivoMapsUpdater_2.exe"},
     {"a URL without a slash leaves no download name", L"0", L"CSIDL_APP", L"", L"c.dat", L"c.dat",
      L"\\Windows\\c.dat", L"\\Windows\\"},
-    {"a target folder that climbs out", L"0", L"CSIDL_APPDATA", L"..\\..\\Windows", L"MsgBox.exe", L"http://h/m",
-     nullptr, nullptr},
+    {"a target folder that climbs out", L"0", L"CSIDL_APPDATA", L"..\\..\\Windows", L"MsgBox.exe",
+     L"http://h/m", nullptr, nullptr},
     {"a target folder with a drive", L"0", L"", L"C:\\Windows", L"x", L"http://h/x", nullptr, nullptr},
     {"a file name with a folder in it", L"0", L"CSIDL_APP", L"", L"..\\Kivo Maps.exe", L"http://h/x", nullptr,
      nullptr},
-    {"a file name that is a separator path", L"0", L"CSIDL_APP", L"", L"sub/x", L"http://h/x", nullptr, nullptr},
-    {"a URL name that climbs out", L"0", L"CSIDL_APP", L"", L"d.dat", L"http://h/files/..", L"\\Windows\\d.dat",
+    {"a file name that is a separator path", L"0", L"CSIDL_APP", L"", L"sub/x", L"http://h/x", nullptr,
      nullptr},
+    {"a URL name that climbs out", L"0", L"CSIDL_APP", L"", L"d.dat", L"http://h/files/..",
+     L"\\Windows\\d.dat", nullptr},
     {"a URL name with a backslash", L"0", L"CSIDL_APP", L"", L"d.dat", L"http://h/..\\..\\evil",
      L"\\Windows\\d.dat", nullptr},
 };

@@ -81,14 +81,17 @@ protected:
     static void switches(const std::string& list) {
         ASSERT_EQ(standin->get("/update/control/faults?set=" + list).status, 200);
     }
-    std::wstring fileUrl(const std::string& name) { return updater::fromUtf8(standin->url("/update/files/" + name)); }
+    std::wstring fileUrl(const std::string& name) {
+        return updater::fromUtf8(standin->url("/update/files/" + name));
+    }
     // Fetches and parses the description the updater would ask for.
     UpdateInfoReader* check(HRESULT& fetched, HRESULT& parsed) {
         std::wstring url, text;
         buildUpdateInfoUrl(url);
         UpdateInfoReader* reader = new UpdateInfoReader;
         fetched = reader->fetch(url, text);
-        parsed = SUCCEEDED(fetched) ? reader->parse(text, updateInfoBindingTable(), kUpdateInfoBindingRows) : E_FAIL;
+        parsed = SUCCEEDED(fetched) ? reader->parse(text, updateInfoBindingTable(), kUpdateInfoBindingRows)
+                                    : E_FAIL;
         return reader;
     }
 
@@ -100,7 +103,8 @@ TEST_F(UpdateServer, DownloadReportsProgressAndWritesTheFile) {
     RecordingCallback cb;
     const std::wstring path = L"\\Windows\\installfiles_1.0.6.0\\KivoMaps_1.0.6.0.exe";
     writeFile(path, "old");
-    ASSERT_EQ(URLDownloadToFileW(nullptr, fileUrl("KivoMaps_1.0.6.0.exe").c_str(), path.c_str(), 0, &cb), S_OK);
+    ASSERT_EQ(URLDownloadToFileW(nullptr, fileUrl("KivoMaps_1.0.6.0.exe").c_str(), path.c_str(), 0, &cb),
+              S_OK);
     const std::string body = readFile(path);
     EXPECT_GT(body.size(), 90000u);
     std::wstring version;
@@ -122,7 +126,8 @@ TEST_F(UpdateServer, DownloadReportsProgressAndWritesTheFile) {
     }
     // Nothing but the file is left in its folder.
     size_t entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(platform::nativePath(L"\\Windows\\installfiles_1.0.6.0"))) {
+    for (auto& e :
+         std::filesystem::directory_iterator(platform::nativePath(L"\\Windows\\installfiles_1.0.6.0"))) {
         (void)e;
         ++entries;
     }
@@ -149,7 +154,8 @@ TEST_F(UpdateServer, FailedDownloadsLeaveNoFileBehind) {
         writeFile(path, "previous");
         RecordingCallback cb;
         cb.abortAt = c.abortAt;
-        EXPECT_EQ(URLDownloadToFileW(nullptr, updater::fromUtf8(standin->url(c.target)).c_str(), path.c_str(), 0, &cb),
+        EXPECT_EQ(URLDownloadToFileW(nullptr, updater::fromUtf8(standin->url(c.target)).c_str(), path.c_str(),
+                                     0, &cb),
                   c.expected);
         EXPECT_EQ(cb.stopResult, c.expected);
         EXPECT_EQ(readFile(path), "previous");
@@ -160,8 +166,10 @@ TEST_F(UpdateServer, FailedDownloadsLeaveNoFileBehind) {
         }
         EXPECT_EQ(entries, 1u);
     }
-    EXPECT_EQ(URLDownloadToFileW(nullptr, L"ftp://127.0.0.1/x", L"\\Windows\\x", 0, nullptr), INET_E_INVALID_URL);
-    EXPECT_EQ(URLDownloadToFileW(nullptr, L"http://127.0.0.1:1/x", L"\\Windows\\x", 0, nullptr), INET_E_CANNOT_CONNECT);
+    EXPECT_EQ(URLDownloadToFileW(nullptr, L"ftp://127.0.0.1/x", L"\\Windows\\x", 0, nullptr),
+              INET_E_INVALID_URL);
+    EXPECT_EQ(URLDownloadToFileW(nullptr, L"http://127.0.0.1:1/x", L"\\Windows\\x", 0, nullptr),
+              INET_E_CANNOT_CONNECT);
 }
 
 TEST_F(UpdateServer, ARunningProgramIsNotOverwritten) {
@@ -175,7 +183,8 @@ TEST_F(UpdateServer, ARunningProgramIsNotOverwritten) {
     ASSERT_EQ(::posix_spawn(&pid, native.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     HRESULT hr = S_OK;
     for (int i = 0; i < 200; ++i) { // until the child runs the program
-        hr = URLDownloadToFileW(nullptr, fileUrl("KivoMapsUpdater_1.0.6.0.exe").c_str(), path.c_str(), 0, nullptr);
+        hr = URLDownloadToFileW(nullptr, fileUrl("KivoMapsUpdater_1.0.6.0.exe").c_str(), path.c_str(), 0,
+                                nullptr);
         if (hr != S_OK) {
             break;
         }
@@ -231,7 +240,8 @@ TEST_F(UpdateServer, TheOfferedFilesMatchTheirDigests) {
         std::wstring version;
         EXPECT_EQ(updater::fileVersionNumber(path, version), updater::parseVersion(item->newVersion));
     }
-    EXPECT_NE(reader->result()->items[2]->localFileName, updater::urlFileName(reader->result()->items[2]->fileUrl));
+    EXPECT_NE(reader->result()->items[2]->localFileName,
+              updater::urlFileName(reader->result()->items[2]->fileUrl));
     reader->Release();
 }
 
@@ -282,15 +292,16 @@ TEST_F(UpdateServer, FaultSwitches) {
 
     // No answer: the stand-in holds the request; the client gives up on its own.
     switches("no-answer:3000");
-    auto reply = standin->get("/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=&installedVersion=",
-                              {}, 300);
+    auto reply = standin->get(
+        "/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=&installedVersion=", {}, 300);
     EXPECT_TRUE(reply.timedOut);
     EXPECT_EQ(standin->get("/update/control/faults?set=bogus").status, 400);
 }
 
 TEST_F(UpdateServer, AQueryOfAnotherShapeIsAnswered400) {
-    auto reply = standin->get("/update/mm/wm/system/updateInfo.xml?platform=ce%2D5.2&lang=ko&deviceModelName=x"
-                              "&installedVersion=1.0.0.0");
+    auto reply =
+        standin->get("/update/mm/wm/system/updateInfo.xml?platform=ce%2D5.2&lang=ko&deviceModelName=x"
+                     "&installedVersion=1.0.0.0");
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("<code>400</code>"), std::string::npos);
     EXPECT_EQ(reply.body.find("<item"), std::string::npos);

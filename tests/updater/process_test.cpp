@@ -66,7 +66,9 @@ protected:
     // Starts "sleep seconds" from a program file at a handset path (or a host path when native).
     void start(Child& child, const std::string& program, const char* seconds, bool waitListed = true) {
         const char* argv[] = {program.c_str(), seconds, nullptr};
-        ASSERT_EQ(::posix_spawn(&child.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        ASSERT_EQ(
+            ::posix_spawn(&child.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
         // Until the child has replaced its program it still runs ours.
         for (int i = 0; waitListed && i < 500 && !listed(child.pid); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -60,8 +60,8 @@ TEST(UpdaterVersions, ParsedAsNumbersAndComparedUnsigned) {
 
     EXPECT_TRUE(isPlainVersion(L"1.0.6.0"));
     EXPECT_TRUE(isPlainVersion(L"65535.0.0.65535"));
-    for (const wchar_t* bad : {L"1.0.6", L"1.0.6.0.1", L"1.0.65536.0", L"1..6.0", L"1.0.6.0\\..\\..", L"a.b.c.d",
-                               L"", L"1.0.6.0 ", L"-1.0.6.0"}) {
+    for (const wchar_t* bad : {L"1.0.6", L"1.0.6.0.1", L"1.0.65536.0", L"1..6.0", L"1.0.6.0\\..\\..",
+                               L"a.b.c.d", L"", L"1.0.6.0 ", L"-1.0.6.0"}) {
         EXPECT_FALSE(isPlainVersion(bad));
     }
 }
@@ -69,9 +69,11 @@ TEST(UpdaterVersions, ParsedAsNumbersAndComparedUnsigned) {
 class UpdaterFiles : public UpdaterRootTest {};
 
 TEST_F(UpdaterFiles, VersionRecordOfAFile) {
-    writeFile(L"\\Windows\\with.exe", std::string(100, 'x') + versionRecord(parseVersion(L"1.2.3.40000")) + "tail");
+    writeFile(L"\\Windows\\with.exe",
+              std::string(100, 'x') + versionRecord(parseVersion(L"1.2.3.40000")) + "tail");
     // A record across the boundary of two reads is found too.
-    writeFile(L"\\Windows\\split.exe", std::string(64 * 1024 - 10, 'y') + versionRecord(parseVersion(L"2.0.0.1")));
+    writeFile(L"\\Windows\\split.exe",
+              std::string(64 * 1024 - 10, 'y') + versionRecord(parseVersion(L"2.0.0.1")));
     writeFile(L"\\Windows\\without.exe", std::string(5000, 'z'));
     std::wstring text = L"unchanged";
     EXPECT_EQ(fileVersionNumber(L"\\Windows\\with.exe", text), parseVersion(L"1.2.3.40000"));
@@ -125,7 +127,9 @@ public:
         auto it = strings.find({h, k, n});
         return it == strings.end() ? std::wstring() : it->second;
     }
-    void writeDword(Hive h, const std::wstring& k, const std::wstring& n, DWORD v) override { dwords[{h, k, n}] = v; }
+    void writeDword(Hive h, const std::wstring& k, const std::wstring& n, DWORD v) override {
+        dwords[{h, k, n}] = v;
+    }
     bool oemInfo(std::wstring& text) override {
         text = oem;
         return true;
@@ -160,8 +164,8 @@ protected:
 
 TEST_F(UpdaterHandset, ModelClassesAndNetworkState) {
     EXPECT_EQ(deviceModelClass(), 1); // no name
-    const std::pair<const wchar_t*, int> models[] = {
-        {L"BM-M7200", 2}, {L"BM-M7250", 2}, {L"BM-M8000", 3}, {L"BM-M6900", 1}, {L"bm-m7200", 1}, {L"Other", 1}};
+    const std::pair<const wchar_t*, int> models[] = {{L"BM-M7200", 2}, {L"BM-M7250", 2}, {L"BM-M8000", 3},
+                                                     {L"BM-M6900", 1}, {L"bm-m7200", 1}, {L"Other", 1}};
     for (const auto& [name, modelClass] : models) {
         handset->setModel(name);
         EXPECT_EQ(deviceModelClass(), modelClass);
@@ -235,8 +239,9 @@ TEST_F(UpdaterHandset, RequestUrl) {
     for (int i = 0; i < 200; ++i) {
         model += L"%EC%A7%80";
     }
-    EXPECT_EQ(url, L"http://127.0.0.1:9999/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=" +
-                       model + L"&installedVersion=");
+    EXPECT_EQ(url,
+              L"http://127.0.0.1:9999/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=" +
+                  model + L"&installedVersion=");
     updateHosts()[0].name = L"127.0.0.1:8631/update";
 }
 

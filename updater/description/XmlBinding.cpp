@@ -104,7 +104,8 @@ void XmlBindingReader::startElement(const std::wstring& name,
     const XmlElementDesc* row = findDescriptor(name);
     if (row && row->kind == kXmlRecord) {
         // The root row only at the top, and a list row only inside its parent kind.
-        const bool placed = row->role == kXmlRoleRoot ? _open.empty() : (_current && _current->kind() == row->parent);
+        const bool placed =
+            row->role == kXmlRoleRoot ? _open.empty() : (_current && _current->kind() == row->parent);
         BoundRecord* record = placed && row->factory ? row->factory() : nullptr;
         if (record && attach(record, *row)) {
             setAttributes(record, *row, attributes);

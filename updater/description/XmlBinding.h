@@ -53,7 +53,8 @@ public:
 
     // Forgets the records of an earlier document.
     void reset();
-    void startElement(const std::wstring& name, const std::vector<std::pair<std::wstring, std::wstring>>& attributes);
+    void startElement(const std::wstring& name,
+                      const std::vector<std::pair<std::wstring, std::wstring>>& attributes);
     void characters(const std::wstring& text);
     void endElement(const std::wstring& name);
 

@@ -52,7 +52,8 @@ bool hostOf(const std::wstring& url, std::string& host, std::string& port) {
     }
     size_t colon = authority.rfind(':');
     host = authority.substr(0, colon);
-    port = colon == std::string::npos ? (u.compare(0, 6, "https:") == 0 ? "443" : "80") : authority.substr(colon + 1);
+    port = colon == std::string::npos ? (u.compare(0, 6, "https:") == 0 ? "443" : "80")
+                                      : authority.substr(colon + 1);
     return !host.empty() && !port.empty();
 }
 
@@ -139,7 +140,8 @@ bool isWifiConnected() {
 }
 
 bool isWirelessConnected() {
-    return handsetServices().readDword(Hive::LocalMachine, kWibroKey, L"WIBROSTATUS") == 1 || isWifiConnected();
+    return handsetServices().readDword(Hive::LocalMachine, kWibroKey, L"WIBROSTATUS") == 1 ||
+           isWifiConnected();
 }
 
 bool isPhoneRadioOff() {

@@ -35,7 +35,9 @@ public:
 class DefaultHandsetServices : public HandsetServices {
 public:
     DWORD readDword(Hive, const std::wstring&, const std::wstring&) override { return 0; }
-    std::wstring readString(Hive, const std::wstring&, const std::wstring&) override { return std::wstring(); }
+    std::wstring readString(Hive, const std::wstring&, const std::wstring&) override {
+        return std::wstring();
+    }
     void writeDword(Hive, const std::wstring&, const std::wstring&, DWORD) override {}
     bool oemInfo(std::wstring& text) override;
     bool platformVersion(int& major, int& minor) override;

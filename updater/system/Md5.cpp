@@ -51,8 +51,8 @@ bool md5Hex(const void* bytes, size_t length, unsigned algorithm, std::wstring& 
 }
 
 int md5OfFile(const std::wstring& path, const std::wstring& expected, unsigned algorithm) {
-    FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr)};
+    FileHandle file{
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) {
         return -1;
     }

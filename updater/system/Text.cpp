@@ -11,7 +11,8 @@ std::wstring urlEncode(const std::wstring& text) {
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
     for (unsigned char c : toUtf8(text)) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '/' || c == '.') {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '/' ||
+            c == '.') {
             out.push_back(wchar_t(c));
         } else {
             out.push_back(L'%');

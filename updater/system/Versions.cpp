@@ -16,7 +16,8 @@ constexpr size_t kMarkerSize = 16;
 // The marker is kept shifted by one, so that the reader's own program does not carry it and is not read
 // as holding a record.
 std::string marker() {
-    static const char kShifted[] = "Ljwp" "GjmfWfstjpo;";
+    static const char kShifted[] = "Ljwp"
+                                   "GjmfWfstjpo;";
     std::string m(kShifted, kMarkerSize);
     for (char& c : m) {
         c = char(c - 1);
@@ -52,8 +53,8 @@ VersionNumber parseVersion(const std::wstring& text) {
             multiplier = 1;
         }
     }
-    return (VersionNumber(parts[0]) << 48) | (VersionNumber(parts[1]) << 32) | (VersionNumber(parts[2]) << 16) |
-           parts[3];
+    return (VersionNumber(parts[0]) << 48) | (VersionNumber(parts[1]) << 32) |
+           (VersionNumber(parts[2]) << 16) | parts[3];
 }
 
 std::wstring versionText(VersionNumber v) {

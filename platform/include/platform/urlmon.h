@@ -27,7 +27,8 @@
 #define INET_E_RESOURCE_NOT_FOUND ((HRESULT)0x800C0005)
 #define INET_E_DOWNLOAD_FAILURE ((HRESULT)0x800C0008)
 #ifndef HRESULT_FROM_WIN32
-#define HRESULT_FROM_WIN32(x) ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | 0x80070000)))
+#define HRESULT_FROM_WIN32(x)                                                                                \
+    ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | 0x80070000)))
 #endif
 
 typedef enum tagBINDSTATUS {

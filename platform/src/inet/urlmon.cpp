@@ -14,7 +14,8 @@
 #include "platform/kernel.h"
 #include "platform/urlmon.h"
 
-const IID IID_IBindStatusCallback = {0x79eac9c1, 0xbaf9, 0x11ce, {0x8c, 0x82, 0x00, 0xaa, 0x00, 0x4b, 0xa9, 0x0b}};
+const IID IID_IBindStatusCallback = {
+    0x79eac9c1, 0xbaf9, 0x11ce, {0x8c, 0x82, 0x00, 0xaa, 0x00, 0x4b, 0xa9, 0x0b}};
 
 namespace {
 
@@ -94,7 +95,8 @@ HRESULT download(const std::wstring& url, const std::string& destination, LPBIND
     };
 
     UrlParts parts;
-    if (!parseUrl(url, parts) || (parts.scheme != INTERNET_SCHEME_HTTP && parts.scheme != INTERNET_SCHEME_HTTPS)) {
+    if (!parseUrl(url, parts) ||
+        (parts.scheme != INTERNET_SCHEME_HTTP && parts.scheme != INTERNET_SCHEME_HTTPS)) {
         return INET_E_INVALID_URL;
     }
     if (isRunningExecutable(destination)) {
@@ -116,7 +118,7 @@ HRESULT download(const std::wstring& url, const std::string& destination, LPBIND
     }
     if (transfer.status() >= 400) {
         return transfer.status() == 404 || transfer.status() == 410 ? INET_E_RESOURCE_NOT_FOUND
-                                                                      : INET_E_DOWNLOAD_FAILURE;
+                                                                    : INET_E_DOWNLOAD_FAILURE;
     }
     const ULONG total = announcedLength(transfer);
 

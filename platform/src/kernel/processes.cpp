@@ -133,7 +133,8 @@ bool readOurProcess(int pid, OurProcess& out) {
     target[n] = '\0';
     std::string exe = target;
     const std::string deleted = " (deleted)";
-    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0) {
+    if (exe.size() > deleted.size() &&
+        exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0) {
         exe.resize(exe.size() - deleted.size());
     }
     std::wstring name = platform::handsetProgramName(exe);

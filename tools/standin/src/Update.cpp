@@ -43,8 +43,9 @@ std::string xmlEscape(const std::string& text) {
 std::vector<std::string> queryKeys(const std::string& target) {
     std::vector<std::string> keys;
     const auto q = target.find('?');
-    if (q == std::string::npos)
+    if (q == std::string::npos) {
         return keys;
+    }
     std::string_view rest = std::string_view(target).substr(q + 1);
     while (!rest.empty()) {
         const auto amp = rest.find('&');
@@ -66,21 +67,26 @@ std::string baseUrl(const httplib::Request& req) {
 
 std::string description(const httplib::Request& req, const UpdateFixture& fixture, const UpdateSwitches& sw) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<result>\n";
-    if (!wellFormedQuery(req))
+    if (!wellFormedQuery(req)) {
         return xml + "  <code>400</code>\n  <status>BAD_REQUEST</status>\n"
                      "  <description>요청 형식이 올바르지 않습니다.</description>\n</result>\n";
-    if (sw.has("server-error"))
-        return xml + "  <code>500</code>\n  <status>ERROR</status>\n"
-                     "  <description>서버 점검 중입니다. 잠시 후 다시 시도해 주십시오.</description>\n</result>\n";
+    }
+    if (sw.has("server-error")) {
+        return xml +
+               "  <code>500</code>\n  <status>ERROR</status>\n"
+               "  <description>서버 점검 중입니다. 잠시 후 다시 시도해 주십시오.</description>\n</result>\n";
+    }
     xml += "  <code>200</code>\n  <status>OK</status>\n  <description>최신 버전</description>\n";
     if (!sw.has("no-items")) {
         for (const UpdateFile& f : fixture.files()) {
             std::string url = baseUrl(req) + "/files/" + f.urlName;
-            if (sw.has("cut", f.urlName))
+            if (sw.has("cut", f.urlName)) {
                 url += "?fault=truncate";
+            }
             std::string md5 = f.md5;
-            if (sw.has("wrong-checksum", f.urlName))
+            if (sw.has("wrong-checksum", f.urlName)) {
                 std::reverse(md5.begin(), md5.end());
+            }
             xml += "  <item type=\"" + f.type + "\">\n";
             xml += "    <newVersion>" + f.newVersion + "</newVersion>\n";
             xml += "    <criticalVersion>" + f.criticalVersion + "</criticalVersion>\n";
@@ -94,8 +100,9 @@ std::string description(const httplib::Request& req, const UpdateFixture& fixtur
         }
     }
     xml += "</result>\n";
-    if (sw.has("malformed"))
+    if (sw.has("malformed")) {
         xml.resize(xml.size() / 2);
+    }
     return xml;
 }
 
@@ -110,15 +117,17 @@ Answer redirect(const httplib::Request& req, std::string_view rest) {
 } // namespace
 
 bool UpdateSwitches::set(std::string_view list, std::string& error) {
-    static const std::vector<std::string> kKnown{"wrong-checksum", "cut",      "missing-file", "malformed",
-                                                 "no-answer",      "redirect", "no-items",     "server-error"};
+    static const std::vector<std::string> kKnown{"wrong-checksum", "cut",         "missing-file",
+                                                 "malformed",      "no-answer",   "redirect",
+                                                 "no-items",       "server-error"};
     std::vector<Switch> parsed;
     while (!list.empty()) {
         const auto comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-        if (item.empty())
+        if (item.empty()) {
             continue;
+        }
         const auto colon = item.find(':');
         Switch s{std::string(item.substr(0, colon)),
                  colon == std::string_view::npos ? "" : std::string(item.substr(colon + 1))};
@@ -136,32 +145,39 @@ bool UpdateSwitches::set(std::string_view list, std::string& error) {
 std::string UpdateSwitches::describe() const {
     std::lock_guard lock(_mutex);
     std::string out;
-    for (const Switch& s : _switches)
+    for (const Switch& s : _switches) {
         out += (out.empty() ? "" : ",") + s.name + (s.arg.empty() ? "" : ":" + s.arg);
+    }
     return out;
 }
 
 bool UpdateSwitches::has(const std::string& name, const std::string& file) const {
     std::lock_guard lock(_mutex);
-    for (const Switch& s : _switches)
-        if (s.name == name && (s.arg.empty() || file.empty() || s.arg == file))
+    for (const Switch& s : _switches) {
+        if (s.name == name && (s.arg.empty() || file.empty() || s.arg == file)) {
             return true;
+        }
+    }
     return false;
 }
 
 int UpdateSwitches::argNumber(const std::string& name, int fallback) const {
     std::lock_guard lock(_mutex);
-    for (const Switch& s : _switches)
-        if (s.name == name && !s.arg.empty())
+    for (const Switch& s : _switches) {
+        if (s.name == name && !s.arg.empty()) {
             return std::atoi(s.arg.c_str());
+        }
+    }
     return fallback;
 }
 
 void addUpdateRoutes(Standin& standin, const UpdateFixture& fixture, UpdateSwitches& switches) {
-    auto serve = [&standin, &fixture, &switches](const httplib::Request& req, std::string_view rest, bool moved) {
+    auto serve = [&standin, &fixture, &switches](const httplib::Request& req, std::string_view rest,
+                                                 bool moved) {
         if (rest == "/mm/wm/system/updateInfo.xml") {
-            if (!moved && switches.has("redirect"))
+            if (!moved && switches.has("redirect")) {
                 return redirect(req, rest);
+            }
             if (switches.has("no-answer")) {
                 const int ms = std::clamp(switches.argNumber("no-answer", 60000), 0, kMaxNoAnswerMs);
                 standin.sleepFor(ms);
@@ -172,10 +188,12 @@ void addUpdateRoutes(Standin& standin, const UpdateFixture& fixture, UpdateSwitc
         if (rest.starts_with("/files/")) {
             const std::string name(rest.substr(7));
             const UpdateFile* f = fixture.find(name);
-            if (!f || switches.has("missing-file", name))
+            if (!f || switches.has("missing-file", name)) {
                 return Answer::text(404, "no such file\n");
-            if (!moved && switches.has("redirect"))
+            }
+            if (!moved && switches.has("redirect")) {
                 return redirect(req, rest);
+            }
             return Answer{200, "application/octet-stream", f->content, {}};
         }
         return Answer::text(404, "no such update resource\n");
@@ -194,12 +212,14 @@ void addUpdateRoutes(Standin& standin, const UpdateFixture& fixture, UpdateSwitc
                      });
     standin.addRoute(std::string(hosts::kUpdate) + "/control",
                      [&switches](const httplib::Request& req, std::string_view rest, const FaultSet&) {
-                         if (rest != "/faults")
+                         if (rest != "/faults") {
                              return Answer::text(404, "no such control\n");
+                         }
                          if (req.has_param("set")) {
                              std::string error;
-                             if (!switches.set(req.get_param_value("set"), error))
+                             if (!switches.set(req.get_param_value("set"), error)) {
                                  return Answer::text(400, error + "\n");
+                             }
                          }
                          return Answer::text(200, switches.describe() + "\n");
                      });

@@ -12,8 +12,9 @@ namespace {
 std::string fileContent(const std::string& name, const std::string& version, std::size_t size) {
     std::string body;
     const std::string line = "kivo-standin update fixture: " + name + " " + version + "\n";
-    while (body.size() < size)
+    while (body.size() < size) {
         body += line;
+    }
     return body + versionRecord(version);
 }
 
@@ -47,21 +48,24 @@ UpdateFixture::UpdateFixture(const std::string& version, const std::string& crit
     // The map program (type 6) names the updater's work folders, so it comes first; the updater (type 7)
     // last, so that the files before it are counted. Download names differ from the installed names: a
     // new updater must never be downloaded over the running one.
-    _files.push_back({"6", "Kivo Maps.exe", "KivoMaps_" + version + ".exe", "CSIDL_APP", "", version, critical,
-                      fileContent("Kivo Maps.exe", version, 96 * 1024), ""});
+    _files.push_back({"6", "Kivo Maps.exe", "KivoMaps_" + version + ".exe", "CSIDL_APP", "", version,
+                      critical, fileContent("Kivo Maps.exe", version, 96 * 1024), ""});
     _files.push_back({"0", "map_styles.dat", "map_styles_" + version + ".dat", "CSIDL_APPDATA",
                       "Kivo\\Kivo Maps\\map\\data", version, critical,
                       fileContent("map_styles.dat", version, 8 * 1024), ""});
     _files.push_back({"7", "Kivo Maps Updater.exe", "KivoMapsUpdater_" + version + ".exe", "CSIDL_APP", "",
                       version, critical, fileContent("Kivo Maps Updater.exe", version, 48 * 1024), ""});
-    for (UpdateFile& f : _files)
+    for (UpdateFile& f : _files) {
         f.md5 = md5Hex(f.content);
+    }
 }
 
 const UpdateFile* UpdateFixture::find(const std::string& urlName) const {
-    for (const UpdateFile& f : _files)
-        if (f.urlName == urlName)
+    for (const UpdateFile& f : _files) {
+        if (f.urlName == urlName) {
             return &f;
+        }
+    }
     return nullptr;
 }
 
