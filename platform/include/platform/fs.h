@@ -27,10 +27,25 @@ BOOL DeleteFileW(LPCWSTR path); // folders and read-only files are refused (ERRO
 // With failIfExists the destination is created exclusively (ERROR_FILE_EXISTS when it is there). A copy
 // onto its own source is refused; a copy that fails part way leaves no destination behind.
 BOOL CopyFileW(LPCWSTR source, LPCWSTR destination, BOOL failIfExists);
-BOOL MoveFileW(LPCWSTR source, LPCWSTR destination); // never replaces: ERROR_ALREADY_EXISTS
+// Never replaces (ERROR_ALREADY_EXISTS). A file moves to another volume too (copied, made durable, then
+// its source removed); a folder does not (ERROR_NOT_SAME_DEVICE).
+BOOL MoveFileW(LPCWSTR source, LPCWSTR destination);
 // One level: ERROR_ALREADY_EXISTS when it exists, ERROR_PATH_NOT_FOUND when the parent is missing.
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 BOOL RemoveDirectoryW(LPCWSTR path); // ERROR_DIR_NOT_EMPTY, or ERROR_DIRECTORY for a file
+
+// ---- free space ---------------------------------------------------------------------------------------
+typedef union _ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+// The volume that holds the folder (the handset root's when null): bytes free to the caller, its size,
+// and all free bytes. Any of the three may be null.
+BOOL GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
+                         PULARGE_INTEGER totalFree);
 
 // ---- handle-based files -------------------------------------------------------------------------------
 #define GENERIC_READ 0x80000000

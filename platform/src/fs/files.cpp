@@ -179,6 +179,9 @@ BOOL MoveFileW(LPCWSTR source, LPCWSTR destination) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return FALSE;
         }
+        if (error == EXDEV) {
+            return moveAcrossVolumes(from, to);
+        }
         struct stat st;
         return failPath(error, ::stat(from.c_str(), &st) != 0 ? from : to);
     }

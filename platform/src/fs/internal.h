@@ -21,6 +21,10 @@ bool mapArgument(LPCWSTR path, std::string& native);
 
 FILETIME fileTimeOf(long seconds, long nanoseconds);
 
+// MoveFileW's way between two volumes (host paths): a file is copied without replacing anything, made
+// durable, then its source removed; a folder is refused (ERROR_NOT_SAME_DEVICE).
+BOOL moveAcrossVolumes(const std::string& from, const std::string& to);
+
 // The handset's attributes of a host entry: a folder, a read-only entry (no write permission for its
 // owner), or an ordinary file (archive).
 DWORD attributesOf(const struct stat& st);

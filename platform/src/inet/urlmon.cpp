@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +46,23 @@ bool isRunningExecutable(const std::string& native) {
         ::closedir(d);
     }
     return running;
+}
+
+// Read, not set and restored: umask() would change it for every thread of the process meanwhile.
+mode_t processUmask() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mask;
 }
 
 HRESULT failureOf(DWORD error) {
@@ -131,9 +149,7 @@ HRESULT download(const std::wstring& url, const std::string& destination, LPBIND
         return HRESULT_FROM_WIN32(platform::errorFromErrno(e));
     }
     // The mode a newly created file gets (mkstemp makes it private to its owner).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(part.fd, 0666 & ~mask);
+    ::fchmod(part.fd, 0666 & ~processUmask());
 
     hr = progress(0, total, BINDSTATUS_BEGINDOWNLOADDATA);
     if (FAILED(hr)) {
