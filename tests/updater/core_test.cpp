@@ -135,6 +135,9 @@ struct EvalCase {
 };
 
 TEST_F(UpdateCheck, EvaluationOfTheOfferedFiles) {
+    const std::wstring badUrl =
+        L"<item type=\"0\"><localFileName>e.dat</localFileName><newVersion>9.0.0.0"
+        L"</newVersion><specialPath>CSIDL_APP</specialPath><fileUrl>http://h/..</fileUrl></item>";
     install(L"\\Windows\\Kivo Maps.exe", L"1.0.5.0");
     install(L"\\Windows\\Kivo Maps Updater.exe", L"1.0.5.0");
     install(L"\\Application Data\\Kivo\\d.dat", L"2.0.0.0");
@@ -177,7 +180,7 @@ TEST_F(UpdateCheck, EvaluationOfTheOfferedFiles) {
          {2, 2, 2}},
         {"a current updater changes nothing", item(L"7", L"x", L"1.0.5.0", L"0.0.0.0"), 1, 0, {1}},
         {"a file placed outside its folder is never touched",
-         item(L"0", L"..\\Kivo Maps.exe", L"9.0.0.0", L"9.0.0.0") +
+         item(L"0", L"..\\Kivo Maps.exe", L"9.0.0.0", L"9.0.0.0") + badUrl +
              item(L"0", L"MsgBox.exe", L"9.0.0.0", L"9.0.0.0", L"CSIDL_APP", L"..\\..\\Windows"),
          1,
          0,

@@ -79,8 +79,8 @@ int AutoUpdaterCore::evaluateItems() {
     int result = CHECK_UP_TO_DATE;
     for (UpdateItem* item : _reader->result()->items) {
         item->state = UpdateItem::kCurrent;
-        std::wstring target;
-        if (!item->resolveSpecialPath(target, 0)) {
+        std::wstring target, download;
+        if (!item->resolveSpecialPath(target, 0) || !item->resolveSpecialPath(download, 1)) {
             // A file the description would place outside its folder is never touched.
             updater::tracef(L"invalid item path : %s\n", item->localFileName.c_str());
             continue;

@@ -103,7 +103,7 @@ HRESULT parseWithSax(UpdateInfoReader& reader, const std::string& utf8) {
     }
     context.parser = parser;
     // The text is UTF-8 whatever its declaration says; nothing is fetched or expanded.
-    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOXINCNODE);
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
     int status = xmlParseChunk(parser, utf8.data(), int(utf8.size()), 1);
     const bool ok = status == 0 && parser->wellFormed && !context.refused;
     xmlFreeParserCtxt(parser);
