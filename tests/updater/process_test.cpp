@@ -117,6 +117,33 @@ TEST_F(OurProcesses, SnapshotListsOnlyOurPrograms) {
     EXPECT_EQ(platform::handsetProgramName("/usr/bin/sleep"), L"");
 }
 
+TEST_F(OurProcesses, BuiltProgramsCountOnTheirOwnHandsetOnly) {
+    // A built program outside the root, run once on this handset root and once on another one.
+    const std::string bin = root + "-bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file("/bin/sleep", bin + "/kivo-maps");
+    const std::string program = bin + "/kivo-maps";
+    std::string here = "KIVO_HANDSET_ROOT=" + root, elsewhere = "KIVO_HANDSET_ROOT=" + bin;
+    char* hereEnv[] = {here.data(), nullptr};
+    char* elsewhereEnv[] = {elsewhere.data(), nullptr};
+    const char* argv[] = {program.c_str(), "30", nullptr};
+    Child ours, other;
+    ASSERT_EQ(::posix_spawn(&ours.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), hereEnv),
+              0);
+    ASSERT_EQ(
+        ::posix_spawn(&other.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), elsewhereEnv),
+        0);
+    for (int i = 0; i < 500 && !listed(ours.pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<DWORD> ids;
+    ASSERT_TRUE(updater::findProcessByName(L"Kivo Maps.exe", ids));
+    EXPECT_EQ(ids, std::vector<DWORD>{DWORD(ours.pid)});
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, DWORD(other.pid)), nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(bin, error);
+}
+
 TEST_F(OurProcesses, FoundByNameWithoutRegardToCase) {
     Child a, b;
     start(a, install(L"\\Windows\\Kivo Maps Updater.exe"), "30");

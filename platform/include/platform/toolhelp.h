@@ -1,10 +1,11 @@
 // The handset's process functions: process snapshots (toolhelp), opening, waiting for and ending a process.
 //
-// On the handset every process is visible; here only our own programs are: processes of the same user
-// whose executable lies below the handset root (its handset file name, "Kivo Maps.exe") or is one of our
-// built programs by its host name (kivo-maps, kivo-maps-updater, orbisto, the message-box program), which
-// the program map turns into its handset name. Nothing else is listed, opened or ended, so no outside input
-// that names a program can reach a process of the desktop.
+// On the handset every process is visible; here only our own programs on this handset are: processes of
+// the same user whose executable lies below the handset root (seen by its handset file name, "Kivo
+// Maps.exe"), or that run one of our built programs by its host name (kivo-maps, kivo-maps-updater,
+// orbisto, which the program map turns into their handset names) on the same handset root. Nothing else is
+// listed, opened or ended, so no outside input that names a program can reach a process of the desktop or
+// of another handset.
 #pragma once
 
 #include <string>

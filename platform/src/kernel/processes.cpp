@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,6 +44,44 @@ std::string baseName(const std::string& path) {
 
 int openPidfd(int pid) {
     return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The handset root a process runs on, from its environment, by the rule the layer uses for its own.
+std::string rootOfProcess(const std::string& procDir) {
+    std::string root, xdg, home;
+    if (FILE* f = std::fopen((procDir + "/environ").c_str(), "re")) {
+        std::string entry;
+        for (int c = std::fgetc(f);; c = std::fgetc(f)) {
+            if (c == EOF || c == '\0') {
+                if (entry.rfind("KIVO_HANDSET_ROOT=", 0) == 0) {
+                    root = entry.substr(18);
+                } else if (entry.rfind("XDG_DATA_HOME=", 0) == 0) {
+                    xdg = entry.substr(14);
+                } else if (entry.rfind("HOME=", 0) == 0) {
+                    home = entry.substr(5);
+                }
+                entry.clear();
+                if (c == EOF) {
+                    break;
+                }
+            } else {
+                entry.push_back(char(c));
+            }
+        }
+        std::fclose(f);
+    }
+    if (root.empty()) {
+        root = !xdg.empty() ? xdg + "/kivo-handset" : home + "/.local/share/kivo-handset";
+    }
+    return root;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    char ra[PATH_MAX], rb[PATH_MAX];
+    if (::realpath(a.c_str(), ra) && ::realpath(b.c_str(), rb)) {
+        return std::strcmp(ra, rb) == 0;
+    }
+    return a == b;
 }
 
 bool pidfdEnded(int fd) {
@@ -139,6 +180,11 @@ bool readOurProcess(int pid, OurProcess& out) {
     }
     std::wstring name = platform::handsetProgramName(exe);
     if (name.empty()) {
+        return false;
+    }
+    // A built program that runs on another handset root belongs to another handset (another test, or
+    // the user's own run): it is not seen from this one.
+    if (platform::handsetPath(exe).empty() && !sameFolder(rootOfProcess(dir), platform::handsetRoot())) {
         return false;
     }
     out.pid = pid;
