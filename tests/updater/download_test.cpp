@@ -308,3 +308,21 @@ TEST_F(UpdateServer, AQueryOfAnotherShapeIsAnswered400) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpdateServerOptions, VersionAndSwitchesFromTheCommandLine) {
+    kivo::standin::harness::StandinProcess standin;
+    ASSERT_TRUE(standin.start({"--update-version", "2.0.0.1", "--update-faults", "wrong-checksum"}));
+    auto reply = standin.get(
+        "/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=&installedVersion=");
+    EXPECT_NE(reply.body.find("<newVersion>2.0.0.1</newVersion>"), std::string::npos);
+    EXPECT_NE(reply.body.find("/update/files/KivoMaps_2.0.0.1.exe"), std::string::npos);
+    EXPECT_EQ(standin.get("/update/control/faults").body, "wrong-checksum\n");
+    EXPECT_EQ(standin.stop(), 0);
+
+    kivo::standin::harness::StandinProcess refused;
+    EXPECT_FALSE(refused.start({"--update-faults", "bogus"}));
+}
+
+} // namespace
