@@ -396,9 +396,11 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     HeaderLines& list = request->plan.headers;
     bool allAdded = true;
-    for (auto& [name, value] : parseHeaderBlock(blockText(headers, headersLength))) {
+    for (auto& line : parseHeaderBlock(blockText(headers, headersLength))) {
+        const std::string& name = line.first;
+        std::string& value = line.second;
         auto same = std::find_if(list.begin(), list.end(),
-                                 [&](const auto& h) { return equalsNoCase(h.first, name); });
+                                 [&name](const auto& h) { return equalsNoCase(h.first, name); });
         if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
             if (same != list.end())
                 list.erase(same);
