@@ -189,8 +189,9 @@ void readBody(NetRequestRecord* record) {
     const uint64_t limit = gBodyLimitBytes.load();
     const bool known = HttpQueryInfoW(handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
                                       &size, nullptr) != FALSE;
-    if (known && announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk))
+    if (known && announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk)) {
         capacity = static_cast<int32_t>(announced);
+    }
     if (!record->response) {
         record->response = new NetResponse();
         buildResponse(record, handle);

@@ -33,8 +33,9 @@ template <class Callback> void forEachHeaderLineOf(const std::wstring& raw, Call
 // The same over a request's answer; false when it has no headers to walk.
 template <class Callback> bool forEachRawHeaderLine(HINTERNET request, Callback callback) {
     std::wstring raw;
-    if (!netQueryText(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw))
+    if (!netQueryText(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw)) {
         return false;
+    }
     forEachHeaderLineOf(raw, callback);
     return true;
 }
