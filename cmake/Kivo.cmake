@@ -6,6 +6,15 @@ if(KIVO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing (clang only): every library carries libFuzzer's coverage; the targets in tests/fuzz/ link the
+# fuzzer's own main.
+if(KIVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KIVO_FUZZ needs clang (the fuzz preset)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(Threads REQUIRED)
 
 # kivo_library(NAME DIR ... ) : a static library from every .cpp below the given folders.

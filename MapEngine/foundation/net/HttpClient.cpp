@@ -1,5 +1,6 @@
 #include "foundation/net/HttpClient.h"
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/net/NetQuery.h"
@@ -9,6 +10,9 @@ namespace {
 
 constexpr DWORD kUrlBufferSize = 2084;
 volatile LONG gTimeoutMs = HttpClient::kDefaultTimeoutMs;
+std::atomic<DWORD> gMinimumRate{HttpClient::kDefaultMinimumRateBytesPerSecond};
+std::atomic<DWORD> gMinimumRateWindowMs{HttpClient::kDefaultMinimumRateWindowMs};
+std::atomic<DWORD> gDeadlineMs{HttpClient::kDefaultDeadlineMs};
 
 std::wstring trimBlanks(const std::wstring& text) {
     const size_t begin = text.find_first_not_of(L' ');
@@ -21,6 +25,15 @@ std::wstring trimBlanks(const std::wstring& text) {
 
 void HttpClient::setTimeoutMs(DWORD ms) {
     InterlockedExchange(&gTimeoutMs, static_cast<LONG>(ms));
+}
+
+void HttpClient::setMinimumRate(DWORD bytesPerSecond, DWORD windowMs) {
+    gMinimumRate = bytesPerSecond;
+    gMinimumRateWindowMs = windowMs;
+}
+
+void HttpClient::setDeadlineMs(DWORD ms) {
+    gDeadlineMs = ms;
 }
 
 HttpClient::HttpClient(HINTERNET* sessionHolder) : _session(sessionHolder) {
@@ -106,6 +119,13 @@ bool HttpClient::send(const wchar_t* headers, DWORD headersLength, void* optiona
     // The request handle took the session's values when it was made; it must see these too.
     InternetSetOptionW(_request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(_request, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+    const std::pair<DWORD, DWORD> limits[] = {
+        {KIVO_INTERNET_OPTION_MIN_RATE, gMinimumRate.load()},
+        {KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, gMinimumRateWindowMs.load()},
+        {KIVO_INTERNET_OPTION_DEADLINE, gDeadlineMs.load()}};
+    for (auto [option, value] : limits) {
+        InternetSetOptionW(_request, option, &value, sizeof value);
+    }
     if (headers && headersLength == 0xFFFFFFFF)
         headersLength = static_cast<DWORD>(std::wstring(headers).size());
     if (!optional && optionalLength) {

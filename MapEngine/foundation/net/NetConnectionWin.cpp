@@ -1,5 +1,6 @@
 #include "foundation/net/NetConnectionWin.h"
 
+#include <atomic>
 #include <deque>
 #include <new>
 #include <vector>
@@ -167,23 +168,37 @@ void buildResponse(NetRequestRecord* record, HINTERNET handle) {
     headers->release();
 }
 
+// The limits on a server's answer (see the header); read by the workers.
+std::atomic<uint64_t> gBodyLimitBytes{NetConnectionWin::kDefaultBodyLimitBytes};
+std::atomic<uint32_t> gMinimumRate{NetConnectionWin::kDefaultMinimumRateBytesPerSecond};
+std::atomic<uint32_t> gMinimumRateWindowMs{NetConnectionWin::kDefaultMinimumRateWindowMs};
+std::atomic<uint32_t> gDeadlineMs{NetConnectionWin::kDefaultDeadlineMs};
+
+void setLimitOption(HINTERNET handle, DWORD option, uint32_t value) {
+    DWORD v = value;
+    InternetSetOptionW(handle, option, &v, sizeof v);
+}
+
 // Reads the whole body into chunks. A read that fails, or a body cut short, fails the request: the
-// listener must never take part of an answer for all of it.
+// listener must never take part of an answer for all of it. So does a body beyond the limit.
 void readBody(NetRequestRecord* record) {
     HINTERNET handle = record->openedUrl();
     DWORD announced = 0;
     DWORD size = sizeof announced;
     int32_t capacity = NetConnectionWin::kChunkSize;
-    if (HttpQueryInfoW(handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size,
-                       nullptr) &&
-        announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk))
+    const uint64_t limit = gBodyLimitBytes.load();
+    const bool known = HttpQueryInfoW(handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                                      &size, nullptr) != FALSE;
+    if (known && announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk)) {
         capacity = static_cast<int32_t>(announced);
+    }
     if (!record->response) {
         record->response = new NetResponse();
         buildResponse(record, handle);
     }
-    bool failed = false;
-    for (;;) {
+    bool failed = limit != 0 && known && announced > limit;
+    uint64_t total = 0;
+    while (!failed) {
         NetRequestRecord::Chunk chunk;
         chunk.capacity = capacity;
         chunk.bytes = new (std::nothrow) uint8_t[capacity > 0 ? capacity : 1];
@@ -204,6 +219,11 @@ void readBody(NetRequestRecord* record) {
         chunk.length = static_cast<int32_t>(got);
         record->chunks.push_back(chunk);
         capacity = NetConnectionWin::kChunkSize;
+        total += got;
+        if (limit != 0 && total > limit) {
+            failed = true;
+            record->freeChunks(); // not held until delivery
+        }
     }
     InterlockedExchange(&record->state,
                         failed ? NetConnectionWin::kStateFailed : NetConnectionWin::kStateDone);
@@ -223,6 +243,9 @@ bool openRecord(NetRequestRecord* record) {
     InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE, gMinimumRate.load());
+    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, gMinimumRateWindowMs.load());
+    setLimitOption(session, KIVO_INTERNET_OPTION_DEADLINE, gDeadlineMs.load());
     record->setSession(session);
     if (record->cancels > 0) // a cancel that came while the session was being opened
         return false;
@@ -414,6 +437,19 @@ void NetConnectionWin::cancel() {
 
 void NetConnectionWin::setInactivityTimeoutMs(uint32_t ms) {
     InterlockedExchange(&gInactivityTimeoutMs, static_cast<LONG>(ms));
+}
+
+void NetConnectionWin::setBodyLimitBytes(uint64_t bytes) {
+    gBodyLimitBytes = bytes;
+}
+
+void NetConnectionWin::setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs) {
+    gMinimumRate = bytesPerSecond;
+    gMinimumRateWindowMs = windowMs;
+}
+
+void NetConnectionWin::setDeadlineMs(uint32_t ms) {
+    gDeadlineMs = ms;
 }
 
 bool NetConnectionWin::poolReady() {

@@ -41,6 +41,19 @@ public:
     // Tests shorten it; applies to requests opened afterwards.
     static void setInactivityTimeoutMs(uint32_t ms);
 
+    // A hostile server must not hold memory or a worker for as long as it likes. The body is held whole
+    // until delivery: past this many bytes (announced or received) the request fails instead.
+    static constexpr uint64_t kDefaultBodyLimitBytes = 32 * 1024 * 1024;
+    // Fewer bytes per second than this over a whole window fails the request, as does a request that
+    // has lasted the deadline; far below and above anything an honest answer needs.
+    static constexpr uint32_t kDefaultMinimumRateBytesPerSecond = 128;
+    static constexpr uint32_t kDefaultMinimumRateWindowMs = 30000;
+    static constexpr uint32_t kDefaultDeadlineMs = 120000;
+    // Tests change them; they apply to requests opened afterwards. 0 turns a limit off.
+    static void setBodyLimitBytes(uint64_t bytes);
+    static void setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs);
+    static void setDeadlineMs(uint32_t ms);
+
     // The pool's delivery step (the NetDeliveryJob's run), on the UI thread.
     static void deliverFinished();
     // Whether the pool has been set up.

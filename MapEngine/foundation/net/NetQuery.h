@@ -11,12 +11,9 @@ DWORD netQueryNumber(HINTERNET request, DWORD infoLevel, DWORD fallback);
 // HttpQueryInfoW read as text (the size asked first); false and an empty text when the header is missing.
 bool netQueryText(HINTERNET request, DWORD infoLevel, std::wstring& text, DWORD index = 0);
 
-// Walks the header lines of the raw CR LF headers after the status line, up to the empty line. Each line
-// is split at its first ':' into the name as received and the rest; the callback answers false to stop.
-template <class Callback> bool forEachRawHeaderLine(HINTERNET request, Callback callback) {
-    std::wstring raw;
-    if (!netQueryText(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw))
-        return false;
+// Walks the header lines of raw CR LF headers after the status line, up to the empty line. Each line is
+// split at its first ':' into the name as received and the rest; the callback answers false to stop.
+template <class Callback> void forEachHeaderLineOf(const std::wstring& raw, Callback callback) {
     size_t lineStart = raw.find(L"\r\n");
     while (lineStart != std::wstring::npos) {
         lineStart += 2;
@@ -31,5 +28,14 @@ template <class Callback> bool forEachRawHeaderLine(HINTERNET request, Callback 
             break;
         lineStart = lineEnd;
     }
+}
+
+// The same over a request's answer; false when it has no headers to walk.
+template <class Callback> bool forEachRawHeaderLine(HINTERNET request, Callback callback) {
+    std::wstring raw;
+    if (!netQueryText(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw)) {
+        return false;
+    }
+    forEachHeaderLineOf(raw, callback);
     return true;
 }

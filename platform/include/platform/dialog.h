@@ -15,6 +15,9 @@
 //   WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC, whose answer is the result itself. Answering FALSE lets the
 //   default handling run (the background erased with the WM_CTLCOLORDLG brush, WM_CLOSE turned into
 //   WM_COMMAND IDCANCEL).
+// - A control's creation data reaches it as lpCreateParams of WM_NCCREATE and WM_CREATE: a pointer to the
+//   template's size word, followed by that many bytes (null when the item has none). The dialog's own
+//   record never travels there, so a "#32770" control takes its creation data as any control does.
 // - IsDialogMessageW takes the messages of a "#32770" window and its children: Enter becomes
 //   WM_COMMAND IDOK (or the default push button's id), Escape WM_COMMAND IDCANCEL, Tab moves the focus;
 //   everything else is translated and dispatched. For any other window it answers FALSE.

@@ -104,9 +104,17 @@ BOOL InternetCloseHandle(HINTERNET handle);
 #define INTERNET_OPTION_DATA_RECEIVE_TIMEOUT 8
 #define INTERNET_OPTION_MAX_CONNS_PER_SERVER 73
 #define INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER 74
+// The layer's own limits on a slow server, which the handset's time-outs do not catch (each byte in time,
+// but too few of them): a call fails with ERROR_INTERNET_TIMEOUT when, once connected, fewer than MIN_RATE
+// bytes per second moved over a whole MIN_RATE_WINDOW (ms) while it waited, or when the exchange has
+// lasted DEADLINE ms since it was sent. 0 (the default) turns each off.
+#define KIVO_INTERNET_OPTION_MIN_RATE 0x4B490001
+#define KIVO_INTERNET_OPTION_MIN_RATE_WINDOW 0x4B490002
+#define KIVO_INTERNET_OPTION_DEADLINE 0x4B490003
 
-// Time-outs and connection limits take one DWORD (length 4). The time-outs apply to calls made after the
-// change; the connection limit is accepted and kept (each request here uses its own connection).
+// Time-outs, limits and connection limits take one DWORD (length 4). The time-outs and limits apply to
+// calls made after the change; the connection limit is accepted and kept (each request here uses its own
+// connection).
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
 BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD bufferLength);
 

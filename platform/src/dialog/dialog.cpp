@@ -41,11 +41,10 @@ std::shared_ptr<DialogInfo> infoOf(HWND hwnd) {
     return it == d.byWindow.end() ? nullptr : it->second;
 }
 
-// What CreateWindowExW hands to the dialog class while the window is made.
-struct Creation {
-    DLGPROC proc;
-    std::shared_ptr<DialogInfo> info;
-};
+// The record of the dialog this thread is making, taken by the first "#32770" window that reaches
+// WM_NCCREATE. It never travels in lpCreateParams: that is the caller's, or a template item's creation
+// data, and bytes from a resource must not be taken for one of our pointers.
+thread_local std::shared_ptr<DialogInfo> tPendingInfo;
 
 bool isDialogWindow(HWND hwnd) {
     wchar_t name[16] = {};
@@ -60,12 +59,11 @@ bool answersDirectly(UINT m) {
 
 LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* c = static_cast<Creation*>(cs->lpCreateParams);
-        if (c) {
+        if (auto info = std::move(tPendingInfo)) {
+            tPendingInfo = nullptr;
             Dialogs& d = dialogs();
             std::lock_guard<std::mutex> g(d.mu);
-            d.byWindow[hwnd] = c->info;
+            d.byWindow[hwnd] = std::move(info);
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -334,10 +332,14 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
         x += o.x;
         y += o.y;
     }
-    Creation creation{dialogProc, info};
+    const bool dialogClass = (className.empty() && !classId) || _wcsicmp(className.c_str(), L"#32770") == 0;
+    if (dialogClass) {
+        tPendingInfo = info;
+    }
     HWND dlg =
-        CreateWindowExW(head.dwExtendedStyle, className.empty() && !classId ? L"#32770" : className.c_str(),
-                        title.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance, &creation);
+        CreateWindowExW(head.dwExtendedStyle, dialogClass ? L"#32770" : className.c_str(), title.c_str(),
+                        style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance, nullptr);
+    tPendingInfo = nullptr; // not taken when the window could not be made
     if (!dlg) {
         if (info->ownsFont && info->font)
             DeleteObject(info->font);
@@ -359,8 +361,13 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
         WORD itemClassId, textId;
         r.nameOrOrdinal(itemClass, itemClassId);
         r.nameOrOrdinal(itemText, textId);
+        // As on the handset, lpCreateParams points at the size word, with the bytes after it; null
+        // when the item has none.
+        const void* creationData = r.p;
         WORD extra = r.word();
-        const void* creationData = extra ? r.p : nullptr;
+        if (!extra) {
+            creationData = nullptr;
+        }
         r.skip(extra);
         const wchar_t* cls = itemClassId ? predefinedClass(itemClassId) : itemClass.c_str();
         HWND ctl =

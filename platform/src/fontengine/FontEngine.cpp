@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -79,7 +80,10 @@ struct Engine {
     std::string files[2];
     bool looked = false;
     std::vector<FT_Byte> bytes[2];
-    std::map<std::tuple<int, bool, bool>, std::shared_ptr<const Font>> fonts;
+    // Most recently used first; the map finds a key's place in the list.
+    using Key = std::tuple<int, bool, bool>;
+    std::list<std::pair<Key, std::shared_ptr<const Font>>> recent;
+    std::map<Key, decltype(recent)::iterator> fonts;
 };
 
 Engine& engine() {
@@ -265,6 +269,14 @@ private:
     mutable std::unordered_map<wchar_t, Glyph> _glyphs;
 };
 
+// The height a font is made with: 0 takes the default size, and sizes are bounded.
+int effectiveHeight(int requested) {
+    if (requested == 0) {
+        return -kDefaultCharacterHeight;
+    }
+    return std::clamp(requested, -2048, 2048);
+}
+
 // GDI's rules: a negative height is the em size, a positive one the cell (ascent + descent).
 bool sizeFace(FT_Face face, int requested, TextMetrics& m) {
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -279,10 +291,7 @@ bool sizeFace(FT_Face face, int requested, TextMetrics& m) {
         winAscent = upem * 4 / 5;
         winDescent = upem / 5;
     }
-    if (requested == 0) {
-        requested = -kDefaultCharacterHeight;
-    }
-    requested = std::clamp(requested, -2048, 2048);
+    requested = effectiveHeight(requested);
     int em;
     if (requested < 0) {
         em = -requested;
@@ -317,12 +326,15 @@ std::string faceFile(bool bold) {
 
 std::shared_ptr<const Font> createFont(const FontDescription& d) {
     const bool wantBold = d.weight >= 600;
-    const auto key = std::make_tuple(d.height, wantBold, d.italic);
+    // Keyed by the height the font is made with, so that requests the clamp makes equal share a font.
+    const auto key = std::make_tuple(effectiveHeight(d.height), wantBold, d.italic);
     Engine& e = engine();
+    std::vector<std::shared_ptr<const Font>> evicted; // destroyed after the lock is given back
     std::lock_guard<std::mutex> guard(e.lock);
     auto cached = e.fonts.find(key);
     if (cached != e.fonts.end()) {
-        return cached->second;
+        e.recent.splice(e.recent.begin(), e.recent, cached->second);
+        return cached->second->second;
     }
     if (e.library == nullptr && !e.libraryFailed && FT_Init_FreeType(&e.library) != 0) {
         e.libraryFailed = true;
@@ -357,8 +369,22 @@ std::shared_ptr<const Font> createFont(const FontDescription& d) {
     }
     // Fonts are made under the engine's lock, so the new font's destructor can't run before it is kept.
     auto font = std::make_shared<FreeTypeFont>(face, m);
-    e.fonts.emplace(key, font);
+    e.recent.emplace_front(key, font);
+    e.fonts.emplace(key, e.recent.begin());
+    // Fonts still held elsewhere live on; the cache only lets go of its own reference, and a font's
+    // destructor takes the engine's lock, so the last reference goes after the guard's.
+    while (e.recent.size() > kCachedFontLimit) {
+        e.fonts.erase(e.recent.back().first);
+        evicted.push_back(std::move(e.recent.back().second));
+        e.recent.pop_back();
+    }
     return font;
+}
+
+size_t cachedFontCount() {
+    Engine& e = engine();
+    std::lock_guard<std::mutex> guard(e.lock);
+    return e.recent.size();
 }
 
 } // namespace platform::fontengine

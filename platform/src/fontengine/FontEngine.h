@@ -66,9 +66,14 @@ public:
                              const RECT* clip = nullptr) const = 0;
 };
 
-// A shared font for the description; fonts of equal size, weight class and slant are one object.
-// Null only when no face file can be opened at all.
+// A shared font for the description; fonts of equal size, weight class and slant are one object while
+// the cache keeps it (the kCachedFontLimit most recently asked for). Heights beyond ±2048 are taken as
+// ±2048. Null only when no face file can be opened at all.
 std::shared_ptr<const Font> createFont(const FontDescription& description);
+
+constexpr size_t kCachedFontLimit = 32;
+// How many fonts the cache holds now.
+size_t cachedFontCount();
 
 // The face file used for regular or bold text (found through fontconfig), empty when none was found.
 std::string faceFile(bool bold);

@@ -63,20 +63,20 @@ struct Channel {
             ++bits;
         }
     }
+    // A full 32-bit mask would make the shift as wide as the type: computed in 64 bits.
+    uint32_t max() const { return static_cast<uint32_t>((uint64_t{1} << bits) - 1); }
     uint32_t to8(uint32_t v) const {
         if (!bits)
             return 0;
-        uint32_t x = (v >> shift) & ((1u << bits) - 1);
+        uint32_t x = (v >> shift) & max();
         if (bits >= 8)
             return x >> (bits - 8);
-        uint32_t max = (1u << bits) - 1;
-        return (x * 255 + max / 2) / max;
+        return (x * 255 + max() / 2) / max();
     }
     uint32_t from8(uint32_t v8) const {
         if (!bits)
             return 0;
-        uint32_t max = (1u << bits) - 1;
-        uint32_t x = bits >= 8 ? v8 << (bits - 8) : (v8 * max + 127) / 255;
+        uint32_t x = bits >= 8 ? v8 << (bits - 8) : (v8 * max() + 127) / 255;
         return x << shift;
     }
 };

@@ -276,6 +276,9 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_MAX_CONNS_PER_SERVER:
     case INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER:
+    case KIVO_INTERNET_OPTION_MIN_RATE:
+    case KIVO_INTERNET_OPTION_MIN_RATE_WINDOW:
+    case KIVO_INTERNET_OPTION_DEADLINE:
         break;
     default:
         return failWith(ERROR_INTERNET_INVALID_OPTION);
@@ -299,6 +302,15 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
         break;
     case INTERNET_OPTION_MAX_CONNS_PER_SERVER:
         h->maxConnsPerServer = value;
+        break;
+    case KIVO_INTERNET_OPTION_MIN_RATE:
+        h->timeouts.minRateBytesPerSecond = value;
+        break;
+    case KIVO_INTERNET_OPTION_MIN_RATE_WINDOW:
+        h->timeouts.minRateWindowMs = value;
+        break;
+    case KIVO_INTERNET_OPTION_DEADLINE:
+        h->timeouts.deadlineMs = value;
         break;
     default:
         h->maxConnsPerServer10 = value;
@@ -333,6 +345,15 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
             break;
         case INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER:
             value = h->maxConnsPerServer10;
+            break;
+        case KIVO_INTERNET_OPTION_MIN_RATE:
+            value = h->timeouts.minRateBytesPerSecond;
+            break;
+        case KIVO_INTERNET_OPTION_MIN_RATE_WINDOW:
+            value = h->timeouts.minRateWindowMs;
+            break;
+        case KIVO_INTERNET_OPTION_DEADLINE:
+            value = h->timeouts.deadlineMs;
             break;
         default:
             return failWith(ERROR_INTERNET_INVALID_OPTION);
@@ -396,9 +417,11 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     HeaderLines& list = request->plan.headers;
     bool allAdded = true;
-    for (auto& [name, value] : parseHeaderBlock(blockText(headers, headersLength))) {
+    for (auto& line : parseHeaderBlock(blockText(headers, headersLength))) {
+        const std::string& name = line.first;
+        std::string& value = line.second;
         auto same = std::find_if(list.begin(), list.end(),
-                                 [&](const auto& h) { return equalsNoCase(h.first, name); });
+                                 [&name](const auto& h) { return equalsNoCase(h.first, name); });
         if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
             if (same != list.end())
                 list.erase(same);

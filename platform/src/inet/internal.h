@@ -23,6 +23,9 @@ struct Timeouts {
     DWORD connectMs = KIVO_INTERNET_DEFAULT_CONNECT_TIMEOUT;
     DWORD sendMs = KIVO_INTERNET_DEFAULT_SEND_TIMEOUT;
     DWORD receiveMs = KIVO_INTERNET_DEFAULT_RECEIVE_TIMEOUT;
+    DWORD minRateBytesPerSecond = 0; // 0: no minimum rate
+    DWORD minRateWindowMs = 0;
+    DWORD deadlineMs = 0; // 0: no deadline
 };
 
 // What one HTTP exchange needs.
@@ -64,6 +67,10 @@ private:
     friend struct TransferCallbacks;
     enum class Until { Headers, Data };
     bool drive(Until until, size_t want, DWORD& error);
+    // Whether the slow-server limits are broken now (ERROR_INTERNET_TIMEOUT).
+    bool tooSlow(uint64_t nowMs);
+    // A final answer's Content-Length headers: each a number that fits, and all the same.
+    bool lengthsAgree() const;
     bool aborted() const;
     // How much body may wait unread before the transfer pauses: the usual bound, or the read in progress.
     size_t bufferLimit() const;
@@ -90,6 +97,11 @@ private:
     bool _finished = false;
     int _result = 0; // CURLcode once finished
     uint64_t _lastActivityMs = 0;
+    uint64_t _startMs = 0;
+    uint64_t _received = 0; // header and body bytes, for the minimum rate
+    uint64_t _rateWindowStartMs = 0, _rateWindowStartBytes = 0;
+    bool _badLength = false;
+    bool _timedOut = false;
     int64_t _lastDown = -1, _lastUp = -1;
     bool _uploading = false;
 };

@@ -80,6 +80,7 @@ struct TransferCallbacks {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         t->_lastActivityMs = realMs();
+        t->_received += n;
         if (line.compare(0, 5, "HTTP/") == 0) {
             // A new answer begins (a redirect's or an interim one's came before): only the last one counts.
             t->_statusLine = line;
@@ -90,6 +91,12 @@ struct TransferCallbacks {
             return n;
         }
         if (line.empty()) {
+            // A length that cannot be trusted makes the whole answer untrustworthy: it fails, rather than
+            // being taken as complete wherever the connection happens to end.
+            if (!t->lengthsAgree()) {
+                t->_badLength = true;
+                return 0;
+            }
             // End of one answer's headers. Interim answers and redirects that curl follows are not final.
             const bool followed = isRedirectStatus(t->_status) && t->_blockHasLocation && t->_followRedirects;
             if (t->_status >= 200 && !followed)
@@ -129,6 +136,7 @@ struct TransferCallbacks {
             t->_bodyStart = 0;
         }
         t->_body.append(data, n);
+        t->_received += n;
         t->_lastActivityMs = realMs();
         return n;
     }
@@ -173,6 +181,7 @@ void Transfer::wakeup() {
 }
 
 bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* abortFlags, DWORD& error) {
+    _startMs = realMs();
     _abortFlags = abortFlags;
     _timeouts = plan.timeouts;
     _url = plan.url;
@@ -251,7 +260,14 @@ bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* a
 
 bool Transfer::drive(Until until, size_t want, DWORD& error) {
     _lastActivityMs = realMs();
+    // The rate is the server's while this call waits: time spent by the reader between calls is not.
+    _rateWindowStartMs = _lastActivityMs;
+    _rateWindowStartBytes = _received;
     for (;;) {
+        if (_timedOut && _body.size() == _bodyStart) {
+            error = ERROR_INTERNET_TIMEOUT;
+            return false;
+        }
         const size_t buffered = _body.size() - _bodyStart;
         if (until == Until::Headers ? _headersDone : buffered >= want)
             return true;
@@ -263,7 +279,8 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
                 }
                 return true; // the body ended
             }
-            error = errorFromCurl(static_cast<CURLcode>(_result));
+            error = _badLength ? ERROR_HTTP_INVALID_SERVER_RESPONSE
+                               : errorFromCurl(static_cast<CURLcode>(_result));
             return false;
         }
         if (aborted()) {
@@ -273,6 +290,8 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
         if (_paused && buffered < bufferLimit()) {
             _paused = false;
             curl_easy_pause(_easy, CURLPAUSE_CONT);
+            _rateWindowStartMs = realMs(); // a pause was the reader's doing
+            _rateWindowStartBytes = _received;
             continue;
         }
         int running = 0;
@@ -293,12 +312,75 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
         curl_off_t connectUs = 0;
         curl_easy_getinfo(_easy, CURLINFO_CONNECT_TIME_T, &connectUs);
         const DWORD limit = _uploading ? _timeouts.sendMs : _timeouts.receiveMs;
-        if (connectUs > 0 && limit != 0 && limit != INFINITE && realMs() - _lastActivityMs >= limit) {
+        if ((connectUs > 0 && limit != 0 && limit != INFINITE && realMs() - _lastActivityMs >= limit) ||
+            tooSlow(realMs())) {
+            // The transfer is given up for good: a read that still hands out earlier bytes must not let the
+            // next one start waiting again.
+            _timedOut = true;
             error = ERROR_INTERNET_TIMEOUT;
             return false;
         }
         curl_multi_poll(_multi, nullptr, 0, kPollSliceMs, nullptr);
     }
+}
+
+bool Transfer::tooSlow(uint64_t nowMs) {
+    if (_timeouts.deadlineMs != 0 && _timeouts.deadlineMs != INFINITE &&
+        nowMs - _startMs >= _timeouts.deadlineMs) {
+        return true;
+    }
+    const uint64_t window = _timeouts.minRateWindowMs;
+    if (_timeouts.minRateBytesPerSecond == 0 || window == 0 || nowMs - _rateWindowStartMs < window) {
+        return false;
+    }
+    curl_off_t connectUs = 0;
+    curl_easy_getinfo(_easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+    curl_off_t upNow = 0;
+    curl_easy_getinfo(_easy, CURLINFO_SIZE_UPLOAD_T, &upNow);
+    const uint64_t moved = _received + static_cast<uint64_t>(upNow) - _rateWindowStartBytes;
+    const uint64_t elapsed = nowMs - _rateWindowStartMs;
+    // Connecting has its own time-out; the window starts over once connected.
+    if (connectUs > 0 && moved * 1000 < uint64_t(_timeouts.minRateBytesPerSecond) * elapsed) {
+        return true;
+    }
+    _rateWindowStartMs = nowMs;
+    _rateWindowStartBytes = _received + static_cast<uint64_t>(upNow);
+    return false;
+}
+
+bool Transfer::lengthsAgree() const {
+    bool seen = false;
+    uint64_t length = 0;
+    for (const auto& [name, value] : _headers) {
+        if (!equalsNoCase(name, "Content-Length")) {
+            continue;
+        }
+        // A list ("5, 5") is one length said again; anything else in it is a conflict.
+        size_t at = 0;
+        do {
+            const size_t comma = value.find(',', at);
+            const std::string item =
+                trim(value.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            at = comma == std::string::npos ? value.size() + 1 : comma + 1;
+            if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
+                return false;
+            }
+            uint64_t n = 0;
+            for (char c : item) {
+                const uint64_t digit = uint64_t(c - '0');
+                if (n > (UINT64_MAX - digit) / 10) {
+                    return false; // beyond 64 bits
+                }
+                n = n * 10 + digit;
+            }
+            if (seen && n != length) {
+                return false;
+            }
+            seen = true;
+            length = n;
+        } while (at <= value.size());
+    }
+    return true;
 }
 
 size_t Transfer::bufferLimit() const {

@@ -1,5 +1,6 @@
 // Dialogs from templates: creation order, results, dialog keys, modal runs and the STATIC control.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,67 @@ TEST_F(Dialogs, TemplatesCutShortAreRefusedWithinTheirResource) {
     }
     DestroyWindow(dlg);
     platform::unregisterResourceTable(&table);
+}
+
+} // namespace
+
+namespace {
+
+// A template whose last item carries the creation data (after its size word), in aligned storage.
+std::vector<uint32_t> withCreationData(const platform::DialogTemplate& t, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> bytes = t.bytes();
+    bytes.resize(bytes.size() - 2); // the last item's empty creation data
+    bytes.push_back(uint8_t(data.size()));
+    bytes.push_back(uint8_t(data.size() >> 8));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::vector<uint32_t> storage((bytes.size() + 3) / 4, 0);
+    memcpy(storage.data(), bytes.data(), bytes.size());
+    return storage;
+}
+
+std::vector<uint8_t> gProbeData;
+LRESULT CALLBACK probeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const auto* size =
+            static_cast<const uint8_t*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        if (size) {
+            const WORD n = WORD(size[0] | size[1] << 8);
+            gProbeData.assign(size + 2, size + 2 + n);
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Creation data is the control's own: a "#32770" control never reads it as the dialog's record.
+TEST_F(Dialogs, AnItemsCreationDataReachesTheControlAsItsOwn) {
+    const std::vector<uint8_t> data(40, 0xAB); // as a pointer, nowhere
+    platform::DialogTemplate inner(WS_POPUP, 0, 0, 0, 100, 100);
+    inner.font(8, L"MS Shell Dlg");
+    inner.item(L"#32770", L"", 7, WS_VISIBLE, 0, 0, 50, 50);
+    std::vector<uint32_t> bytes = withCreationData(inner, data);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                          recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    HWND child = GetDlgItem(dlg, 7);
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(SendMessageW(dlg, WM_GETFONT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(child, WM_GETFONT, 0, 0), 0); // a plain dialog window of its own
+    DestroyWindow(dlg);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = probeProc;
+    wc.lpszClassName = L"CreationProbe";
+    RegisterClassW(&wc);
+    platform::DialogTemplate probe(WS_POPUP, 0, 0, 0, 100, 100);
+    probe.item(L"CreationProbe", L"", 8, WS_VISIBLE, 0, 0, 50, 50);
+    const std::vector<uint8_t> probeData = {1, 2, 3, 4, 5, 6};
+    bytes = withCreationData(probe, probeData);
+    gProbeData.clear();
+    dlg = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                     recordingProc, 77);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(gProbeData, probeData);
+    DestroyWindow(dlg);
 }
 
 } // namespace

@@ -282,3 +282,24 @@ TEST(FontEngine, ItalicSlantsWithoutChangingAdvances) {
 }
 
 } // namespace
+
+TEST(FontEngine, HeightsTheClampMakesEqualShareOneFont) {
+    EXPECT_EQ(font(-5000), font(-2048));
+    EXPECT_EQ(font(9000), font(2049));
+    EXPECT_EQ(font(0), font(-platform::fontengine::kDefaultCharacterHeight));
+}
+
+TEST(FontEngine, TheCacheKeepsTheRecentlyUsedAndLetsTheRestGo) {
+    using platform::fontengine::cachedFontCount;
+    using platform::fontengine::kCachedFontLimit;
+    auto kept = font(-21);
+    auto dropped = font(-22);
+    for (int i = 0; i < int(kCachedFontLimit) * 3; ++i) {
+        font(-100 - i);
+        EXPECT_EQ(font(-21), kept); // asked for again each time, so never the oldest
+        EXPECT_LE(cachedFontCount(), kCachedFontLimit);
+    }
+    // A font the caller still holds stays usable; asking again makes a new one.
+    EXPECT_GT(dropped->metrics().height, 0);
+    EXPECT_NE(font(-22), dropped);
+}

@@ -397,3 +397,35 @@ TEST_F(GdiOnScreen, WindowDrawingIsClippedToTheWindowAndKeepsTheScreenFormat) {
 }
 
 } // namespace
+
+TEST(GdiBitmaps, AFullWidthChannelMaskReadsAndWritesItsTopByte) {
+    struct {
+        BITMAPINFOHEADER h;
+        DWORD masks[3];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 1;
+    info.h.biHeight = -1;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 32;
+    info.h.biCompression = BI_BITFIELDS;
+    info.masks[0] = 0xFFFFFFFF; // red takes every bit, green and blue two of its bytes
+    info.masks[1] = 0x0000FF00;
+    info.masks[2] = 0x000000FF;
+    void* bits = nullptr;
+    HBITMAP bm =
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const uint32_t value = 0xAB123456;
+    memcpy(bits, &value, 4);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0xAB, 0x34, 0x56));
+    SetPixel(dc, 0, 0, RGB(0x5C, 0, 0));
+    uint32_t written = 0;
+    memcpy(&written, bits, 4);
+    EXPECT_EQ(written, 0x5C000000u);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+}

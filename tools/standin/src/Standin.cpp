@@ -1,15 +1,14 @@
 #include "Standin.h"
 
+#include "ConnectionServer.h"
 #include "Hosts.h"
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,33 +56,16 @@ int portOf(const sockaddr_storage& a) {
     return -1;
 }
 
-// The accepted socket of a request, found by its two ports. The HTTP library does not hand it to
-// handlers, and some faults must write past it or cut the connection without an answer.
-int connectionSocket(int localPort, int remotePort) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
+// The accepted socket of the request this thread is answering; -1 when the ports say it is another's.
+int connectionSocket(const httplib::Request& req) {
+    const int fd = ConnectionServer::currentSocket();
+    sockaddr_storage local{}, peer{};
+    socklen_t localLen = sizeof local, peerLen = sizeof peer;
+    if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) {
         return -1;
-    int found = -1;
-    while (dirent* e = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(e->d_name, &end, 10);
-        if (*end != '\0' || end == e->d_name)
-            continue;
-        struct stat st;
-        if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
-            continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
-            getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
-            continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort) {
-            found = static_cast<int>(fd);
-            break;
-        }
     }
-    closedir(dir);
-    return found;
+    return portOf(local) == req.local_port && portOf(peer) == req.remote_port ? fd : -1;
 }
 
 bool sendAll(int fd, std::string_view data) {
@@ -123,7 +105,7 @@ std::vector<std::pair<std::string, std::string>> sentHeaders(const httplib::Requ
     return out;
 }
 
-Standin::Standin() : _server(std::make_unique<httplib::Server>()) {
+Standin::Standin() : _server(std::make_unique<ConnectionServer>()) {
     _server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     _server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); });
 }
@@ -272,7 +254,7 @@ Answer Standin::control(const httplib::Request& req) {
 }
 
 void Standin::holdConnection(const httplib::Request& req, const FaultSet& faults) {
-    const int fd = connectionSocket(req.local_port, req.remote_port);
+    const int fd = connectionSocket(req);
     if (fd < 0) {
         std::fprintf(stderr, "kivo-standin: connection of %s not found\n", req.target.c_str());
         return;
@@ -296,7 +278,7 @@ void Standin::holdConnection(const httplib::Request& req, const FaultSet& faults
 }
 
 bool Standin::writeRaw(const httplib::Request& req, const Answer& a, const FaultSet& faults) {
-    const int fd = connectionSocket(req.local_port, req.remote_port);
+    const int fd = connectionSocket(req);
     if (fd < 0)
         return false;
     std::uint64_t announced = faults.hugeLength ? faults.hugeLength : a.body.size();
