@@ -14,6 +14,7 @@
 // Each root ("hive") is one SQLite file below the handset root ("\Windows\Registry\<hive>.hv").
 #pragma once
 
+#include "platform/kernel.h" // the error codes
 #include "platform/types.h"
 
 typedef LONG LSTATUS;
