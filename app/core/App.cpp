@@ -102,6 +102,9 @@ bool App::runSplash() {
         logError(L"%s", loadString(647));
         return false;
     }
+    if (!mapViewWindow()) {
+        setMapViewWindow(mainFrameWindow()); // the owner of the folder lookups until the map view exists
+    }
     if (!MapCore::getInstance()->get()) {
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
