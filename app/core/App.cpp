@@ -174,7 +174,8 @@ bool App::pumpMessage() {
 
 bool App::isIdleMessage(const MSG* msg) {
     if (msg->message == WM_MOUSEMOVE) {
-        if (m_lastIdleMessage == WM_MOUSEMOVE && m_lastIdlePoint.x == msg->pt.x && m_lastIdlePoint.y == msg->pt.y) {
+        if (m_lastIdleMessage == WM_MOUSEMOVE && m_lastIdlePoint.x == msg->pt.x &&
+            m_lastIdlePoint.y == msg->pt.y) {
             return false;
         }
         m_lastIdleMessage = msg->message;
@@ -281,7 +282,8 @@ bool App::startUpdaterIfRequested() {
     }
     std::wstring fallback = getModuleFolder() + L"\\Kivo Maps Updater.exe";
     wchar_t path[260] = L"";
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath", fallback.c_str(), path, 260);
+    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath", fallback.c_str(), path,
+                 260);
     // The registry names the program to run: only the updater itself is started from there.
     const wchar_t* start = path;
     if (!isAcceptableUpdaterPath(path)) {

@@ -30,7 +30,8 @@ void installDatabaseFile(int resourceId, const wchar_t* resourceType, const wcha
     copyResourceToFile(resourceId, resourceType, fileName, joinPath(base, subFolder));
 }
 
-void copyResourceToFile(int resourceId, const wchar_t* resourceType, const wchar_t* fileName, BasicString* folder) {
+void copyResourceToFile(int resourceId, const wchar_t* resourceType, const wchar_t* fileName,
+                        BasicString* folder) {
     BasicString* path = joinPath(folder, fileName);
     if (!fileExists(folder)) {
         createDirectory(folder, true);

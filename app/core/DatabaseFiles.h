@@ -10,4 +10,5 @@ void installDatabaseFiles();
 void installDatabaseFile(int resourceId, const wchar_t* resourceType, const wchar_t* subFolder,
                          const wchar_t* fileName, bool useDocumentFolder);
 // Writes the resource's bytes to folder\fileName unless that file exists, creating the folder first.
-void copyResourceToFile(int resourceId, const wchar_t* resourceType, const wchar_t* fileName, BasicString* folder);
+void copyResourceToFile(int resourceId, const wchar_t* resourceType, const wchar_t* fileName,
+                        BasicString* folder);

@@ -14,13 +14,13 @@ public:
     ~MainFrame() override;
 
     BEGIN_MSG_MAP(MainFrame)
-        MESSAGE_HANDLER(WM_CREATE, onCreate)
-        MESSAGE_HANDLER(WM_TIMER, onTimer)
-        MESSAGE_HANDLER(WM_ACTIVATE, onActivate)
-        MESSAGE_HANDLER(WM_CLOSE, onClose)
-        MESSAGE_HANDLER(WM_DESTROY, onDestroy)
-        MESSAGE_HANDLER(WM_PAINT, onPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_CREATE, onCreate)
+    MESSAGE_HANDLER(WM_TIMER, onTimer)
+    MESSAGE_HANDLER(WM_ACTIVATE, onActivate)
+    MESSAGE_HANDLER(WM_CLOSE, onClose)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    MESSAGE_HANDLER(WM_PAINT, onPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
     END_MSG_MAP()
 
     int frameSteps() const { return m_frameSteps; }

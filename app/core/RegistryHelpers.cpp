@@ -70,7 +70,8 @@ bool regSetDword(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, DW
     if (!key) {
         return false;
     }
-    LSTATUS rc = RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    LSTATUS rc =
+        RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 }

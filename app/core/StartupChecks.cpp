@@ -63,8 +63,8 @@ void writeVersionStamp() {
     wchar_t stamp[99];
     _snwprintf(stamp, 99, L"[Kivo] %hs %hs", __DATE__, __TIME__);
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Belmora\\Ver", 0, const_cast<LPWSTR>(L""), 0, 0, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Belmora\\Ver", 0, const_cast<LPWSTR>(L""), 0, 0,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return;
     }
     RegSetValueExW(key, L"Kivo Maps.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),

@@ -64,7 +64,8 @@ uint64_t fileVersionNumber(const wchar_t* path, wchar_t* text, int capacity) {
     }
     if (text && capacity > 0) {
         _snwprintf(text, (size_t)capacity, L"%d.%d.%d.%d", HIWORD(fixed->dwFileVersionMS),
-                   LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+                   LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                   LOWORD(fixed->dwFileVersionLS));
     }
     return (uint64_t)fixed->dwFileVersionMS << 32 | fixed->dwFileVersionLS;
 }

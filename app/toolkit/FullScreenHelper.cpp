@@ -9,7 +9,8 @@
 namespace {
 
 constexpr UINT kZOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
-constexpr LPARAM kNotifyInsteadOfDefault = MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY);
+constexpr LPARAM kNotifyInsteadOfDefault =
+    MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY);
 
 bool equalNoCase(const wchar_t* a, const wchar_t* b) {
     for (;; ++a, ++b) {
@@ -36,7 +37,8 @@ void FullScreenHelper::restoreTaskBar() {
 }
 
 void FullScreenHelper::showTaskBar(HWND window, int hide) {
-    SHFullScreen(window, hide ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON : SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
+    SHFullScreen(window,
+                 hide ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON : SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
     if (isLegacySmartphone()) {
         if (HWND tray = FindWindowW(L"Tray", nullptr)) {
             SetWindowPos(tray, hide ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);

@@ -23,9 +23,9 @@ HWND createSoftKeyBar(HWND window, const wchar_t* leftText, const wchar_t* right
 // Both keys at once; a null or empty text disables its key. Returns 0.
 int setSoftKeyTexts(HWND menuBar, const wchar_t* leftText, const wchar_t* rightText);
 int setSoftKeysOfWindow(HWND window, const wchar_t* leftText, const wchar_t* rightText); // -1: no bar
-int setMenuBarItemText(HWND window, int commandId, const wchar_t* text);                // -1: no bar
-int enableMenuBarItem(HWND window, int commandId, int enable);                          // -1: no bar
-int setToolbarButtonEnabled(HWND toolbar, int commandId, int enable); // -2: no such button
+int setMenuBarItemText(HWND window, int commandId, const wchar_t* text);                 // -1: no bar
+int enableMenuBarItem(HWND window, int commandId, int enable);                           // -1: no bar
+int setToolbarButtonEnabled(HWND toolbar, int commandId, int enable);                    // -2: no such button
 LRESULT setToolbarButtonText(HWND toolbar, int commandId, const wchar_t* text);
 
 void initDialogFullScreen(HWND dialog, DWORD flags);

@@ -103,7 +103,7 @@ TEST_F(Application, WithoutAnimationTheLoopSleepsAndAMessageCanWakeThePolling) {
     });
     EXPECT_EQ(app->run(), 4);
     later.join();
-    EXPECT_EQ(ticksWhileAsleep, 1); // the one before it blocked
+    EXPECT_EQ(ticksWhileAsleep, 1);  // the one before it blocked
     EXPECT_EQ(app->ticks - base, 2); // then one after the message that came while polling
     EXPECT_TRUE(spy().saw(w, WM_USER + 2));
 }
@@ -171,7 +171,8 @@ TEST_F(Application, ConflictingProgramsAreAskedInOrderAndACancelEndsStartUp) {
     setHandsetMessageBoxHook(nullptr);
     EXPECT_TRUE(closeConflictingPrograms());
     wchar_t stamp[100] = L"";
-    EXPECT_TRUE(regGetString(HKEY_CURRENT_USER, L"Software\\Belmora\\Ver", L"Kivo Maps.exe", L"", stamp, 100));
+    EXPECT_TRUE(
+        regGetString(HKEY_CURRENT_USER, L"Software\\Belmora\\Ver", L"Kivo Maps.exe", L"", stamp, 100));
     EXPECT_EQ(std::wstring(stamp).rfind(L"[Kivo] ", 0), 0u);
 }
 
@@ -209,7 +210,8 @@ TEST_F(Application, TheExitClosesTheFrameSavesTheSettingsAndThenStartsTheUpdater
     ASSERT_TRUE(app->runSplash());
     std::filesystem::create_directories(platform::nativePath(L"\\Windows"));
     std::ofstream(platform::nativePath(L"\\Windows\\Kivo Maps Updater.exe")) << "x";
-    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath", L"\\Windows\\Kivo Maps Updater.exe");
+    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath",
+                 L"\\Windows\\Kivo Maps Updater.exe");
     std::vector<std::wstring> started;
     bool frameGone = false;
     DWORD firstRun = 7;

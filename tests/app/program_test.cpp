@@ -103,7 +103,7 @@ TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {
     auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(wait(second, 30), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)); // it did not run its script
-    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                       // nothing saved by it
+    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                         // nothing saved by it
     EXPECT_EQ(wait(first, 60), 0);
     EXPECT_EQ(storedFirstRun(), 0u);
 }

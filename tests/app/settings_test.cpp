@@ -22,7 +22,9 @@ protected:
     static void setText(const wchar_t* name, const std::wstring& value) {
         ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, name, value.c_str()));
     }
-    static DWORD dword(const wchar_t* name) { return regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, name, 0xDEAD); }
+    static DWORD dword(const wchar_t* name) {
+        return regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, name, 0xDEAD);
+    }
     static std::wstring text(const wchar_t* name) {
         wchar_t buf[260] = L"";
         regGetString(HKEY_CURRENT_USER, kAppRegistryKey, name, L"<none>", buf, 260);
@@ -56,15 +58,20 @@ TEST_F(SettingsStore, StoredValuesAreReadAsTheTableSays) {
          [](const Settings& s) { EXPECT_FALSE(s.isNormalMap() || s.isAerialMap() || s.isHybridMap()); },
          L"settings.viewType", 1},
         {"viewType 3 is hybrid", [] { setDword(L"settings.viewType", 3); },
-         [](const Settings& s) { EXPECT_TRUE(s.isHybridMap() && !s.isNormalMap()); }, L"settings.viewType", 3},
+         [](const Settings& s) { EXPECT_TRUE(s.isHybridMap() && !s.isNormalMap()); }, L"settings.viewType",
+         3},
         {"layerSet 100 sets no layer", [] { setDword(L"settings.layerSet", 100); },
-         [](const Settings& s) { EXPECT_FALSE(s.isLayerNone() || s.isPanoramaLayer() || s.isTrafficLayer()); },
+         [](const Settings& s) {
+             EXPECT_FALSE(s.isLayerNone() || s.isPanoramaLayer() || s.isTrafficLayer());
+         },
          L"settings.layerSet", 0},
         {"layerSet 300 is traffic", [] { setDword(L"settings.layerSet", 300); },
          [](const Settings& s) { EXPECT_TRUE(s.isTrafficLayer()); }, L"settings.layerSet", 300},
         {"alignment 0 puts the zoom control left", [] { setDword(L"settings.ui.zoomControl.alignment", 0); },
-         [](const Settings& s) { EXPECT_TRUE(s.isZoomControlLeft()); }, L"settings.ui.zoomControl.alignment", 10},
-        {"a number of the wrong size is not read", [] {
+         [](const Settings& s) { EXPECT_TRUE(s.isZoomControlLeft()); }, L"settings.ui.zoomControl.alignment",
+         10},
+        {"a number of the wrong size is not read",
+         [] {
              HKEY key;
              RegCreateKeyExW(HKEY_CURRENT_USER, kAppRegistryKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
              BYTE two[2] = {0, 0};
@@ -83,7 +90,8 @@ TEST_F(SettingsStore, StoredValuesAreReadAsTheTableSays) {
         {"a deep zoom written with six decimals comes back at its level",
          [] { setText(L"viewpoint.zoom", L"0.000488"); },
          [](const Settings& s) { EXPECT_EQ(s.m_zoom, 1.0f / 2048); }, L"app.isFirstRun", 0},
-        {"a view point is read in the C locale", [] {
+        {"a view point is read in the C locale",
+         [] {
              setText(L"viewpoint.wcong.x", L"  400000.5xyz");
              setText(L"viewpoint.wcong.y", L"1000000.25");
          },
@@ -92,8 +100,10 @@ TEST_F(SettingsStore, StoredValuesAreReadAsTheTableSays) {
              EXPECT_FLOAT_EQ(s.m_viewY, 1000000.25f);
          },
          L"app.isFirstRun", 0},
-        {"a text of 259 characters is read whole", [] { setText(L"path.imageSave", std::wstring(259, L'p')); },
-         [](const Settings& s) { EXPECT_EQ(s.imageSavePath(), std::wstring(259, L'p')); }, L"app.isFirstRun", 0},
+        {"a text of 259 characters is read whole",
+         [] { setText(L"path.imageSave", std::wstring(259, L'p')); },
+         [](const Settings& s) { EXPECT_EQ(s.imageSavePath(), std::wstring(259, L'p')); }, L"app.isFirstRun",
+         0},
         {"a text of 260 characters is refused for the default",
          [] { setText(L"path.imageSave", std::wstring(260, L'p')); },
          [](const Settings& s) { EXPECT_EQ(s.imageSavePath(), L"\\My Documents\\My Pictures\\Kivo Maps\\"); },
@@ -120,7 +130,8 @@ TEST_F(SettingsStore, AKeyThatCannotBeOpenedGivesTheDefaults) {
     std::filesystem::create_directories(root + "/Windows/Registry/HKCU.hv"); // the hive cannot be opened
     EXPECT_EQ(regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.update.enable", 1), 1u);
     wchar_t buf[8] = L"xxxxxxx";
-    EXPECT_FALSE(regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"path.imageSave", L"default text", buf, 8));
+    EXPECT_FALSE(
+        regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"path.imageSave", L"default text", buf, 8));
     EXPECT_STREQ(buf, L"default"); // cut to the buffer, never past it
     Settings s;
     s.load();
@@ -163,10 +174,17 @@ TEST_F(SettingsStore, StoredZoomsAreCheckedAndSnappedToTheirLevel) {
         bool accepted;
         float zoom;
     } cases[] = {
-        {1.0, true, 1.0f},          {0.5, true, 0.5f},       {0.000488, true, 1.0f / 2048},
-        {0.000977, true, 1.0f / 1024}, {0.3, true, 0.3f},     {0.0, false, 0},
-        {-1.0, false, 0},           {2.0, false, 0},         {1e-9, false, 0},
-        {INFINITY, false, 0},       {NAN, false, 0},
+        {1.0, true, 1.0f},
+        {0.5, true, 0.5f},
+        {0.000488, true, 1.0f / 2048},
+        {0.000977, true, 1.0f / 1024},
+        {0.3, true, 0.3f},
+        {0.0, false, 0},
+        {-1.0, false, 0},
+        {2.0, false, 0},
+        {1e-9, false, 0},
+        {INFINITY, false, 0},
+        {NAN, false, 0},
     };
     for (const Case& c : cases) {
         float zoom = -7;

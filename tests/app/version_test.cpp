@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "TempRoot.h"
-#include "platform/text.h"
 #include "core/VersionHelpers.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(ParseVersion, ReadsFourPartsFromTheRight) {
         {L"", 0},
         {L"2.10", parts(0, 0, 2, 10)},
         {L"v1.2", parts(0, 0, 1, 2)},
-        {L"65536.65537.1.2", parts(0, 1, 1, 2)}, // each part modulo 2^16
-        {L"9.1.2.3.4", parts(1, 2, 3, 4)},       // only four parts: the rest is left out
+        {L"65536.65537.1.2", parts(0, 1, 1, 2)},                    // each part modulo 2^16
+        {L"9.1.2.3.4", parts(1, 2, 3, 4)},                          // only four parts: the rest is left out
         {L"12345678901234567890", 12345678901234567890ull % 65536}, // long digit runs stay in their part
     };
     for (const Case& c : cases) {

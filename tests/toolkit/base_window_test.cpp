@@ -20,10 +20,10 @@ public:
     }
 
     BEGIN_MSG_MAP(TestWindow)
-        MESSAGE_RANGE_HANDLER(WM_USER, WM_USER + 100, onUser)
-        MESSAGE_HANDLER(WM_SIZE, onSize)
-        MESSAGE_HANDLER(WM_INITDIALOG, onInit)
-        CHAIN_MSG_MAP(BaseWindow)
+    MESSAGE_RANGE_HANDLER(WM_USER, WM_USER + 100, onUser)
+    MESSAGE_HANDLER(WM_SIZE, onSize)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInit)
+    CHAIN_MSG_MAP(BaseWindow)
     END_MSG_MAP()
 
     void onPaint(HDC) override { ++m_paints; }

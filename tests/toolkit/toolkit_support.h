@@ -17,9 +17,11 @@ struct ToolkitResources {
         hidden.font(8, L"MS Shell Dlg");
         dialogs[0] = visible.bytes();
         dialogs[1] = hidden.bytes();
-        const WORD words[] = {102, 2, I_IMAGENONE, 40003, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 3, NOMENU,
-                              I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 4, NOMENU};
-        menuBar.assign(reinterpret_cast<const uint8_t*>(words), reinterpret_cast<const uint8_t*>(words) + sizeof words);
+        const WORD words[] = {102, 2,      I_IMAGENONE, 40003, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE,
+                              3,   NOMENU, I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE,
+                              4,   NOMENU};
+        menuBar.assign(reinterpret_cast<const uint8_t*>(words),
+                       reinterpret_cast<const uint8_t*>(words) + sizeof words);
         items[0] = platform::ResourceItem{nullptr, 5, nullptr, 180, dialogs[0].data(), dialogs[0].size()};
         items[1] = platform::ResourceItem{nullptr, 5, nullptr, 181, dialogs[1].data(), dialogs[1].size()};
         items[2] = platform::ResourceItem{nullptr, 10, nullptr, 475, menuBar.data(), menuBar.size()};

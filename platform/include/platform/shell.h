@@ -35,8 +35,8 @@ BOOL SHFullScreen(HWND hwnd, DWORD state);
 // ---- dialogs ------------------------------------------------------------------------------------------
 #define SHIDIM_FLAGS 0x0001
 #define SHIDIF_DONEBUTTON 0x0001
-#define SHIDIF_SIZEDLG 0x0002            // the work area
-#define SHIDIF_SIZEDLGFULLSCREEN 0x0004  // between the task bar and the menu bar
+#define SHIDIF_SIZEDLG 0x0002           // the work area
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004 // between the task bar and the menu bar
 #define SHIDIF_SIPDOWN 0x0008
 #define SHIDIF_FULLSCREENNOMENUBAR 0x0010 // from below the task bar to the bottom of the screen
 typedef struct tagSHINITDLGINFO {

@@ -123,8 +123,8 @@ std::string nativePath(const wchar_t* handsetPath) {
 
 namespace {
 // Named events live with the handset they belong to (a test's root has its own).
-const bool kNamedObjectFolderSet = (setNamedObjectFolder([] { return nativePath(L"\\Windows\\Temp\\kivo-events"); }),
-                                    true);
+const bool kNamedObjectFolderSet =
+    (setNamedObjectFolder([] { return nativePath(L"\\Windows\\Temp\\kivo-events"); }), true);
 } // namespace
 
 std::wstring handsetPath(const std::string& native) {

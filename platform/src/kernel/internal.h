@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/kernel.h"

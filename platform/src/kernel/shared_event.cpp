@@ -92,8 +92,8 @@ std::unique_ptr<SharedEvent> SharedEvent::open(const std::wstring& name, bool ma
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_size < (off_t)sizeof(SharedEventState) &&
-                                  ::ftruncate(fd, sizeof(SharedEventState)) != 0)) {
+    if (::fstat(fd, &st) != 0 ||
+        (st.st_size < (off_t)sizeof(SharedEventState) && ::ftruncate(fd, sizeof(SharedEventState)) != 0)) {
         ::close(fd);
         return nullptr;
     }

@@ -69,8 +69,8 @@ class EventObject : public NamedObject {
 public:
     bool manualReset = false;
     bool signaled = false;
-    uint64_t pulseAll = 0; // a manual event's last pulse: releases the waits begun before it
-    uint64_t pulseOne = 0; // an auto event's pending pulse: releases one wait begun before it
+    uint64_t pulseAll = 0;               // a manual event's last pulse: releases the waits begun before it
+    uint64_t pulseOne = 0;               // an auto event's pending pulse: releases one wait begun before it
     std::unique_ptr<SharedEvent> shared; // a named event: its state lives there, for every process
 
     bool isSignaled(DWORD, uint64_t waitStart) const override {

@@ -416,8 +416,8 @@ void startShell() {
     }
     if (!IsWindow(task)) {
         resetSip(); // a new window system starts with the panel down
-        task = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskBarClass, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                               w, kBarHeight, nullptr, nullptr, nullptr, nullptr);
+        task = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskBarClass, L"", WS_POPUP | WS_VISIBLE, 0,
+                               0, w, kBarHeight, nullptr, nullptr, nullptr, nullptr);
         SetTimer(task, kTaskBarTimer, 1000, nullptr);
     }
     if (!IsWindow(sip)) {
@@ -455,14 +455,15 @@ BOOL SHCreateMenuBar(PSHMENUBARINFO info) {
     bar.parent = info->hwndParent;
     bar.sipButton = !(info->dwFlags & SHCMBF_HIDESIPBUTTON);
     if (!(info->dwFlags & SHCMBF_EMPTYBAR) &&
-        !readTemplate(info->hInstRes ? info->hInstRes : platform::mainModule(), info->nToolBarId, bar.buttons)) {
+        !readTemplate(info->hInstRes ? info->hInstRes : platform::mainModule(), info->nToolBarId,
+                      bar.buttons)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, kMenuBarClass, L"", style & ~WS_VISIBLE, 0, h - kBarHeight, w,
-                                kBarHeight, info->hwndParent, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, kMenuBarClass, L"", style & ~WS_VISIBLE, 0, h - kBarHeight,
+                                w, kBarHeight, info->hwndParent, nullptr, nullptr, nullptr);
     if (!hwnd) {
         return FALSE;
     }

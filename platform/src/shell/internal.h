@@ -8,7 +8,7 @@
 
 namespace platform::shell {
 
-constexpr int kBarHeight = 52;     // the task bar and the menu bar
+constexpr int kBarHeight = 52;       // the task bar and the menu bar
 constexpr int kSipPanelHeight = 248; // the input panel above the menu bar
 constexpr int kSipButtonWidth = 80;
 

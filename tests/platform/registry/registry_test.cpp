@@ -17,7 +17,8 @@ class Registry : public TempRootTest {
 protected:
     HKEY create(const wchar_t* path) {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
         return key;
     }
     void setText(HKEY key, const wchar_t* name, const std::wstring& text) {
@@ -41,21 +42,22 @@ protected:
 TEST_F(Registry, KeysAreCreatedWithTheirParentsAndOpenedWithoutRegardToCase) {
     DWORD disposition = 0;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kivo\\Kivo Maps", 0, nullptr, 0, 0, nullptr, &key,
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kivo\\Kivo Maps", 0, nullptr, 0, 0, nullptr,
+                              &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, (DWORD)REG_CREATED_NEW_KEY);
     RegCloseKey(key);
     HKEY parent = nullptr, again = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\KIVO", 0, 0, &parent), ERROR_SUCCESS);
-    EXPECT_EQ(RegCreateKeyExW(parent, L"kivo maps", 0, nullptr, 0, 0, nullptr, &again, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(parent, L"kivo maps", 0, nullptr, 0, 0, nullptr, &again, &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, (DWORD)REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Other", 0, 0, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegCloseKey(again), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(parent), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(256, L'k')).c_str(), 0, nullptr, 0, 0, nullptr, &key,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(256, L'k')).c_str(), 0, nullptr, 0, 0, nullptr,
+                              &key, nullptr),
               ERROR_INVALID_PARAMETER);
 }
 
@@ -70,12 +72,14 @@ TEST_F(Registry, TextsAreCountedInTwoByteUnitsAndATooSmallBufferIsRefusedUntouch
     wchar_t small[8];
     std::fill(std::begin(small), std::end(small), L'#');
     size = 16; // room for 8 characters
-    EXPECT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 28u);
     EXPECT_EQ(small[0], L'#');
     wchar_t exact[14];
     size = 28;
-    ASSERT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size),
+              ERROR_SUCCESS);
     EXPECT_STREQ(exact, L"\\My Documents");
     RegCloseKey(key);
 }
@@ -85,10 +89,12 @@ TEST_F(Registry, NumbersKeepTheirBytesAndMissingValuesAreReported) {
     DWORD value = 0x87654321;
     ASSERT_EQ(RegSetValueExW(key, L"n", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_SUCCESS);
     DWORD out = 0, type = 0, size = 4;
-    ASSERT_EQ(RegQueryValueExW(key, L"n", nullptr, &type, reinterpret_cast<BYTE*>(&out), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, L"n", nullptr, &type, reinterpret_cast<BYTE*>(&out), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(out, value);
     EXPECT_EQ(type, (DWORD)REG_DWORD);
-    EXPECT_EQ(RegQueryValueExW(key, L"other", nullptr, &type, reinterpret_cast<BYTE*>(&out), &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, L"other", nullptr, &type, reinterpret_cast<BYTE*>(&out), &size),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueW(key, L"n"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(key, L"n"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
@@ -100,8 +106,9 @@ TEST_F(Registry, AValueWrittenByAnotherProgramIsSeenByTheNextReadAndTheOtherWay)
     ASSERT_EQ(peer("set 'Software\\Kivo\\Kivo Maps' updater.app.version 1.2.3.4"), "");
     wchar_t buf[32];
     DWORD size = sizeof(buf) / sizeof(buf[0]) * 2;
-    ASSERT_EQ(RegQueryValueExW(key, L"updater.app.version", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExW(key, L"updater.app.version", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(buf, L"1.2.3.4");
     EXPECT_EQ(peer("get 'Software\\Kivo\\Kivo Maps' mine"), "지도\n");
     RegCloseKey(key);

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 
 #include "platform/dialog.h"
 #include "platform/fs.h"
@@ -17,9 +17,11 @@ namespace {
 // Menu-bar template 475 and its two texts in the program's own module.
 struct MenuBarResource {
     MenuBarResource() {
-        const WORD words[] = {102, 2, I_IMAGENONE, 40003, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 3, NOMENU,
-                              I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 4, NOMENU};
-        bytes.assign(reinterpret_cast<const uint8_t*>(words), reinterpret_cast<const uint8_t*>(words) + sizeof words);
+        const WORD words[] = {102, 2,      I_IMAGENONE, 40003, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE,
+                              3,   NOMENU, I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE,
+                              4,   NOMENU};
+        bytes.assign(reinterpret_cast<const uint8_t*>(words),
+                     reinterpret_cast<const uint8_t*>(words) + sizeof words);
         item = platform::ResourceItem{nullptr, 10, nullptr, 475, bytes.data(), bytes.size()};
         table = platform::ResourceTable{nullptr, &item, 1, strings, 2};
         platform::registerResourceTable(&table);
@@ -118,7 +120,8 @@ TEST_F(Shell, TheTemplateGivesTheTextsAndTheOverrideKeyIsKept) {
     SendMessageW(bar, TB_GETBUTTONINFOW, 40004, (LPARAM)&info);
     EXPECT_STREQ(text, L"검색");
     EXPECT_EQ(state(bar, 40003) & TBSTATE_ENABLED, TBSTATE_ENABLED);
-    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TSOFT2, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NOTIFY));
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TSOFT2,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NOTIFY));
     EXPECT_EQ(platform::menuBarKeyOverride(bar, VK_TSOFT2), (DWORD)SHMBOF_NOTIFY);
     EXPECT_EQ(platform::menuBarKeyOverride(bar, VK_TSOFT1), 0u);
     // The bar goes with its owner.
@@ -160,8 +163,8 @@ TEST_F(Shell, InitDialogSizesByItsFlags) {
         ASSERT_TRUE(SHInitDialog(&info));
         RECT r;
         GetWindowRect(w, &r);
-        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.flags << ": " << r.left << "," << r.top << "-" << r.right
-                                                << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.expected))
+            << c.flags << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
         DestroyWindow(w);
     }
 }
