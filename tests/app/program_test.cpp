@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/App.h"
+#include "core/HandsetMessageBox.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
@@ -39,8 +41,8 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    pid_t start(const std::string& scriptPath) {
-        std::vector<std::string> args = {KIVO_MAPS, "--headless", "--script", scriptPath};
+    pid_t start(const std::string& scriptPath) { return spawn({KIVO_MAPS, "--headless", "--script", scriptPath}); }
+    pid_t spawn(std::vector<std::string> args) {
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
@@ -54,7 +56,7 @@ protected:
         env.push_back(rootVar.data());
         env.push_back(nullptr);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, KIVO_MAPS, nullptr, nullptr, argv.data(), env.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
         return pid;
     }
     // The exit code, or -1000 when the program did not end within the time.
@@ -106,6 +108,38 @@ TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {
     EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                         // nothing saved by it
     EXPECT_EQ(wait(first, 60), 0);
     EXPECT_EQ(storedFirstRun(), 0u);
+}
+
+TEST_F(Program, AConflictingProgramIsClosedWhenTheUserAgreesAndAStubbornOneIsGivenUpOn) {
+    setHandsetMessageBoxHook([](const wchar_t*, const wchar_t*) { return 1; });
+    for (bool stubborn : {false, true}) {
+        SCOPED_TRACE(stubborn ? "stubborn" : "closes");
+        std::vector<std::string> args = {KIVO_CONFLICTING, root, "DMB", "DMB", "40"};
+        if (stubborn) {
+            args.push_back("--stubborn");
+        }
+        pid_t pid = spawn(args);
+        bool up = false;
+        for (int i = 0; i < 200 && !up; ++i) {
+            up = FindWindowW(L"DMB", L"DMB") != nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(up);
+        auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(closeConflictingPrograms());
+        auto took = std::chrono::steady_clock::now() - began;
+        if (stubborn) {
+            EXPECT_GE(took, std::chrono::milliseconds(9500)); // 20 looks, half a second apart
+            EXPECT_NE(FindWindowW(L"DMB", L"DMB"), nullptr);
+            kill(pid, SIGTERM);
+            wait(pid, 10);
+        } else {
+            EXPECT_LT(took, std::chrono::seconds(5));
+            EXPECT_EQ(wait(pid, 10), 0);
+            EXPECT_EQ(FindWindowW(L"DMB", L"DMB"), nullptr);
+        }
+    }
+    setHandsetMessageBoxHook(nullptr);
 }
 
 } // namespace
