@@ -375,6 +375,43 @@ bool readTemplate(HINSTANCE instance, UINT id, std::vector<Button>& out) {
     return true;
 }
 
+// The hardware soft keys act on the menu bar of the foreground window (or of the window that owns it),
+// unless the bar was told to leave them to the window.
+bool softKeyFilter(UINT vk, bool down) {
+    if (vk != VK_TSOFT1 && vk != VK_TSOFT2) {
+        return false;
+    }
+    HWND bar = nullptr;
+    for (HWND w = GetForegroundWindow(); w && !bar; w = GetWindow(w, GW_OWNER)) {
+        bar = SHFindMenuBar(w);
+    }
+    if (!bar) {
+        return false;
+    }
+    HWND parent = nullptr;
+    int command = 0;
+    {
+        std::lock_guard<std::mutex> g(bars().mu);
+        auto it = bars().menuBars.find(bar);
+        if (it == bars().menuBars.end() ||
+            (it->second.overrides[vk == VK_TSOFT1 ? 0 : 1] & SHMBOF_NODEFAULT)) {
+            return false;
+        }
+        const std::vector<Button>& buttons = it->second.buttons;
+        if (!down && !buttons.empty()) {
+            const Button& b = vk == VK_TSOFT1 ? buttons.front() : buttons.back();
+            if (b.state & TBSTATE_ENABLED) {
+                parent = it->second.parent;
+                command = b.command;
+            }
+        }
+    }
+    if (parent) {
+        PostMessageW(parent, WM_COMMAND, MAKEWPARAM(command, 0), (LPARAM)bar);
+    }
+    return true;
+}
+
 } // namespace
 
 void layoutBars() {
@@ -407,6 +444,7 @@ void startShell() {
     registerClass(kTaskBarClass, taskBarProc);
     registerClass(kSipButtonClass, sipButtonProc);
     registerClass(kMenuBarClass, menuBarProc);
+    setKeyFilter(softKeyFilter);
     int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     HWND task, sip;
     {

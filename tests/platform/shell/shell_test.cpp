@@ -108,6 +108,23 @@ TEST_F(Shell, AnEnabledSoftKeySendsItsCommandAndADisabledOneNothing) {
     EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 40099, (LPARAM)&info), -1);
 }
 
+TEST_F(Shell, HardwareSoftKeysActOnTheForegroundBarUnlessGivenToTheWindow) {
+    HWND owner = spy().create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696);
+    HWND bar = menuBarFor(owner);
+    SetForegroundWindow(owner);
+    SetFocus(owner);
+    testui::pump();
+    testui::key(VK_TSOFT2);
+    ASSERT_EQ(spy().count(owner, WM_COMMAND), 1);
+    EXPECT_EQ(LOWORD(spy().entries().back().wParam), 40004);
+    EXPECT_FALSE(spy().saw(owner, WM_KEYDOWN));
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TSOFT1,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    testui::key(VK_TSOFT1);
+    EXPECT_EQ(spy().count(owner, WM_COMMAND), 1);
+    EXPECT_TRUE(spy().saw(owner, WM_KEYDOWN));
+}
+
 TEST_F(Shell, TheTemplateGivesTheTextsAndTheOverrideKeyIsKept) {
     HWND owner = spy().create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696);
     HWND bar = menuBarFor(owner);
