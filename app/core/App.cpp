@@ -115,7 +115,7 @@ bool App::runSplash() {
 }
 
 int App::run() {
-    MSG msg;
+    MSG msg{};
     for (;;) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {

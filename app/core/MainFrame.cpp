@@ -38,7 +38,8 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
             app->setAnimating(1);
             app->setFullScreen(true);
         }
-        SetTimer(kFrameTimerId, 1000 / (UINT)Settings::instance()->m_frameRate);
+        int32_t rate = Settings::instance()->m_frameRate;
+        SetTimer(kFrameTimerId, 1000 / (UINT)(rate > 0 ? rate : 45));
     } else {
         KillTimer(kFrameTimerId);
         // A window of the program that opens over the map keeps it drawing behind itself.

@@ -54,8 +54,9 @@ INT_PTR BaseWindow::dialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wParam, 
     auto* window = static_cast<BaseWindow*>(self);
     if (uMsg == WM_SIZE && wParam == SIZE_MINIMIZED && window->m_minimizeClosesProgram) {
         // The message map never sees it: a minimised own window closes the whole program.
-        ::PostMessageW(toolkitHost()->mainFrameWindow(), WM_CLOSE, (WPARAM)window->m_hWnd,
-                       kMinimizeCloseMarker);
+        if (HWND frame = toolkitHost()->mainFrameWindow()) {
+            ::PostMessageW(frame, WM_CLOSE, (WPARAM)window->m_hWnd, kMinimizeCloseMarker);
+        }
         return 1;
     }
     if (uMsg == WM_FINALMESSAGE && window->m_pCurrentMsg && window->m_autoDelete) {

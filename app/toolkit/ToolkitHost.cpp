@@ -15,7 +15,8 @@ public:
     }
     const MSG& messageRecord() const override { return _msg; }
     void tick() override {}
-    HWND mainFrameWindow() const override { return FindWindowW(L"KIVO_MAP_MAIN", nullptr); }
+    // No application, no main frame (another program's must never be asked to close).
+    HWND mainFrameWindow() const override { return nullptr; }
 
 private:
     MSG _msg{};

@@ -1,7 +1,6 @@
 // What the toolkit needs of the application that runs it: the message pump and the frame tick that
 // modal loops drive, and the main frame that minimised windows ask to close the program. The application
-// installs itself at start; without it, windows pump plainly, tick nothing and find the main frame by
-// its class.
+// installs itself at start; without it, windows pump plainly, tick nothing and have no main frame.
 #pragma once
 
 #include "platform/win.h"
@@ -16,6 +15,7 @@ public:
     virtual const MSG& messageRecord() const = 0;
     // One step of the frame pacer (the map keeps drawing behind modal windows).
     virtual void tick() = 0;
+    // The main frame's window, or null when there is none.
     virtual HWND mainFrameWindow() const = 0;
 };
 
