@@ -17,6 +17,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "toolkit/BaseWindow.h"
 #include "ui_harness.h"
 
 namespace {
@@ -270,6 +271,28 @@ TEST_F(Application, TheUpdaterPathFromTheRegistryIsCheckedBeforeItIsStarted) {
     EXPECT_FALSE(app->startUpdaterIfRequested());
     EXPECT_TRUE(started.empty());
     platform::setModuleFileName(nullptr);
+}
+
+TEST_F(Application, TheProgramsDialogTemplatesMakeOwnWindows) {
+    struct Case {
+        WORD id;
+        int controls;
+        DWORD style;
+    } cases[] = {{180, 0, WS_CAPTION | WS_SYSMENU},
+                 {324, 0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS},
+                 {365, 1, 0},
+                 {366, 0, 0}};
+    for (const Case& c : cases) {
+        BaseWindow w(c.id);
+        HWND h = w.create(nullptr, 0);
+        ASSERT_NE(h, nullptr) << c.id;
+        wchar_t cls[16] = L"";
+        GetClassNameW(h, cls, 16);
+        EXPECT_STREQ(cls, L"#32770");
+        EXPECT_EQ((DWORD)GetWindowLongW(h, GWL_STYLE) & (c.style | WS_POPUP), c.style | WS_POPUP) << c.id;
+        EXPECT_EQ(GetDlgItem(h, 1000) != nullptr, c.controls == 1) << c.id;
+        DestroyWindow(h);
+    }
 }
 
 TEST_F(Application, ListenerRecordsJoinAndLeaveTheList) {

@@ -38,11 +38,11 @@ TEST_F(FileVersion, TheProgramCarriesItsVersionRecord) {
     std::filesystem::create_directories(root + "/Program Files/Kivo Maps");
     std::filesystem::copy_file(KIVO_MAPS, root + "/Program Files/Kivo Maps/Kivo Maps.exe");
     wchar_t text[32] = L"unchanged";
-    EXPECT_EQ(fileVersionNumber(L"\\Program Files\\Kivo Maps\\Kivo Maps.exe", text, 32), parts(1, 0, 0, 0));
-    EXPECT_STREQ(text, L"1.0.0.0");
+    EXPECT_EQ(fileVersionNumber(L"\\Program Files\\Kivo Maps\\Kivo Maps.exe", text, 32), parts(1, 0, 5, 0));
+    EXPECT_STREQ(text, L"1.0.5.0");
     wchar_t version[64] = L"unchanged";
     fileVersionOf(L"\\Program Files\\Kivo Maps\\Kivo Maps.exe", version, 64);
-    EXPECT_STREQ(version, L"1.0.0.0");
+    EXPECT_STREQ(version, L"1.0.5.0");
 }
 
 TEST_F(FileVersion, FilesWithoutARecordLeaveTheTextAlone) {

@@ -7,6 +7,7 @@
 // an entry whose file another build step makes. Paths in the index are relative to the folder.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -469,6 +470,130 @@ std::string versionBlob(const std::string& text, const Entry& e) {
     return out + body;
 }
 
+bool parseLong(const std::string& text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 0);
+    return !text.empty() && *end == 0;
+}
+
+bool parseUnsigned32(const std::string& text, unsigned long& value) {
+    char* end = nullptr;
+    value = std::strtoul(text.c_str(), &end, 0);
+    return !text.empty() && *end == 0 && value <= 0xFFFFFFFFul;
+}
+
+void putText16(std::string& out, const std::string& utf8, const std::string& where) {
+    std::u32string wide;
+    if (!decodeUtf8(utf8, wide)) {
+        fail(where, "not UTF-8");
+    }
+    putUtf16(out, wide);
+    putU16(out, 0);
+}
+
+// A ".dialog" file: the handset's dialog template in text, compiled into the binary layout that
+// platform/dialog.h reads (DLGTEMPLATE, menu, class, title, font, then the DWORD-aligned controls).
+//     DIALOG STYLE EXSTYLE X Y CX CY ["title"]
+//     FONT POINTS "face"                      (sets DS_SETFONT)
+//     CONTROL CLASS "text" ID STYLE X Y CX CY [EXSTYLE]
+// CLASS is BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX or a quoted class name.
+std::string dialogBlob(const std::string& text, const Entry& e) {
+    static const std::map<std::string, unsigned> kClasses = {{"BUTTON", 0x80},    {"EDIT", 0x81},
+                                                             {"STATIC", 0x82},    {"LISTBOX", 0x83},
+                                                             {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+    unsigned long style = 0, exStyle = 0;
+    long box[4] = {0, 0, 0, 0};
+    std::string title, face;
+    long points = 0;
+    bool haveDialog = false, haveFont = false;
+    std::vector<std::string> controls;
+    unsigned count = 0;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = e.path + ":" + std::to_string(number);
+        std::vector<std::string> t = tokens(line, where);
+        if (t.empty()) {
+            continue;
+        }
+        std::string key = upper(t[0]);
+        if (key == "DIALOG" && (t.size() == 7 || t.size() == 8) && !haveDialog) {
+            bool ok = parseUnsigned32(t[1], style) && parseUnsigned32(t[2], exStyle);
+            for (int i = 0; i < 4; ++i) {
+                ok = ok && parseLong(t[3 + i], box[i]);
+            }
+            if (!ok) {
+                fail(where, "bad DIALOG numbers");
+            }
+            title = t.size() == 8 ? t[7] : "";
+            haveDialog = true;
+        } else if (key == "FONT" && t.size() == 3 && parseLong(t[1], points)) {
+            face = t[2];
+            haveFont = true;
+        } else if (key == "CONTROL" && (t.size() == 9 || t.size() == 10)) {
+            unsigned long cStyle = 0, cEx = 0;
+            long id = 0, r[4];
+            bool ok = parseLong(t[3], id) && parseUnsigned32(t[4], cStyle) &&
+                      (t.size() == 9 || parseUnsigned32(t[9], cEx));
+            for (int i = 0; i < 4; ++i) {
+                ok = ok && parseLong(t[5 + i], r[i]);
+            }
+            if (!ok) {
+                fail(where, "bad CONTROL numbers");
+            }
+            std::string item;
+            putU32(item, cStyle);
+            putU32(item, cEx);
+            for (long v : r) {
+                putU16(item, unsigned(v) & 0xFFFF);
+            }
+            putU16(item, unsigned(id) & 0xFFFF);
+            auto cls = kClasses.find(upper(t[1]));
+            if (cls != kClasses.end()) {
+                putU16(item, 0xFFFF);
+                putU16(item, cls->second);
+            } else {
+                putText16(item, t[1], where);
+            }
+            putText16(item, t[2], where);
+            putU16(item, 0); // no creation data
+            controls.push_back(item);
+            ++count;
+        } else {
+            fail(where, "expected DIALOG, FONT or CONTROL");
+        }
+    }
+    if (!haveDialog) {
+        fail(e.where, e.path + " has no DIALOG line");
+    }
+    if (haveFont) {
+        style |= 0x40; // DS_SETFONT
+    }
+    std::string out;
+    putU32(out, style);
+    putU32(out, exStyle);
+    putU16(out, count);
+    for (long v : box) {
+        putU16(out, unsigned(v) & 0xFFFF);
+    }
+    putU16(out, 0); // no menu
+    putU16(out, 0); // the dialog class
+    putText16(out, title, e.where);
+    if (haveFont) {
+        putU16(out, unsigned(points));
+        putText16(out, face, e.where);
+    }
+    for (const std::string& item : controls) {
+        while (out.size() % 4) {
+            out += char(0);
+        }
+        out += item;
+    }
+    return out;
+}
+
 // A packed DIB is the BMP file without its 14-byte file header.
 std::string packedDib(const std::string& file, const Entry& e) {
     if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') {
@@ -570,6 +695,8 @@ int run(int argc, char** argv) {
             bytes = wordsBlob(bytes, e);
         } else if (endsWith(e.path, ".version")) {
             bytes = versionBlob(bytes, e);
+        } else if (endsWith(e.path, ".dialog")) {
+            bytes = dialogBlob(bytes, e);
         }
         inputs.push_back(e.path);
         out << "// " << e.path << "\nalignas(8) const unsigned char kData" << i << "[" << bytes.size() + 1
