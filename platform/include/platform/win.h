@@ -534,4 +534,9 @@ bool queueHasWork();
 typedef void (*WaitHook)(uint32_t timeoutMs);
 void setWaitHook(WaitHook hook); // for the calling thread; null removes it
 
+// A filter that sees every key the display delivers before the focus window does (the shell takes the
+// soft keys there); true when it took the key. Null removes it.
+typedef bool (*KeyFilter)(UINT virtualKey, bool down);
+void setKeyFilter(KeyFilter filter);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 // Input: hit-testing, the stylus, keys and the input method; capture, focus and activation; cursor state.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core.h"
@@ -198,7 +199,17 @@ void injectPointer(Pointer action, int x, int y) {
     }
 }
 
+namespace {
+std::atomic<KeyFilter> gKeyFilter{nullptr};
+} // namespace
+
+void setKeyFilter(KeyFilter filter) {
+    gKeyFilter = filter;
+}
+
 void injectKey(UINT vk, bool down, bool withChar) {
+    if (KeyFilter filter = gKeyFilter.load(); filter && filter(vk & 0xFF, down))
+        return;
     State& s = state();
     Lock lock(s.mu);
     vk &= 0xFF;

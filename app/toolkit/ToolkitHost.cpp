@@ -1,0 +1,36 @@
+// The plain host, used until the application installs itself (tools and tests of single windows).
+#include "toolkit/ToolkitHost.h"
+
+namespace {
+
+class PlainHost : public ToolkitHost {
+public:
+    bool pumpMessage() override {
+        if (GetMessageW(&_msg, nullptr, 0, 0) <= 0) {
+            return false;
+        }
+        TranslateMessage(&_msg);
+        DispatchMessageW(&_msg);
+        return true;
+    }
+    const MSG& messageRecord() const override { return _msg; }
+    void tick() override {}
+    // No application, no main frame (another program's must never be asked to close).
+    HWND mainFrameWindow() const override { return nullptr; }
+
+private:
+    MSG _msg{};
+};
+
+PlainHost gPlainHost;
+ToolkitHost* gHost = nullptr;
+
+} // namespace
+
+ToolkitHost* toolkitHost() {
+    return gHost ? gHost : &gPlainHost;
+}
+
+void setToolkitHost(ToolkitHost* host) {
+    gHost = host;
+}
