@@ -153,6 +153,9 @@ int SaxReader::parse(xmlParserCtxtPtr context) {
     context->_private = this;
     context->linenumbers = 1;
     context->validate = 0;
+    // Attribute values come decoded ("&amp;" as "&", not kept as "&#38;"). No entity declaration is ever
+    // stored (there is no declaration callback and no document), so nothing outside the body is read.
+    context->replaceEntities = 1;
     // The reader may be gone when this returns (a handler may release it in endDocument).
     return xmlmyParseDocument(context);
 }
