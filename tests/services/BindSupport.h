@@ -21,7 +21,9 @@ public:
         binder.onStartElement(uri, name, qName, a);
     }
     void characters(BasicString* text, int32_t) override { binder.onCharacters(text); }
-    void endElement(const char* uri, const char* name, const char*) override { binder.onEndElement(uri, name); }
+    void endElement(const char* uri, const char* name, const char*) override {
+        binder.onEndElement(uri, name);
+    }
     void endDocument() override { ended += 1; }
 
     XmlBinder binder;
@@ -33,7 +35,8 @@ template <class T> T* bind(int type, const std::string& xml, int* ended = nullpt
     BindingHandler handler(type);
     SaxReader* reader = SaxReader::create();
     reader->setHandler(&handler);
-    const int r = reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
+    const int r =
+        reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
     reader->release();
     if (ended) {
         *ended = handler.ended;

@@ -34,7 +34,9 @@ public:
     void characters(BasicString* t, int32_t bytes) override {
         events.push_back("text " + text(t) + " " + std::to_string(bytes));
     }
-    void endElement(const char*, const char* name, const char*) override { events.push_back(std::string("/") + name); }
+    void endElement(const char*, const char* name, const char*) override {
+        events.push_back(std::string("/") + name);
+    }
     void endDocument() override {
         events.push_back("end-document");
         if (releaseOnEnd) {
@@ -51,7 +53,8 @@ std::vector<std::string> events(const std::string& xml, int* result = nullptr) {
     EventRecorder recorder;
     SaxReader* reader = SaxReader::create();
     reader->setHandler(&recorder);
-    const int r = reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
+    const int r =
+        reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
     reader->release();
     if (result) {
         *result = r;
@@ -108,7 +111,8 @@ TEST_F(XmlTest, BrokenDocumentsStillEndAndNullInputsGiveNoEvents) {
     EXPECT_EQ(got, (std::vector<std::string>{"start-document", "end-document"}));
 
     // An entity that names a file is never read; one declared inline is plain XML.
-    got = events("<!DOCTYPE a [<!ENTITY f SYSTEM \"file:///etc/hostname\"><!ENTITY i \"inner\">]><a>&f;&i;</a>");
+    got = events(
+        "<!DOCTYPE a [<!ENTITY f SYSTEM \"file:///etc/hostname\"><!ENTITY i \"inner\">]><a>&f;&i;</a>");
     std::vector<std::string> texts;
     for (const std::string& e : got) {
         if (e.rfind("text", 0) == 0) {
@@ -142,9 +146,11 @@ TEST_F(XmlTest, FieldRules) {
     // Entity-split text kept whole; a blank-only element leaves null; the second occurrence replaces;
     // booleans; an attribute differing in case is not bound.
     PlaceSearchResult* r = bind<PlaceSearchResult>(
-        0, "<result><totalCount>7</totalCount><query>A &amp; B</query>"
-           "<item TYPE=\"place\"><name> \n\t</name><id>1</id><id>2</id><inView>T</inView><phone></phone></item>"
-           "<item type=\"address\"><name>x</name><name>Lotte &amp; Co</name><inView>yes</inView></item></result>");
+        0,
+        "<result><totalCount>7</totalCount><query>A &amp; B</query>"
+        "<item TYPE=\"place\"><name> \n\t</name><id>1</id><id>2</id><inView>T</inView><phone></phone></item>"
+        "<item type=\"address\"><name>x</name><name>Lotte &amp; "
+        "Co</name><inView>yes</inView></item></result>");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(text(r->query()), "A & B");
     ResultListView* items = r->allItems();
@@ -176,8 +182,9 @@ TEST_F(XmlTest, MisplacedElementsNeverWriteIntoAnotherClass) {
     EXPECT_EQ(text(dynamic_cast<SearchResultItem*>(items->itemAt(0))->id()), "outer");
     r->release();
 
-    StrevioStreet* street = bind<StrevioStreet>(
-        5, "<street id=\"S\"><spot id=\"A\"><spot id=\"B\"/></spot><unknown><spot id=\"C\"/></unknown></street>");
+    StrevioStreet* street =
+        bind<StrevioStreet>(5, "<street id=\"S\"><spot id=\"A\"><spot id=\"B\"/></spot><unknown><spot "
+                               "id=\"C\"/></unknown></street>");
     ASSERT_NE(street, nullptr);
     ResultListView* spots = street->spots();
     ASSERT_EQ(spots->count(), 2); // known elements inside an unknown one fill the enclosing object
@@ -208,7 +215,8 @@ TEST_F(XmlTest, BrokenAnswersKeepWhatWasBound) {
     r->release();
 
     // A root the table does not know: no root, and the known elements inside it go nowhere.
-    EXPECT_EQ(bind<PlaceSearchResult>(0, "<answer><totalCount>3</totalCount><item/></answer>", &ended), nullptr);
+    EXPECT_EQ(bind<PlaceSearchResult>(0, "<answer><totalCount>3</totalCount><item/></answer>", &ended),
+              nullptr);
     EXPECT_EQ(ended, 1);
     // A second root element inside the first replaces it; the first is released, not leaked.
     r = bind<PlaceSearchResult>(0, "<result><totalCount>1</totalCount><result><totalCount>2</totalCount>"

@@ -148,7 +148,8 @@ TEST_F(ModelTest, AddressAreaAndStreets) {
 }
 
 TEST_F(ModelTest, PanoramaInformation) {
-    StrevioStreet* s = bind<StrevioStreet>(5, R"(<street id="P100" address="서울특별시 중구 태평로1가" angle="12.5"
+    StrevioStreet* s =
+        bind<StrevioStreet>(5, R"(<street id="P100" address="서울특별시 중구 태평로1가" angle="12.5"
 cnt="2" date="2009-05-01" imgPath="/pano/0905/P100" photoX="309000.5" photoY="552000.25" streetName="세종대로"
 streetNo="110" streetType="대로" version="3">
 <spot id="P101" angle="1.5" pan="90" photoX="309010" photoY="552000" streetName="세종대로" streetNo="112" streetType="대로"/>
@@ -245,9 +246,9 @@ end="시청" length="1500" method="최적" success="true" taxiFare="3800" time="
     EXPECT_EQ(result->pathForMethod(0), shortest);
     EXPECT_EQ(result->pathForMethod(-2), nullptr);
     EXPECT_EQ(result->paths()->count(), 2);
-    for (BaseObject* o : {static_cast<BaseObject*>(shortest), static_cast<BaseObject*>(plain),
-                          static_cast<BaseObject*>(other), static_cast<BaseObject*>(p),
-                          static_cast<BaseObject*>(result)}) {
+    for (BaseObject* o :
+         {static_cast<BaseObject*>(shortest), static_cast<BaseObject*>(plain),
+          static_cast<BaseObject*>(other), static_cast<BaseObject*>(p), static_cast<BaseObject*>(result)}) {
         o->release();
     }
 }

@@ -82,7 +82,8 @@ TEST_F(RequestTest, SearchUrlsForEveryVariant) {
         {L"a b&c-d_e.f/g", 1, false, 1,
          "ct=cong&lang=ko&pageNo=1&pf=wm&q=a%20b%26c%2Dd%5Fe.f/g&result=15&type=&x=309000&y=552000"},
         {L"맛집", 1, false, 1,
-         "ct=cong&lang=ko&maxX=310000&maxY=553000&minX=308000&minY=551000&nil_wmmap=restaurant&pageNo=1&pf=wm&"
+         "ct=cong&lang=ko&maxX=310000&maxY=553000&minX=308000&minY=551000&nil_wmmap=restaurant&pageNo=1&pf="
+         "wm&"
          "q=%EB%A7%9B%EC%A7%91&result=15&type=place&x=309000&y=552000"},
         {L"맛집", 3, false, 1,
          "ct=cong&lang=ko&maxX=310000&maxY=553000&minX=308000&minY=551000&nil_wmmap=pagemore&pageNo=3&pf=wm&"
@@ -138,13 +139,16 @@ TEST_F(RequestTest, OtherRequestUrls) {
         void (*build)(ApiRequest&, const CoordPoint&, const CoordPoint&);
         std::string expected;
     } cases[] = {
-        {kApiRequestCarRoute, [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 1); },
+        {kApiRequestCarRoute,
+         [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 1); },
          "http://maps.test/mm/route/car.xml?ct=wcong&endX=501217&endY=1121572&lang=ko&method=realtime&pf=wm&"
          "startX=480000&startY=1110000"},
-        {kApiRequestCarRoute, [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 0); },
+        {kApiRequestCarRoute,
+         [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 0); },
          "http://maps.test/mm/route/car.xml?ct=wcong&endX=501217&endY=1121572&lang=ko&method=dist&pf=wm&"
          "startX=480000&startY=1110000"},
-        {kApiRequestCarRoute, [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 7); },
+        {kApiRequestCarRoute,
+         [](ApiRequest& r, const CoordPoint& s, const CoordPoint& e) { r.addRouteParams(s, e, 7); },
          "http://maps.test/mm/route/car.xml?ct=wcong&endX=501217&endY=1121572&lang=ko&pf=wm&"
          "startX=480000&startY=1110000"},
         {kApiRequestTransitRoute,
@@ -171,7 +175,9 @@ TEST_F(RequestTest, OtherRequestUrls) {
          "http://maps.test/mm/streetView/area.xml?ct=cong&lang=ko&maxX=310000&maxY=553000&minX=308000&"
          "minY=551000&pf=wm"},
         {kApiRequestPlaceSearch,
-         [](ApiRequest& r, const CoordPoint&, const CoordPoint&) { r.addAddressParams(309000.0f, 552000.5f); },
+         [](ApiRequest& r, const CoordPoint&, const CoordPoint&) {
+             r.addAddressParams(309000.0f, 552000.5f);
+         },
          "http://maps.test/mm/search/getAddress.xml?ct=cong&lang=ko&pf=wm&pointX=309000.000000&"
          "pointY=552000.500000"},
         {kApiRequestStrevioStreets,
@@ -226,7 +232,9 @@ TEST_F(RequestTest, NoUrlWithoutATypeAndLongKeywordsFit) {
 
     std::wstring keyword(400, L'가'); // 3,600 characters once encoded
     const std::string url = search(keyword.c_str());
-    EXPECT_EQ(url.size(), std::string(kPoi).size() + 3600 + std::string("ct=cong&lang=ko&pageNo=1&pf=wm&q=&result=15&type=&x=309000&y=552000").size());
+    EXPECT_EQ(url.size(),
+              std::string(kPoi).size() + 3600 +
+                  std::string("ct=cong&lang=ko&pageNo=1&pf=wm&q=&result=15&type=&x=309000&y=552000").size());
 }
 
 TEST_F(RequestTest, KeywordHelpers) {
@@ -266,9 +274,10 @@ TEST_F(RequestTest, ByteBufferGrowsBeforeItFills) {
 TEST_F(RequestTest, PanoramaHostsAndMirrors) {
     setMapHosts(L"http://127.0.0.1:9/pano", L"http://127.0.0.1:9/pano", L"");
     EXPECT_EQ(MAP_HOST_PREFIX + MAP_HOST_SUFFIX, MAP_HOST_URL);
-    const wchar_t* expected[] = {L"http://127.0.0.1:9/pano0/p/P1/P1_01.jpg", L"http://127.0.0.1:9/pano1/p/P1/P1_02.jpg",
-                                 L"http://127.0.0.1:9/pano2/p/P1/P1_03.jpg", L"http://127.0.0.1:9/pano3/p/P1/P1_04.jpg",
-                                 L"http://127.0.0.1:9/pano0/p/P1/P1_05.jpg"};
+    const wchar_t* expected[] = {
+        L"http://127.0.0.1:9/pano0/p/P1/P1_01.jpg", L"http://127.0.0.1:9/pano1/p/P1/P1_02.jpg",
+        L"http://127.0.0.1:9/pano2/p/P1/P1_03.jpg", L"http://127.0.0.1:9/pano3/p/P1/P1_04.jpg",
+        L"http://127.0.0.1:9/pano0/p/P1/P1_05.jpg"};
     for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(panoramaTileUrl(L"/p/P1/P1", n), expected[n]);
     }

@@ -62,7 +62,8 @@ public:
 
     // XmlSaxHandler.
     void startDocument() override;
-    void startElement(const char* uri, const char* name, const char* qName, SaxAttributes* attributes) override;
+    void startElement(const char* uri, const char* name, const char* qName,
+                      SaxAttributes* attributes) override;
     void characters(BasicString* text, int32_t byteLength) override;
     void endElement(const char* uri, const char* name, const char* qName) override;
     void endDocument() override;

@@ -8,7 +8,8 @@
 #define KIVO_STORE(Class, member) (&xmlStore<Class, &Class::member>)
 #define KIVO_FIELD(name, kind, Class, member)                                                                \
     { name, kind, kXmlField, KIVO_STORE(Class, member), nullptr, nullptr, 0, nullptr }
-#define KIVO_ATTR(name, kind, Class, member) {name, kind, KIVO_STORE(Class, member)}
+#define KIVO_ATTR(name, kind, Class, member)                                                                 \
+    { name, kind, KIVO_STORE(Class, member) }
 #define KIVO_COUNT(table) static_cast<int32_t>(sizeof(table) / sizeof((table)[0]))
 
 struct AnswerSchemaAccess {
@@ -100,10 +101,10 @@ struct AnswerSchemaAccess {
         using L = CarRouteLink;
         using N = CarRouteNode;
         static const AttributeDescriptor pathAttributes[] = {
-            KIVO_ATTR("end", kXmlString, P, _end),         KIVO_ATTR("length", kXmlString, P, _length),
-            KIVO_ATTR("method", kXmlString, P, _method),   KIVO_ATTR("start", kXmlString, P, _start),
+            KIVO_ATTR("end", kXmlString, P, _end),          KIVO_ATTR("length", kXmlString, P, _length),
+            KIVO_ATTR("method", kXmlString, P, _method),    KIVO_ATTR("start", kXmlString, P, _start),
             KIVO_ATTR("success", kXmlBoolean, P, _success), KIVO_ATTR("taxiFare", kXmlString, P, _taxiFare),
-            KIVO_ATTR("time", kXmlString, P, _time),       KIVO_ATTR("walk", kXmlString, P, _walk),
+            KIVO_ATTR("time", kXmlString, P, _time),        KIVO_ATTR("walk", kXmlString, P, _walk),
         };
         static const AttributeDescriptor linkAttributes[] = {
             KIVO_ATTR("eangle", kXmlInteger, L, _eangle),   KIVO_ATTR("grade", kXmlInteger, L, _grade),
@@ -112,9 +113,12 @@ struct AnswerSchemaAccess {
             KIVO_ATTR("time", kXmlInteger, L, _time),
         };
         static const AttributeDescriptor nodeAttributes[] = {
-            KIVO_ATTR("length", kXmlString, N, _length),       KIVO_ATTR("name", kXmlString, N, _name),
-            KIVO_ATTR("rotation", kXmlString, N, _rotation),   KIVO_ATTR("routeinfo", kXmlString, N, _routeinfo),
-            KIVO_ATTR("x", kXmlFloat, N, _x),                  KIVO_ATTR("y", kXmlFloat, N, _y),
+            KIVO_ATTR("length", kXmlString, N, _length),
+            KIVO_ATTR("name", kXmlString, N, _name),
+            KIVO_ATTR("rotation", kXmlString, N, _rotation),
+            KIVO_ATTR("routeinfo", kXmlString, N, _routeinfo),
+            KIVO_ATTR("x", kXmlFloat, N, _x),
+            KIVO_ATTR("y", kXmlFloat, N, _y),
         };
         static const ElementDescriptor rows[] = {
             {"pathdata", kXmlObject, kXmlRoot, nullptr, nullptr, pathAttributes, KIVO_COUNT(pathAttributes),
@@ -163,8 +167,8 @@ struct AnswerSchemaAccess {
             {"routing", kXmlObject, kXmlListElement, nullptr, &xmlAppend<A, R, &A::_routings>,
              routingAttributes, KIVO_COUNT(routingAttributes), &xmlMake<R>},
             KIVO_FIELD("graphicPaths", kXmlString, R, _graphicPaths),
-            {"listItem", kXmlObject, kXmlListElement, nullptr, &xmlAppend<R, I, &R::_listItems>, itemAttributes,
-             KIVO_COUNT(itemAttributes), &xmlMake<I>},
+            {"listItem", kXmlObject, kXmlListElement, nullptr, &xmlAppend<R, I, &R::_listItems>,
+             itemAttributes, KIVO_COUNT(itemAttributes), &xmlMake<I>},
         };
         binder->addTable(rows, KIVO_COUNT(rows));
     }
@@ -173,18 +177,28 @@ struct AnswerSchemaAccess {
         using S = StrevioStreet;
         using P = StrevioSpot;
         static const AttributeDescriptor streetAttributes[] = {
-            KIVO_ATTR("address", kXmlString, S, _address),   KIVO_ATTR("angle", kXmlFloat, S, _angle),
-            KIVO_ATTR("cnt", kXmlInteger, S, _cnt),          KIVO_ATTR("date", kXmlString, S, _date),
-            KIVO_ATTR("id", kXmlString, S, _id),             KIVO_ATTR("imgPath", kXmlString, S, _imgPath),
-            KIVO_ATTR("photoX", kXmlFloat, S, _photoX),      KIVO_ATTR("photoY", kXmlFloat, S, _photoY),
-            KIVO_ATTR("streetName", kXmlString, S, _streetName), KIVO_ATTR("streetNo", kXmlString, S, _streetNo),
-            KIVO_ATTR("streetType", kXmlString, S, _streetType), KIVO_ATTR("version", kXmlString, S, _version),
+            KIVO_ATTR("address", kXmlString, S, _address),
+            KIVO_ATTR("angle", kXmlFloat, S, _angle),
+            KIVO_ATTR("cnt", kXmlInteger, S, _cnt),
+            KIVO_ATTR("date", kXmlString, S, _date),
+            KIVO_ATTR("id", kXmlString, S, _id),
+            KIVO_ATTR("imgPath", kXmlString, S, _imgPath),
+            KIVO_ATTR("photoX", kXmlFloat, S, _photoX),
+            KIVO_ATTR("photoY", kXmlFloat, S, _photoY),
+            KIVO_ATTR("streetName", kXmlString, S, _streetName),
+            KIVO_ATTR("streetNo", kXmlString, S, _streetNo),
+            KIVO_ATTR("streetType", kXmlString, S, _streetType),
+            KIVO_ATTR("version", kXmlString, S, _version),
         };
         static const AttributeDescriptor spotAttributes[] = {
-            KIVO_ATTR("angle", kXmlFloat, P, _angle),        KIVO_ATTR("id", kXmlString, P, _id),
-            KIVO_ATTR("pan", kXmlInteger, P, _pan),          KIVO_ATTR("photoX", kXmlFloat, P, _photoX),
-            KIVO_ATTR("photoY", kXmlFloat, P, _photoY),      KIVO_ATTR("streetName", kXmlString, P, _streetName),
-            KIVO_ATTR("streetNo", kXmlString, P, _streetNo), KIVO_ATTR("streetType", kXmlString, P, _streetType),
+            KIVO_ATTR("angle", kXmlFloat, P, _angle),
+            KIVO_ATTR("id", kXmlString, P, _id),
+            KIVO_ATTR("pan", kXmlInteger, P, _pan),
+            KIVO_ATTR("photoX", kXmlFloat, P, _photoX),
+            KIVO_ATTR("photoY", kXmlFloat, P, _photoY),
+            KIVO_ATTR("streetName", kXmlString, P, _streetName),
+            KIVO_ATTR("streetNo", kXmlString, P, _streetNo),
+            KIVO_ATTR("streetType", kXmlString, P, _streetType),
         };
         static const ElementDescriptor rows[] = {
             {"street", kXmlObject, kXmlRoot, nullptr, nullptr, streetAttributes, KIVO_COUNT(streetAttributes),

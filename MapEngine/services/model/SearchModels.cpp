@@ -24,9 +24,9 @@ int32_t PlaceSearchItem::kind() {
 }
 
 PlaceSearchItem::~PlaceSearchItem() {
-    BasicString** texts[] = {&_localName1, &_localName2,    &_localName3,    &_address,
-                             &_primaryPhone, &_phone,       &_webLink,       &_categoryName1,
-                             &_categoryName2, &_categoryName3, &_imageLink, &_tag};
+    BasicString** texts[] = {&_localName1,    &_localName2,    &_localName3, &_address,
+                             &_primaryPhone,  &_phone,         &_webLink,    &_categoryName1,
+                             &_categoryName2, &_categoryName3, &_imageLink,  &_tag};
     for (BasicString** text : texts) {
         releaseAndClear(*text);
     }
@@ -86,10 +86,10 @@ BusStopSearchResult::~BusStopSearchResult() {
 }
 
 int32_t SubwayStationItem::lineIndex() const {
-    static const wchar_t* const kCodes[] = {L"SES1",  L"SES2",  L"SES3",  L"SES4",  L"SES5",  L"SES6",
-                                            L"SES7",  L"SES8",  L"SES9",  L"SES26", L"SES23", L"SES27",
-                                            L"SES22", L"SES28", L"DGS1",  L"DGS2",  L"DJS1",  L"PSS1",
-                                            L"PSS2",  L"PSS3",  L"KJS1",  L"KJS2"};
+    static const wchar_t* const kCodes[] = {L"SES1",  L"SES2",  L"SES3", L"SES4",  L"SES5",  L"SES6",
+                                            L"SES7",  L"SES8",  L"SES9", L"SES26", L"SES23", L"SES27",
+                                            L"SES22", L"SES28", L"DGS1", L"DGS2",  L"DJS1",  L"PSS1",
+                                            L"PSS2",  L"PSS3",  L"KJS1", L"KJS2"};
     if (!_typeCode) {
         return 0;
     }
@@ -102,9 +102,15 @@ int32_t SubwayStationItem::lineIndex() const {
 }
 
 SubwayStationItem::~SubwayStationItem() {
-    BasicString** texts[] = {&_address,         &_typeName,          &_typeCode,
-                             &_previousStationName, &_nextStationName, &_previousStationId,
-                             &_nextStationId,   &_primaryPhone,      &_phone};
+    BasicString** texts[] = {&_address,
+                             &_typeName,
+                             &_typeCode,
+                             &_previousStationName,
+                             &_nextStationName,
+                             &_previousStationId,
+                             &_nextStationId,
+                             &_primaryPhone,
+                             &_phone};
     for (BasicString** text : texts) {
         releaseAndClear(*text);
     }

@@ -186,7 +186,9 @@ void ApiRequest::addPlaceSearchParams(BasicString* keyword, int32_t pageNo, bool
 
     if (type == kApiRequestBusStopSearch || type == kApiRequestSubwayStationSearch) {
         const int32_t level = view.targetLevel;
-        const float f = level >= 32 ? 0.0f : level < 0 ? std::ldexp(1.0f, level) : static_cast<float>(1u << level);
+        const float f = level >= 32 ? 0.0f
+                        : level < 0 ? std::ldexp(1.0f, level)
+                                    : static_cast<float>(1u << level);
         setStringParam(L"type", type == kApiRequestBusStopSearch ? L"bus" : L"subway");
         setIntParam(L"iw", truncated((f * 480.0f) * 0.4f));
         setIntParam(L"ih", truncated((f * 680.0f) * 0.4f));

@@ -59,8 +59,8 @@ public:
     void setType(ApiRequestType type) { _type = type; }
     // One value per key: a second set replaces the first.
     void setStringParam(const std::wstring& key, const std::wstring& value);
-    void setIntParam(const std::wstring& key, int32_t value);   // "%d"
-    void setFloatParam(const std::wstring& key, float value);   // "%f", in the C locale
+    void setIntParam(const std::wstring& key, int32_t value); // "%d"
+    void setFloatParam(const std::wstring& key, float value); // "%f", in the C locale
     void clearParams() { _params.clear(); }
     const std::map<std::wstring, std::wstring, Utf16KeyLess>& params() const { return _params; }
 

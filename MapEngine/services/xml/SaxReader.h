@@ -45,7 +45,8 @@ class XmlSaxHandler {
 public:
     virtual ~XmlSaxHandler() = default;
     virtual void startDocument() {}
-    virtual void startElement(const char* uri, const char* name, const char* qName, SaxAttributes* attributes) {}
+    virtual void startElement(const char* uri, const char* name, const char* qName,
+                              SaxAttributes* attributes) {}
     virtual void characters(BasicString* text, int32_t byteLength) {}
     virtual void endElement(const char* uri, const char* name, const char* qName) {}
     virtual void endDocument() {}
@@ -68,7 +69,7 @@ public:
 
     XmlSaxHandler* handler() const { return _handler; }
     XmlSaxErrorHandler* errorHandler() const { return _errorHandler; }
-    void setHandler(XmlSaxHandler* handler) { _handler = handler; }                 // not retained
+    void setHandler(XmlSaxHandler* handler) { _handler = handler; }                // not retained
     void setErrorHandler(XmlSaxErrorHandler* handler) { _errorHandler = handler; } // not retained
 
     // 0 for a well-formed document, -1 otherwise; 0 at once (no events) for a null path or buffer.
