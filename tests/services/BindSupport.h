@@ -21,6 +21,9 @@ public:
         binder.onStartElement(uri, name, qName, a);
     }
     void characters(BasicString* text, int32_t) override { binder.onCharacters(text); }
+    void charactersUtf8(const char* bytes, int32_t length) override {
+        binder.onText(bytes, static_cast<size_t>(length));
+    }
     void endElement(const char* uri, const char* name, const char*) override {
         binder.onEndElement(uri, name);
     }

@@ -201,6 +201,13 @@ void ApiRequestExecutor::characters(BasicString* text, int32_t) {
     }
 }
 
+// The binder reads numbers from the parser's bytes and makes strings only for text fields.
+void ApiRequestExecutor::charactersUtf8(const char* bytes, int32_t length) {
+    if (_binder) {
+        _binder->onText(bytes, static_cast<size_t>(length));
+    }
+}
+
 void ApiRequestExecutor::endElement(const char* uri, const char* name, const char*) {
     if (_binder) {
         _binder->onEndElement(uri, name);

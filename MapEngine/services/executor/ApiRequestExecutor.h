@@ -65,6 +65,7 @@ public:
     void startElement(const char* uri, const char* name, const char* qName,
                       SaxAttributes* attributes) override;
     void characters(BasicString* text, int32_t byteLength) override;
+    void charactersUtf8(const char* bytes, int32_t length) override;
     void endElement(const char* uri, const char* name, const char* qName) override;
     void endDocument() override;
     // Parser messages are not the listener's errors: the end of the document follows them anyway, so they

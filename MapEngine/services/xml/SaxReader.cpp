@@ -65,37 +65,67 @@ bool isBlankText(const char* bytes, int length) {
     return true;
 }
 
+void XmlSaxHandler::charactersUtf8(const char* bytes, int32_t) {
+    BasicString* text = BasicString::createFromUtf8(bytes);
+    characters(text, text->byteLength());
+}
+
 SaxAttributes::~SaxAttributes() {
-    for (auto& pair : _pairs) {
-        releaseAndClear(pair.second);
+    clear();
+}
+
+void SaxAttributes::clear() {
+    for (Pair& pair : _pairs) {
+        releaseAndClear(pair.value);
     }
+    _pairs.clear();
 }
 
 const char* SaxAttributes::nameAt(int32_t index) const {
-    return index >= 0 && index < count() ? _pairs[static_cast<size_t>(index)].first.c_str() : nullptr;
+    return index >= 0 && index < count() ? _pairs[static_cast<size_t>(index)].name : nullptr;
 }
 
-BasicString* SaxAttributes::valueOf(const char* name) const {
+BasicString* SaxAttributes::valueOf(const char* name) {
     if (!name) {
         return nullptr;
     }
-    for (const auto& pair : _pairs) {
-        if (pair.first == name) {
-            return pair.second;
+    for (int32_t i = 0; i < count(); ++i) {
+        if (std::strcmp(_pairs[static_cast<size_t>(i)].name, name) == 0) {
+            return valueAt(i);
         }
     }
     return nullptr;
 }
 
-BasicString* SaxAttributes::valueAt(int32_t index) const {
-    return index >= 0 && index < count() ? _pairs[static_cast<size_t>(index)].second : nullptr;
+BasicString* SaxAttributes::valueAt(int32_t index) {
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    Pair& pair = _pairs[static_cast<size_t>(index)];
+    if (!pair.value && pair.utf8) {
+        pair.value = BasicString::createFromUtf8(pair.utf8);
+        pair.value->retain();
+    }
+    return pair.value;
+}
+
+const char* SaxAttributes::utf8ValueAt(int32_t index) const {
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    const Pair& pair = _pairs[static_cast<size_t>(index)];
+    return pair.utf8 ? pair.utf8 : pair.value ? pair.value->utf8() : nullptr;
 }
 
 void SaxAttributes::add(const char* name, BasicString* value) {
     if (value) {
         value->retain();
     }
-    _pairs.emplace_back(name ? name : "", value);
+    _pairs.push_back({name ? name : "", nullptr, value});
+}
+
+void SaxAttributes::addUtf8(const char* name, const char* value) {
+    _pairs.push_back({name ? name : "", value ? value : "", nullptr});
 }
 
 SaxReader* SaxReader::create() {
@@ -107,6 +137,7 @@ SaxReader::SaxReader() {
 }
 
 SaxReader::~SaxReader() {
+    releaseAndClear(_attributes);
     if (_context) {
         _context->_private = nullptr;
         xmlFreeParserCtxt(_context);
@@ -164,13 +195,10 @@ void SaxReader::flushText() {
     if (_pendingText.empty()) {
         return;
     }
-    std::string run;
-    run.swap(_pendingText);
-    if (!_handler || isBlankText(run.data(), static_cast<int>(run.size()))) {
-        return;
+    if (_handler && !isBlankText(_pendingText.data(), static_cast<int>(_pendingText.size()))) {
+        _handler->charactersUtf8(_pendingText.c_str(), static_cast<int32_t>(_pendingText.size()));
     }
-    BasicString* text = BasicString::createFromUtf8(run.c_str());
-    _handler->characters(text, text->byteLength());
+    _pendingText.clear();
 }
 
 void SaxReader::onStartElement(const char* name, const char** pairs) {
@@ -180,15 +208,17 @@ void SaxReader::onStartElement(const char* name, const char** pairs) {
     }
     SaxAttributes* attributes = nullptr;
     if (pairs) {
-        attributes = new SaxAttributes();
+        if (!_attributes || _attributes->retainCount() > 1) {
+            releaseAndClear(_attributes); // a handler kept the last list: it stays as it is
+            _attributes = new SaxAttributes();
+        }
+        attributes = _attributes;
+        attributes->clear();
         for (int i = 0; pairs[i]; i += 2) {
-            attributes->add(pairs[i], BasicString::createFromUtf8(pairs[i + 1] ? pairs[i + 1] : ""));
+            attributes->addUtf8(pairs[i], pairs[i + 1]);
         }
     }
     _handler->startElement(nullptr, name, nullptr, attributes);
-    if (attributes) {
-        attributes->release();
-    }
 }
 
 void SaxReader::onEndElement(const char* name) {

@@ -18,7 +18,8 @@ class BasicString;
 class SaxReader;
 typedef struct _xmlParserCtxt* xmlParserCtxtPtr;
 
-// The attributes of one start tag: names as the parser gave them, values decoded from UTF-8.
+// The attributes of one start tag. Names (and the parser's UTF-8 values) are valid during the start-tag
+// event only; a value's BasicString is made when first asked for and then held by the list.
 class SaxAttributes : public BaseObject {
     KIVO_RUNTIME_INFO(SaxAttributes)
 
@@ -28,16 +29,27 @@ public:
     int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
     const char* nameAt(int32_t index) const;
     // The value of the first pair whose name is equal byte for byte, or null.
-    BasicString* valueOf(const char* name) const;
-    BasicString* valueAt(int32_t index) const;
-    // Retains the value.
+    BasicString* valueOf(const char* name);
+    BasicString* valueAt(int32_t index);
+    // The value as the parser gave it (zero-terminated UTF-8), or null.
+    const char* utf8ValueAt(int32_t index) const;
+    // Retains the value; the name must live as long as the list.
     void add(const char* name, BasicString* value);
+    // A pair whose value stays in the parser's bytes until asked for.
+    void addUtf8(const char* name, const char* value);
+    // Empties the list (the reader reuses one list for every start tag).
+    void clear();
 
 protected:
     ~SaxAttributes() override;
 
 private:
-    std::vector<std::pair<std::string, BasicString*>> _pairs;
+    struct Pair {
+        const char* name = nullptr; // the parser's, or the caller's of add
+        const char* utf8 = nullptr;
+        BasicString* value = nullptr;
+    };
+    std::vector<Pair> _pairs;
 };
 
 // Content handler. The reader passes null for the namespace URI and the qualified name.
@@ -48,6 +60,9 @@ public:
     virtual void startElement(const char* uri, const char* name, const char* qName,
                               SaxAttributes* attributes) {}
     virtual void characters(BasicString* text, int32_t byteLength) {}
+    // A text run as the parser's bytes (zero-terminated UTF-8, valid during the call). By default it
+    // becomes a BasicString for characters; a handler that reads the bytes itself overrides it.
+    virtual void charactersUtf8(const char* bytes, int32_t length);
     virtual void endElement(const char* uri, const char* name, const char* qName) {}
     virtual void endDocument() {}
 };
@@ -95,6 +110,7 @@ private:
     XmlSaxHandler* _handler = nullptr;
     XmlSaxErrorHandler* _errorHandler = nullptr;
     std::string _pendingText;
+    SaxAttributes* _attributes = nullptr; // reused while no handler keeps it
 };
 
 // Blank: length below 1, or only blanks, tabs, line feeds and carriage returns up to the length or a NUL.

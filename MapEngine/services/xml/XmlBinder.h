@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -32,9 +34,29 @@ enum XmlElementLevel : int32_t {
     kXmlListElement = 2,
 };
 
+// A text of the document as the parser gave it (zero-terminated UTF-8), read as a number or a boolean in
+// place and made into a BasicString only when a text field takes it. The rules are BasicString's.
+class XmlText {
+public:
+    XmlText(const char* utf8, size_t length) : _utf8(utf8), _length(length) {}
+    // A value that already is a string (kept, not retained).
+    explicit XmlText(BasicString* text);
+
+    int32_t toInt() const; // _wtol's rules
+    float toFloat() const; // C-locale atof
+    bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
+    // A new string with one reference for the caller; a null string when the bytes are not UTF-8.
+    BasicString* newString() const;
+
+private:
+    const char* _utf8 = nullptr;
+    size_t _length = 0;
+    BasicString* _string = nullptr;
+};
+
 // Sets a field of an object of the row's class from a value by the field's kind (a null value zeroes it:
 // null text, 0, 0.0, false); false, with nothing written, when the object is of another class.
-typedef bool (*XmlFieldStore)(BaseObject* object, BasicString* value);
+typedef bool (*XmlFieldStore)(BaseObject* object, const XmlText* value);
 // Appends a child, taking its reference, to a list of a parent of the row's class; false otherwise.
 typedef bool (*XmlListAppend)(BaseObject* parent, BaseObject* child);
 // A new model object with one reference.
@@ -72,6 +94,8 @@ public:
     void onStartDocument();
     void onStartElement(const char* uri, const char* name, const char* qName, SaxAttributes* attributes);
     void onCharacters(BasicString* text);
+    // The same from the parser's bytes (zero-terminated UTF-8).
+    void onText(const char* utf8, size_t length);
     void onEndElement(const char* uri, const char* name);
 
     BaseObject* root() const { return _root; }
@@ -82,6 +106,7 @@ public:
 
 private:
     void bindAttributes(const ElementDescriptor* descriptor, BaseObject* object, SaxAttributes* attributes);
+    void setText(const XmlText& text);
     // Keeps an object alive until the binder goes: children may still bind into it.
     void retire(BaseObject* object);
 
@@ -91,23 +116,33 @@ private:
     const ElementDescriptor* _descriptor = nullptr;
     std::deque<BaseObject*> _stack;
     std::deque<const ElementDescriptor*> _descriptorStack;
-    std::unordered_map<std::string, const ElementDescriptor*> _index;
+    std::unordered_map<std::string_view, const ElementDescriptor*> _index; // names of constant tables
     std::vector<BaseObject*> _retired;
+
+    struct NameCacheEntry {
+        const char* name = nullptr;
+        const ElementDescriptor* descriptor = nullptr;
+    };
+    static constexpr size_t kNameCacheSize = 64;
+    mutable NameCacheEntry _nameCache[kNameCacheSize];
 };
 
 // The typed bindings of the tables: one instance per (class, member).
-inline void assignXmlField(BasicString*& field, BasicString* value) {
-    setRetained(field, value);
-    if (!value) {
-        releaseAndClear(field);
-    }
-}
-void assignXmlField(int32_t& field, BasicString* value);
-void assignXmlField(float& field, BasicString* value);
-void assignXmlField(uint8_t& field, BasicString* value); // boolean
+void assignXmlField(BasicString*& field, const XmlText* value);
+void assignXmlField(int32_t& field, const XmlText* value);
+void assignXmlField(float& field, const XmlText* value);
+void assignXmlField(uint8_t& field, const XmlText* value); // boolean
 
-template <class C, auto Member> bool xmlStore(BaseObject* object, BasicString* value) {
-    C* target = dynamic_cast<C*>(object);
+// The model classes are the tables' leaves: an exact type match is the common, cheap case.
+template <class C> C* xmlTarget(BaseObject* object) {
+    if (object && typeid(*object) == typeid(C)) {
+        return static_cast<C*>(object);
+    }
+    return dynamic_cast<C*>(object);
+}
+
+template <class C, auto Member> bool xmlStore(BaseObject* object, const XmlText* value) {
+    C* target = xmlTarget<C>(object);
     if (!target) {
         return false;
     }
@@ -116,8 +151,8 @@ template <class C, auto Member> bool xmlStore(BaseObject* object, BasicString* v
 }
 
 template <class Parent, class Child, auto List> bool xmlAppend(BaseObject* parent, BaseObject* child) {
-    Parent* owner = dynamic_cast<Parent*>(parent);
-    if (!owner || !dynamic_cast<Child*>(child)) {
+    Parent* owner = xmlTarget<Parent>(parent);
+    if (!owner || !xmlTarget<Child>(child)) {
         return false;
     }
     (owner->*List).push_back(child);
