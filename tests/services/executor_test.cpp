@@ -10,7 +10,10 @@
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/loop/DrawLoop.h"
+#include "foundation/net/NetConnection.h"
 #include "foundation/net/NetFactories.h"
+#include "foundation/net/NetListener.h"
+#include "foundation/net/NetResponse.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
 #include "services/executor/AddressLookup.h"
@@ -18,6 +21,7 @@
 #include "services/model/RouteModels.h"
 #include "services/model/SearchModels.h"
 #include "services/model/StrevioModels.h"
+#include "services/request/ServiceHosts.h"
 #include "standin/StandinProcess.h"
 
 namespace {
@@ -292,6 +296,51 @@ TEST_F(ExecutorTest, IdsFromAnswersGoBackEncoded) {
     street = dynamic_cast<StrevioStreet*>(executor->result());
     ASSERT_NE(street, nullptr);
     EXPECT_EQ(street->id(), nullptr);
+}
+
+// The panorama image host and its four mirrors are settings too: pointed at the stand-in, the thumbnail
+// and the tiles of a photograph from an answer come from it, tile n from mirror n mod 4.
+TEST_F(ExecutorTest, PanoramaImagesComeFromTheMirrorHostSettings) {
+    const std::wstring pano = L"http://" + hostSetting + L"/pano";
+    setMapHosts(pano.c_str(), pano.c_str(), L"");
+    recorder.requireTick = false;
+    ApiRequest byId;
+    byId.setType(kApiRequestStrevioInfo);
+    byId.addStrevioByIdParams(BasicString::create(L"PN0003"));
+    ASSERT_EQ(executor->startSync(byId.buildUrl(), kApiRequestStrevioInfo), 0);
+    auto* street = dynamic_cast<StrevioStreet*>(executor->result());
+    ASSERT_NE(street, nullptr);
+    const std::wstring path = street->imgPath()->c_str();
+    const std::wstring tileName = path + path.substr(path.rfind(L'/'));
+
+    struct Status : NetListener {
+        void onResponse(NetResponse* r, int32_t) override { status = r ? r->statusCode() : -1; }
+        void onData(const uint8_t*, int32_t length) override { bytes += length; }
+        void onError(NetError*, int32_t) override { status = -2; }
+        void onComplete() override {}
+        int status = 0;
+        long bytes = 0;
+    };
+    std::vector<std::wstring> urls = {panoramaThumbnailUrl(path)};
+    for (int n = 0; n < 5; ++n) {
+        urls.push_back(panoramaTileUrl(tileName, n));
+    }
+    for (const std::wstring& u : urls) {
+        Status status;
+        NetConnection* connection = mapCorePlatformAbstraction()->createSyncNetConnection();
+        connection->setListener(&status);
+        EXPECT_TRUE(connection->request(u.c_str()));
+        connection->release();
+        EXPECT_EQ(status.status, 200) << platform::toUtf8(u);
+        EXPECT_GT(status.bytes, 0);
+    }
+    const auto log = standin->log();
+    ASSERT_EQ(log.requests.size(), 7u);
+    EXPECT_EQ(log.requests[1].target, "/pano/p/0905/PN0003.jpg");
+    EXPECT_EQ(log.requests[2].target, "/pano0/p/0905/PN0003/PN0003_01.jpg");
+    EXPECT_EQ(log.requests[5].target, "/pano3/p/0905/PN0003/PN0003_04.jpg");
+    EXPECT_EQ(log.requests[6].target, "/pano0/p/0905/PN0003/PN0003_05.jpg");
+    setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
 }
 
 TEST_F(ExecutorTest, RefusedStartsCallNobody) {
