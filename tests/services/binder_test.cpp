@@ -2,6 +2,8 @@
 // what was bound, and elements out of place never write into an object of another class.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "BindSupport.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "services/model/SearchModels.h"
@@ -245,6 +247,33 @@ TEST_F(XmlTest, TablesRegisterOnceByName) {
     XmlBinder shared;
     registerSchema(&shared, 6);
     EXPECT_NE(shared.findDescriptor("busType"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Numbers read from the parser's bytes follow the string rules exactly.
+TEST_F(XmlTest, NumbersFromBytesFollowTheStringRules) {
+    const char* texts[] = {"12",         " -7.25",
+                           "+3.5",       "1e3",
+                           "1.5e",       ".5",
+                           "-.5",        "0x1A",
+                           "inf",        "nan",
+                           "+-5",        "--5",
+                           "abc",        "",
+                           "1e400",      "-1e-400",
+                           "2147483648", "-2147483649",
+                           "\t42x",      "3.",
+                           "+.e1",       "99999999999999999999"};
+    for (const char* t : texts) {
+        BasicString* s = BasicString::createFromUtf8(t);
+        const XmlText bytes(t, std::strlen(t));
+        EXPECT_EQ(bytes.toInt(), s->toInt()) << t;
+        const float a = bytes.toFloat(), b = s->toFloat();
+        EXPECT_TRUE(a == b || (a != a && b != b)) << t << ": " << a << " vs " << b;
+        EXPECT_EQ(bytes.toBool(), s->toBool()) << t;
+    }
 }
 
 } // namespace

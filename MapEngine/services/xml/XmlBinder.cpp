@@ -1,6 +1,9 @@
 #include "services/xml/XmlBinder.h"
 
+#include <charconv>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "foundation/core/BasicString.h"
 #include "platform/text.h"
@@ -87,7 +90,28 @@ int32_t XmlText::toInt() const {
 }
 
 float XmlText::toFloat() const {
-    return _utf8 ? static_cast<float>(platform::atofC(_utf8)) : 0.0f;
+    if (!_utf8) {
+        return 0.0f;
+    }
+    // Plain decimal texts in place, by the same rule (sign, digits, point, digits, exponent); anything
+    // else, and values out of range, take the platform's road.
+    const char* p = _utf8;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') {
+        ++p;
+    }
+    const char* number = *p == '+' ? p + 1 : p;
+    const char* first = *number == '-' && *p != '+' ? number + 1 : number;
+    const bool starts =
+        (*first >= '0' && *first <= '9') || (*first == '.' && first[1] >= '0' && first[1] <= '9');
+    if (starts) {
+        double value = 0;
+        auto [end, ec] =
+            std::from_chars(number, number + std::strlen(number), value, std::chars_format::general);
+        if (ec == std::errc()) {
+            return static_cast<float>(value);
+        }
+    }
+    return static_cast<float>(platform::atofC(_utf8));
 }
 
 bool XmlText::toBool() const {
@@ -139,11 +163,21 @@ XmlBinder::~XmlBinder() {
 }
 
 void XmlBinder::addTable(const ElementDescriptor* rows, int32_t count) {
-    for (int32_t i = 0; rows && i < count; ++i) {
-        if (rows[i].name) {
-            _index.emplace(rows[i].name, &rows[i]);
+    if (!rows || count <= 0) {
+        return;
+    }
+    static std::mutex mutex;
+    static std::map<std::pair<const ElementDescriptor*, int32_t>, NameIndex> built;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, made] = built.try_emplace({rows, count});
+    if (made) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (rows[i].name) {
+                entry->second.emplace(rows[i].name, &rows[i]); // a repeated name keeps its first row
+            }
         }
     }
+    _indexes.push_back(&entry->second); // map nodes stay where they are
 }
 
 const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
@@ -156,12 +190,14 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
     if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
         return cached.descriptor;
     }
-    auto found = _index.find(std::string_view(name));
-    if (found == _index.end()) {
-        return nullptr;
+    for (const NameIndex* index : _indexes) {
+        auto found = index->find(std::string_view(name));
+        if (found != index->end()) {
+            _nameCache[slot] = {name, found->second};
+            return found->second;
+        }
     }
-    _nameCache[slot] = {name, found->second};
-    return found->second;
+    return nullptr;
 }
 
 void XmlBinder::retire(BaseObject* object) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -114,9 +113,12 @@ private:
     BaseObject* _current = nullptr;
     int32_t _depth = 0;
     const ElementDescriptor* _descriptor = nullptr;
-    std::deque<BaseObject*> _stack;
-    std::deque<const ElementDescriptor*> _descriptorStack;
-    std::unordered_map<std::string_view, const ElementDescriptor*> _index; // names of constant tables
+    std::vector<BaseObject*> _stack;
+    std::vector<const ElementDescriptor*> _descriptorStack;
+    // The name index of each registered table, built once per table for the process (tables are constant);
+    // an earlier table's row wins over a later one of the same name.
+    using NameIndex = std::unordered_map<std::string_view, const ElementDescriptor*>;
+    std::vector<const NameIndex*> _indexes;
     std::vector<BaseObject*> _retired;
 
     struct NameCacheEntry {
