@@ -283,6 +283,12 @@ TEST_F(RequestTest, PanoramaHostsAndMirrors) {
     }
     EXPECT_EQ(panoramaTileUrl(L"/p/P1/P1", 31), L"http://127.0.0.1:9/pano3/p/P1/P1_32.jpg");
     EXPECT_EQ(panoramaThumbnailUrl(L"/p/P1"), L"http://127.0.0.1:9/pano/p/P1.jpg");
+    // Paths from answers that could name another host or leave the path are not used.
+    for (const wchar_t* bad : {L"P1", L".elsewhere.example/p/P1", L"@elsewhere.example/p", L"/p/../x",
+                               L"/p/a b", L"/p?x=1", L"", L"/p/P1#x"}) {
+        EXPECT_EQ(panoramaThumbnailUrl(bad), L"") << platform::toUtf8(bad);
+        EXPECT_EQ(panoramaTileUrl(bad, 0), L"") << platform::toUtf8(bad);
+    }
     setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
     EXPECT_EQ(MAP_HOST_PREFIX + MAP_HOST_SUFFIX, MAP_HOST_URL);
 }

@@ -30,7 +30,24 @@ void setMapHosts(const wchar_t* url, const wchar_t* prefix, const wchar_t* suffi
     }
 }
 
+bool isUsableImagePath(const std::wstring& path) {
+    if (path.empty() || path[0] != L'/' || path.find(L"..") != std::wstring::npos) {
+        return false;
+    }
+    for (wchar_t c : path) {
+        const bool plain = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
+                           c == L'/' || c == L'.' || c == L'-' || c == L'_';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::wstring panoramaTileUrl(const std::wstring& tileName, int n) {
+    if (!isUsableImagePath(tileName) || n < 0) {
+        return std::wstring();
+    }
     // "_%02d.jpg" of n + 1.
     std::wstring number = std::to_wstring(n + 1);
     if (number.size() < 2) {
@@ -40,5 +57,8 @@ std::wstring panoramaTileUrl(const std::wstring& tileName, int n) {
 }
 
 std::wstring panoramaThumbnailUrl(const std::wstring& imagePath) {
+    if (!isUsableImagePath(imagePath)) {
+        return std::wstring();
+    }
     return MAP_HOST_URL + imagePath + L".jpg";
 }

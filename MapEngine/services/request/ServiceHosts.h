@@ -19,8 +19,12 @@ extern const wchar_t* const kDefaultMapHostSuffix;
 // Replaces all three at once (null keeps a value); call before the first panorama is shown.
 void setMapHosts(const wchar_t* url, const wchar_t* prefix, const wchar_t* suffix);
 
+// The image paths come from answers and are appended to a host without a "/": only a path that begins
+// with "/" and holds letters, digits, "/", ".", "-" and "_" (and no "..") can decide nothing but the path.
+bool isUsableImagePath(const std::wstring& path);
+
 // The address of panorama tile n (0 to 31) of a photograph: mirror n mod 4, then the tile name and
-// "_%02d.jpg" of n + 1.
+// "_%02d.jpg" of n + 1. Empty for an unusable tile name.
 std::wstring panoramaTileUrl(const std::wstring& tileName, int n);
-// The thumbnail of a photograph: the image host, its image path and ".jpg".
+// The thumbnail of a photograph: the image host, its image path and ".jpg". Empty for an unusable path.
 std::wstring panoramaThumbnailUrl(const std::wstring& imagePath);
