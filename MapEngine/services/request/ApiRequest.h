@@ -70,6 +70,10 @@ public:
     // Place, bus-stop or subway-station search; sets the type from the keyword.
     void addPlaceSearchParams(BasicString* keyword, int32_t pageNo, bool viewSearch, bool aroundView,
                               const SearchView& view);
+    // The same with the map's current values.
+    void addPlaceSearchParams(BasicString* keyword, int32_t pageNo, bool viewSearch, bool aroundView) {
+        addPlaceSearchParams(keyword, pageNo, viewSearch, aroundView, currentSearchView());
+    }
     // Car (3) or transit (4) route between two points of any system.
     void addRouteParams(const CoordPoint& start, const CoordPoint& end, int32_t method);
     void addStrevioAroundParams(const CoordPoint& point, float radius);
