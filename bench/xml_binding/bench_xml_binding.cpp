@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ namespace {
 
 std::map<std::string, std::string> gAnswers;
 std::map<std::string, int> gTypes;
+std::map<std::string, double> gRatios;
 
 // What the executor does with the reader's events.
 class Binding : public XmlSaxHandler {
@@ -45,21 +47,26 @@ public:
     XmlBinder binder;
 };
 
+// One answer bound into its models and released again, as the executor does it.
+void bindOnce(const std::string& xml, int type) {
+    AutoreleasePoolScope pool;
+    Binding handler(type);
+    SaxReader* reader = SaxReader::create();
+    reader->setHandler(&handler);
+    reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
+    reader->release();
+    BaseObject* root = handler.binder.takeRoot();
+    benchmark::DoNotOptimize(root);
+    if (root) {
+        root->release();
+    }
+}
+
 void bindAnswer(benchmark::State& state, const std::string& name) {
     const std::string& xml = gAnswers[name];
     const int type = gTypes[name];
     for (auto _ : state) {
-        AutoreleasePoolScope pool;
-        Binding handler(type);
-        SaxReader* reader = SaxReader::create();
-        reader->setHandler(&handler);
-        reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));
-        reader->release();
-        BaseObject* root = handler.binder.takeRoot();
-        benchmark::DoNotOptimize(root);
-        if (root) {
-            root->release();
-        }
+        bindOnce(xml, type);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
@@ -78,22 +85,56 @@ void countText(void* context, const xmlChar*, int) {
     static_cast<Counts*>(static_cast<xmlParserCtxtPtr>(context)->_private)->texts += 1;
 }
 
+void bareOnce(const std::string& xml) {
+    Counts counts;
+    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
+    std::memset(context->sax, 0, sizeof *context->sax);
+    context->sax->startElement = countStart;
+    context->sax->endElement = countEnd;
+    context->sax->characters = countText;
+    context->replaceEntities = 1;
+    context->_private = &counts;
+    xmlParseDocument(context);
+    xmlFreeParserCtxt(context);
+    benchmark::DoNotOptimize(counts);
+}
+
 void bareSaxPass(benchmark::State& state, const std::string& name) {
     const std::string& xml = gAnswers[name];
     for (auto _ : state) {
-        Counts counts;
-        xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
-        std::memset(context->sax, 0, sizeof *context->sax);
-        context->sax->startElement = countStart;
-        context->sax->endElement = countEnd;
-        context->sax->characters = countText;
-        context->replaceEntities = 1;
-        context->_private = &counts;
-        xmlParseDocument(context);
-        xmlFreeParserCtxt(context);
-        benchmark::DoNotOptimize(counts);
+        bareOnce(xml);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The ratio itself: batches of the two passes alternate, each timed in this thread's CPU time, so that the
+// load of a shared machine falls on both alike.
+void alternating(benchmark::State& state, const std::string& name) {
+    const std::string& xml = gAnswers[name];
+    const int type = gTypes[name];
+    constexpr int kBatch = 20;
+    double bound = 0, bare = 0;
+    for (auto _ : state) {
+        double t0 = threadSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            bindOnce(xml, type);
+        }
+        double t1 = threadSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            bareOnce(xml);
+        }
+        double t2 = threadSeconds();
+        bound += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["ratio"] = bare > 0 ? bound / bare : 0;
+    gRatios[name] = bare > 0 ? bound / bare : 0;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -155,17 +196,22 @@ int main(int argc, char** argv) {
     for (const auto& [name, xml] : gAnswers) {
         benchmark::RegisterBenchmark(("bind/" + name).c_str(), bindAnswer, name);
         benchmark::RegisterBenchmark(("bare_sax/" + name).c_str(), bareSaxPass, name);
+        benchmark::RegisterBenchmark(("alternating/" + name).c_str(), alternating, name)->Repetitions(1);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [name, xml] : gAnswers) {
         auto bind = reporter.times.find("bind/" + name);
         auto bare = reporter.times.find("bare_sax/" + name);
-        if (bind == reporter.times.end() || bare == reporter.times.end() || bare->second <= 0) {
-            continue;
+        if (bind != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+            std::printf("ratio binding/bare SAX pass for %s (%zu bytes), medians of the runs above: %.2f\n",
+                        name.c_str(), xml.size(), bind->second / bare->second);
         }
-        std::printf("ratio binding/bare SAX pass for %s (%zu bytes): %.2f (goal <= 1.4)\n", name.c_str(),
-                    xml.size(), bind->second / bare->second);
+        if (gRatios.count(name)) {
+            std::printf(
+                "ratio binding/bare SAX pass for %s (%zu bytes), alternating batches: %.2f (goal <= 1.4)\n",
+                name.c_str(), xml.size(), gRatios[name]);
+        }
     }
     benchmark::Shutdown();
     return 0;
