@@ -1,4 +1,5 @@
 #include "Faults.h"
+#include "ServiceXml.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,6 +80,8 @@ bool parseFaults(std::string_view switches, FaultSet& into, std::string& error) 
                 return false;
             }
             into.contentType = std::string(arg);
+        } else if (isXmlFault(name)) {
+            into.xml.emplace_back(item); // read by the map service's answer builders
         } else {
             const Switch* sw = nullptr;
             for (const auto& s : kSwitches)

@@ -31,6 +31,7 @@ struct FaultSet {
     bool corrupt = false;         // keep the image's first bytes, scramble the rest
     int oversizePx = 0;           // draw images this many pixels wide and high
     std::size_t padTo = 0;        // append zero bytes after the body up to this size
+    std::vector<std::string> xml; // the map service's document faults ("xml-..."), as given
     std::string text;             // the switches as given, for the request log
 
     bool any() const { return !text.empty(); }

@@ -1,4 +1,5 @@
 // kivo-standin: the map service, tile hosts, panorama image hosts and update server on 127.0.0.1.
+#include "MapService.h"
 #include "MapTiles.h"
 #include "Standin.h"
 #include "Update.h"
@@ -37,7 +38,10 @@ all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contac
 The first line on stdout is "listening on 127.0.0.1:PORT". SIGTERM, SIGINT or /control/quit stop it.
 
 Hosts (a host setting is "127.0.0.1:PORT" followed by the prefix):
-  map service          (none)             /mm/...                       (later)
+  map service          (none)             /mm/search/poi.xml  /mm/search/getAddress.xml  /mm/route/car.xml
+                                          /mm/route/transit.xml  /mm/streetView/info.xml  /mm/streetView/area.xml
+                                          /mm/streetView/streets.xml  /mm/bus/busStopDetail.xml
+                                          /mm/subway/subwayDetail.xml             XML from the fixture world
   map tiles            /tiles/map         /L<level>/<row>/<col>.png     PNG 128x128
   aerial tiles         /tiles/aerial      /L<level>/<row>/<col>.jpg     JPEG 128x128
   hybrid tiles         /tiles/hybrid      /L<level>/<row>/<col>.jpg     JPEG 128x128
@@ -57,6 +61,9 @@ Faults: add "fault=SWITCHES" to any request, or set a rule with
 SWITCHES is a comma-separated list of
   latency:MS  hang[:MS]  close  status:CODE  status-empty:CODE  empty  short:N (1-7)  truncate[:N]
   no-content-type  content-type:TYPE  html  huge-length[:N]  corrupt  oversized[:PX]  pad:BYTES
+and, for the map service's documents,
+  xml-cut[:N]  xml-malformed  xml-no-root  xml-second-root  xml-misplaced  xml-entities  xml-long-hangul
+  xml-amp-ids  xml-imgpath-noslash  xml-imgpath-dot  xml-bad-date
 
 Control: /control/log[?format=json]  /control/reset  /control/faults  /control/clear-faults  /control/quit
 )";
@@ -125,8 +132,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kivo-standin: no Korean face found; map tiles have no labels\n");
     }
 
+    kivo::standin::ServiceWorld world;
+    std::string worldError;
+    if (!world.load(dataFolder, worldError)) {
+        std::fprintf(stderr, "kivo-standin: %s\n", worldError.c_str());
+        return 1;
+    }
+
     kivo::standin::Standin standin;
     standin.setVerbose(verbose);
+    kivo::standin::addMapServiceRoutes(standin, world);
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
     kivo::standin::UpdateFixture updateFixture(updateVersion);

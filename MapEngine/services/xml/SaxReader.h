@@ -1,0 +1,121 @@
+// The SAX reader of the map service's answers: libxml2's parser over a memory buffer (or a file) with
+// callbacks of its own that forward the events to a content handler and an error handler.
+//
+// Character data reaches the handler one text run at a time: the pieces the library delivers between two
+// tags (entity references split a run) are joined first, and runs of blanks only are dropped. The end of
+// the document is the very last thing a parse does, after the library is done with its context, so a
+// handler may destroy the reader from inside endDocument.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/core/BaseObject.h"
+
+class BasicString;
+class SaxReader;
+typedef struct _xmlParserCtxt* xmlParserCtxtPtr;
+
+// The attributes of one start tag. Names (and the parser's UTF-8 values) are valid during the start-tag
+// event only; a value's BasicString is made when first asked for and then held by the list.
+class SaxAttributes : public BaseObject {
+    KIVO_RUNTIME_INFO(SaxAttributes)
+
+public:
+    SaxAttributes() = default;
+
+    int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
+    const char* nameAt(int32_t index) const;
+    // The value of the first pair whose name is equal byte for byte, or null.
+    BasicString* valueOf(const char* name);
+    BasicString* valueAt(int32_t index);
+    // The value as the parser gave it (zero-terminated UTF-8), or null.
+    const char* utf8ValueAt(int32_t index) const;
+    // Retains the value; the name must live as long as the list.
+    void add(const char* name, BasicString* value);
+    // A pair whose value stays in the parser's bytes until asked for.
+    void addUtf8(const char* name, const char* value);
+    // Empties the list (the reader reuses one list for every start tag).
+    void clear();
+
+protected:
+    ~SaxAttributes() override;
+
+private:
+    struct Pair {
+        const char* name = nullptr; // the parser's, or the caller's of add
+        const char* utf8 = nullptr;
+        BasicString* value = nullptr;
+    };
+    std::vector<Pair> _pairs;
+};
+
+// Content handler. The reader passes null for the namespace URI and the qualified name.
+class XmlSaxHandler {
+public:
+    virtual ~XmlSaxHandler() = default;
+    virtual void startDocument() {}
+    virtual void startElement(const char* uri, const char* name, const char* qName,
+                              SaxAttributes* attributes) {}
+    virtual void characters(BasicString* text, int32_t byteLength) {}
+    // A text run as the parser's bytes (zero-terminated UTF-8, valid during the call). By default it
+    // becomes a BasicString for characters; a handler that reads the bytes itself overrides it.
+    virtual void charactersUtf8(const char* bytes, int32_t length);
+    virtual void endElement(const char* uri, const char* name, const char* qName) {}
+    virtual void endDocument() {}
+};
+
+class XmlSaxErrorHandler {
+public:
+    virtual ~XmlSaxErrorHandler() = default;
+    virtual void warning(const char* message, SaxReader* reader) {}
+    virtual void error(const char* message, SaxReader* reader) {}
+    virtual void fatalError(const char* message, SaxReader* reader) {}
+};
+
+class SaxReader : public BaseObject {
+    KIVO_RUNTIME_INFO(SaxReader)
+
+public:
+    // One reference for the caller.
+    static SaxReader* create();
+
+    XmlSaxHandler* handler() const { return _handler; }
+    XmlSaxErrorHandler* errorHandler() const { return _errorHandler; }
+    void setHandler(XmlSaxHandler* handler) { _handler = handler; }                // not retained
+    void setErrorHandler(XmlSaxErrorHandler* handler) { _errorHandler = handler; } // not retained
+
+    // 0 for a well-formed document, -1 otherwise; 0 at once (no events) for a null path or buffer.
+    int parseFile(const char* path);
+    int parseMemory(const uint8_t* bytes, int32_t length);
+
+    // The parser's callbacks (called through the context's private word).
+    void onStartElement(const char* name, const char** pairs);
+    void onEndElement(const char* name);
+    void onCharacters(const char* bytes, int length);
+    // The last step of a parse: the pending text, then the handler's endDocument.
+    void finishDocument();
+
+protected:
+    SaxReader();
+    ~SaxReader() override;
+
+private:
+    int parse(xmlParserCtxtPtr context);
+    void flushText();
+
+    xmlParserCtxtPtr _context = nullptr;
+    XmlSaxHandler* _handler = nullptr;
+    XmlSaxErrorHandler* _errorHandler = nullptr;
+    std::string _pendingText;
+    SaxAttributes* _attributes = nullptr; // reused while no handler keeps it
+};
+
+// Blank: length below 1, or only blanks, tabs, line feeds and carriage returns up to the length or a NUL.
+bool isBlankText(const char* bytes, int length);
+
+// The document parse of the reader: the library's parse, then (as its very last step, after which the
+// context is not touched again) the end of the document. 0 when well formed, else -1.
+extern "C" int xmlmyParseDocument(xmlParserCtxtPtr context);

@@ -1,0 +1,327 @@
+#include "services/xml/XmlBinder.h"
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "foundation/core/BasicString.h"
+#include "platform/text.h"
+#include "services/xml/SaxReader.h"
+
+namespace {
+
+// _wtol's rules on bytes: bytes of other characters are neither blanks nor digits.
+long long utf8ToInt(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\v' || *text == '\f' ||
+           *text == '\r') {
+        ++text;
+    }
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text++ == '-';
+    }
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 1LL + INT32_MAX) {
+            value = 1LL + INT32_MAX;
+        }
+    }
+    value = negative ? -value : value;
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
+}
+
+// Strict UTF-8 to wide characters; false for any malformed, overlong or surrogate sequence.
+bool decodeUtf8(const char* text, size_t length, std::wstring& out) {
+    out.resize(length); // never more characters than bytes
+    wchar_t* to = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *to++ = static_cast<wchar_t>(c);
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        uint32_t v = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, v = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, v = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, v = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) {
+            return false;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            v = (v << 6) | (p[i] & 0x3F);
+        }
+        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+            return false;
+        }
+        *to++ = static_cast<wchar_t>(v);
+        p += extra + 1;
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
+    return true;
+}
+
+} // namespace
+
+XmlText::XmlText(BasicString* text) : _string(text) {
+    _utf8 = text ? text->utf8() : nullptr;
+    _length = _utf8 ? std::strlen(_utf8) : 0;
+}
+
+int32_t XmlText::toInt() const {
+    if (_string) {
+        return _string->toInt();
+    }
+    return _utf8 ? static_cast<int32_t>(utf8ToInt(_utf8)) : 0;
+}
+
+float XmlText::toFloat() const {
+    if (!_utf8) {
+        return 0.0f;
+    }
+    // Plain decimal texts in place, by the same rule (sign, digits, point, digits, exponent); anything
+    // else, and values out of range, take the platform's road.
+    const char* p = _utf8;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') {
+        ++p;
+    }
+    const char* number = *p == '+' ? p + 1 : p;
+    const char* first = *number == '-' && *p != '+' ? number + 1 : number;
+    const bool starts =
+        (*first >= '0' && *first <= '9') || (*first == '.' && first[1] >= '0' && first[1] <= '9');
+    if (starts) {
+        double value = 0;
+        auto [end, ec] =
+            std::from_chars(number, number + std::strlen(number), value, std::chars_format::general);
+        if (ec == std::errc()) {
+            return static_cast<float>(value);
+        }
+    }
+    return static_cast<float>(platform::atofC(_utf8));
+}
+
+bool XmlText::toBool() const {
+    if (!_utf8) {
+        return false;
+    }
+    return std::strcmp(_utf8, "true") == 0 || std::strcmp(_utf8, "TRUE") == 0 ||
+           std::strcmp(_utf8, "t") == 0 || std::strcmp(_utf8, "T") == 0;
+}
+
+BasicString* XmlText::newString() const {
+    if (_string) {
+        _string->retain();
+        return _string;
+    }
+    thread_local std::wstring wide; // reused: one allocation less per string
+    if (!_utf8 || !decodeUtf8(_utf8, _length, wide)) {
+        return new BasicString(static_cast<const wchar_t*>(nullptr));
+    }
+    return new BasicString(wide);
+}
+
+void assignXmlField(BasicString*& field, const XmlText* value) {
+    BasicString* next = value ? value->newString() : nullptr;
+    BasicString* old = field;
+    field = next;
+    if (old) {
+        old->release();
+    }
+}
+
+void assignXmlField(int32_t& field, const XmlText* value) {
+    field = value ? value->toInt() : 0;
+}
+
+void assignXmlField(float& field, const XmlText* value) {
+    field = value ? value->toFloat() : 0.0f;
+}
+
+void assignXmlField(uint8_t& field, const XmlText* value) {
+    field = value && value->toBool() ? 1 : 0;
+}
+
+XmlBinder::~XmlBinder() {
+    releaseAndClear(_root);
+    for (BaseObject* object : _retired) {
+        object->release();
+    }
+}
+
+void XmlBinder::addTable(const ElementDescriptor* rows, int32_t count) {
+    if (!rows || count <= 0) {
+        return;
+    }
+    static std::mutex mutex;
+    static std::map<std::pair<const ElementDescriptor*, int32_t>, NameIndex> built;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, made] = built.try_emplace({rows, count});
+    if (made) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (rows[i].name) {
+                entry->second.emplace(rows[i].name, &rows[i]); // a repeated name keeps its first row
+            }
+        }
+    }
+    _indexes.push_back(&entry->second); // map nodes stay where they are
+}
+
+const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
+    if (!name) {
+        return nullptr;
+    }
+    // The parser hands out one pointer per distinct name; a remembered pointer is checked by its text.
+    const size_t slot = (reinterpret_cast<uintptr_t>(name) >> 4) % kNameCacheSize;
+    const NameCacheEntry& cached = _nameCache[slot];
+    if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
+        return cached.descriptor;
+    }
+    for (const NameIndex* index : _indexes) {
+        auto found = index->find(std::string_view(name));
+        if (found != index->end()) {
+            _nameCache[slot] = {name, found->second};
+            return found->second;
+        }
+    }
+    return nullptr;
+}
+
+void XmlBinder::retire(BaseObject* object) {
+    if (object) {
+        _retired.push_back(object);
+    }
+}
+
+void XmlBinder::onStartDocument() {
+    retire(_root);
+    _root = nullptr;
+    _current = nullptr;
+    _depth = 0;
+    _descriptor = nullptr;
+    _stack.clear();
+    _descriptorStack.clear();
+}
+
+void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAttributes* attributes) {
+    if (!name) {
+        return;
+    }
+    _depth += 1;
+    const ElementDescriptor* d = findDescriptor(name);
+    if (!d) {
+        _descriptor = nullptr;
+        _stack.push_back(_current);
+        _descriptorStack.push_back(nullptr);
+        return;
+    }
+    BaseObject* object = d->factory ? d->factory() : nullptr;
+    switch (d->level) {
+    case kXmlRoot:
+        // A second root replaces the first, which stays alive: the open elements may still point at it.
+        retire(_root);
+        _root = object;
+        break;
+    case kXmlField:
+        if (object) {
+            retire(object); // no field holds an object
+        } else if (_current && d->field) {
+            d->field(_current, nullptr);
+        }
+        break;
+    case kXmlListElement:
+        if (!object || !_current || !d->list || !d->list(_current, object)) {
+            retire(object); // placed nowhere
+        }
+        break;
+    }
+    if (object && d->attributeCount > 0) {
+        bindAttributes(d, object, attributes);
+    }
+    BaseObject* next = object ? object : _current;
+    _stack.push_back(next);
+    _descriptorStack.push_back(d);
+    _current = next;
+    _descriptor = d;
+}
+
+void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, SaxAttributes* attributes) {
+    if (!attributes) {
+        return;
+    }
+    // Answers list attributes in table order, so the search starts after the row matched last; it still
+    // takes the first row of that name, as the names in a table are distinct.
+    int32_t next = 0;
+    for (int32_t i = 0; i < attributes->count(); ++i) {
+        const char* name = attributes->nameAt(i);
+        const char* value = attributes->utf8ValueAt(i);
+        if (!name || !value) {
+            continue;
+        }
+        for (int32_t step = 0; step < d->attributeCount; ++step) {
+            const int32_t k = (next + step) % d->attributeCount;
+            const AttributeDescriptor& row = d->attributes[k];
+            if (row.name && std::strcmp(row.name, name) == 0) {
+                next = k + 1;
+                if (row.field) {
+                    const XmlText text(value, std::strlen(value));
+                    row.field(object, &text);
+                }
+                break;
+            }
+        }
+    }
+}
+
+void XmlBinder::setText(const XmlText& text) {
+    if (_descriptor && _current && _descriptor->kind != kXmlObject && _descriptor->field) {
+        _descriptor->field(_current, &text);
+    }
+}
+
+void XmlBinder::onCharacters(BasicString* text) {
+    if (text) {
+        setText(XmlText(text));
+    }
+}
+
+void XmlBinder::onText(const char* utf8, size_t length) {
+    if (utf8) {
+        setText(XmlText(utf8, length));
+    }
+}
+
+void XmlBinder::onEndElement(const char*, const char* name) {
+    if (!name) {
+        return;
+    }
+    _depth -= 1;
+    if (!_stack.empty()) {
+        _stack.pop_back();
+        _descriptorStack.pop_back();
+    }
+    if (!_stack.empty()) {
+        _current = _stack.back();
+    }
+    // Text after a closed element belongs to the enclosing one, never to the element just closed.
+    _descriptor = _descriptorStack.empty() ? nullptr : _descriptorStack.back();
+}
+
+BaseObject* XmlBinder::takeRoot() {
+    BaseObject* root = _root;
+    _root = nullptr;
+    return root;
+}

@@ -1,0 +1,273 @@
+// Search, address and detail answers, and the routing of "/mm/" paths to their builders.
+#include "MapService.h"
+
+#include "Standin.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kivo::standin {
+namespace {
+
+constexpr const char* kXmlType = "application/xml; charset=utf-8";
+
+Answer xmlAnswer(std::string body) {
+    return {200, kXmlType, std::move(body), {}};
+}
+
+// The category a place search asks for: its code, a theme code, or the category keyword itself.
+std::string categoryOf(const ServiceParams& params) {
+    const std::string nil = param(params, "nil_wmmap"), q = param(params, "q");
+    if (!nil.empty() && nil != "pagemore" && nil != "bus" && nil != "subway") {
+        return nil;
+    }
+    static const std::pair<const char*, const char*> kKeywords[] = {{"mtheme_02_28", "movieExhibition"},
+                                                                    {"mtheme_02_27", "accommodation"},
+                                                                    {"mtheme_03_34", "gasstation"},
+                                                                    {"맛집", "restaurant"},
+                                                                    {"은행", "bank"},
+                                                                    {"약국", "pharmacy"},
+                                                                    {"카페", "cafe"},
+                                                                    {"주차장", "parkinglot"},
+                                                                    {"영화 전시", "movieExhibition"},
+                                                                    {"숙박 펜션", "accommodation"},
+                                                                    {"주유소", "gasstation"}};
+    for (const auto& [keyword, code] : kKeywords) {
+        if (q == keyword) {
+            return code;
+        }
+    }
+    return "";
+}
+
+struct Bounds {
+    bool given = false;
+    MapPoint min, max; // wcong
+    bool contains(MapPoint p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+Bounds boundsOf(const ServiceParams& params) {
+    Bounds b;
+    b.given = params.count("minX") && params.count("maxX") && params.count("minY") && params.count("maxY");
+    b.min = toWcong({numberParam(params, "minX", 0), numberParam(params, "minY", 0)});
+    b.max = toWcong({numberParam(params, "maxX", 0), numberParam(params, "maxY", 0)});
+    return b;
+}
+
+struct Hit {
+    std::string xml; // the <item> element
+    MapPoint at;
+    bool address = false;
+};
+
+std::string position(MapPoint wcong) {
+    const MapPoint c = toCong(wcong);
+    return "<x>" + coordText(c.x) + "</x><y>" + coordText(c.y) + "</y>";
+}
+
+std::string inViewOf(bool inside) {
+    return std::string("<inView>") + (inside ? "true" : "false") + "</inView>";
+}
+
+const char* busTypeOfStop(const ServiceWorld& world, const BusStop& stop) {
+    const BusLine* line = stop.lines.empty() ? nullptr : world.busLine(stop.lines.front());
+    return line ? line->busType.c_str() : "";
+}
+
+// One page of hits, nearest first, with the counts of the whole answer.
+std::string pageOf(std::vector<Hit>& hits, MapPoint centre, const ServiceParams& params,
+                   std::string& counts) {
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        return distance(a.at, centre) < distance(b.at, centre);
+    });
+    const int page = std::max(1, static_cast<int>(numberParam(params, "pageNo", 1)));
+    const int size = std::clamp(static_cast<int>(numberParam(params, "result", 15)), 1, 50);
+    int addresses = 0;
+    for (const Hit& h : hits) {
+        addresses += h.address ? 1 : 0;
+    }
+    counts = xmlElement("totalCount", std::to_string(hits.size()));
+    counts += xmlElement("addressTotalCount", std::to_string(addresses));
+    counts += xmlElement("placeTotalCount", std::to_string(hits.size() - addresses));
+    std::string items;
+    const std::size_t first = static_cast<std::size_t>(page - 1) * size;
+    for (std::size_t i = first; i < hits.size() && i < first + static_cast<std::size_t>(size); ++i) {
+        items += hits[i].xml;
+    }
+    return items;
+}
+
+const XmlDocument searchMisplacing{"",
+                                   "",
+                                   "",
+                                   "<name>misplaced</name><x>1</x><id>root-id</id>",
+                                   "<totalCount>999</totalCount><item type=\"place\"><id>nested</id></item>",
+                                   "item"};
+
+} // namespace
+
+std::string param(const ServiceParams& params, const std::string& name) {
+    auto found = params.find(name);
+    return found != params.end() ? found->second : std::string();
+}
+
+double numberParam(const ServiceParams& params, const std::string& name, double fallback) {
+    const std::string text = param(params, name);
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) ? v : fallback;
+}
+
+std::string coordText(double v) {
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(text, end) : "0";
+}
+
+Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& f) {
+    const std::string type = param(params, "type"), q = param(params, "q");
+    const MapPoint centre = toWcong({numberParam(params, "x", 0), numberParam(params, "y", 0)});
+    const Bounds bounds = boundsOf(params);
+    auto inView = [&](MapPoint p) { return bounds.given ? bounds.contains(p) : distance(p, centre) < 2500; };
+    std::vector<Hit> hits;
+    XmlDocument doc = searchMisplacing;
+    doc.root = "result";
+    if (type == "bus") {
+        for (const BusStop& s : world.busStops) {
+            hits.push_back({"<item type=\"bus\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) +
+                                "</name>" + position(s.at) + xmlElement("address", s.address) +
+                                inViewOf(inView(s.at)) + xmlElement("busType", busTypeOfStop(world, s)) +
+                                "</item>",
+                            s.at});
+        }
+    } else if (type == "subway") {
+        for (const SubwayStation& s : world.stations) {
+            hits.push_back(
+                {"<item type=\"subway\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) +
+                     "</name>" + position(s.at) + xmlElement("address", s.address) + inViewOf(inView(s.at)) +
+                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) + "</item>",
+                 s.at});
+        }
+    } else {
+        const std::string category = type == "place" ? categoryOf(params) : "";
+        for (const Place& p : world.places) {
+            const bool match = !category.empty() ? p.category == category
+                                                 : !q.empty() && (p.name.find(q) != std::string::npos ||
+                                                                  p.address.find(q) != std::string::npos);
+            if (!match || (type == "place" && bounds.given && !bounds.contains(p.at))) {
+                continue;
+            }
+            hits.push_back({"<item type=\"place\"><id>" + xmlId(f, p.id) + "</id><name>" +
+                                xmlName(f, p.name) + "</name>" + position(p.at) + "<address>" +
+                                xmlName(f, p.address) + "</address>" + xmlElement("phone", p.phone) +
+                                xmlElement("categoryName1", p.category) + inViewOf(inView(p.at)) + "</item>",
+                            p.at});
+        }
+        for (std::size_t i = 0; category.empty() && !q.empty() && i < world.addresses.size(); ++i) {
+            const StreetAddress& a = world.addresses[i];
+            if (a.text.find(q) != std::string::npos) {
+                hits.push_back({"<item type=\"address\"><id>" + xmlId(f, "A" + std::to_string(i + 1)) +
+                                    "</id><name>" + xmlName(f, a.text) + "</name>" + position(a.at) +
+                                    inViewOf(inView(a.at)) + "</item>",
+                                a.at, true});
+            }
+        }
+    }
+    std::string counts;
+    const std::string items = pageOf(hits, centre, params, counts);
+    doc.children = counts + xmlElement("query", q) + xmlElement("pageNo", param(params, "pageNo")) + items;
+    if (type == "bus" || type == "subway") {
+        doc.children = xmlElement("totalCount", std::to_string(hits.size())) + items;
+    }
+    return xmlAnswer(writeDocument(f, doc));
+}
+
+Answer addressAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& f) {
+    const MapPoint at = toWcong({numberParam(params, "pointX", 0), numberParam(params, "pointY", 0)});
+    const StreetAddress* nearest = nullptr;
+    for (const StreetAddress& a : world.addresses) {
+        if (!nearest || distance(a.at, at) < distance(nearest->at, at)) {
+            nearest = &a;
+        }
+    }
+    // Outside the world's streets there is no address.
+    const bool near = nearest && distance(nearest->at, at) < 3000;
+    return xmlAnswer(writeDocument(f, {"result", "", near ? xmlName(f, nearest->text) : "", "", "", ""}));
+}
+
+Answer busStopDetailAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& f) {
+    const BusStop* stop = world.busStop(param(params, "busStopId"));
+    XmlDocument doc = searchMisplacing;
+    doc.root = "result";
+    if (!stop) {
+        doc.children = xmlElement("totalCount", "0");
+        return xmlAnswer(writeDocument(f, doc));
+    }
+    std::string items;
+    for (const std::string& id : stop->lines) {
+        if (const BusLine* line = world.busLine(id)) {
+            items += "<item type=\"bus\"><id>" + xmlId(f, line->id) + "</id><name>" + xmlName(f, line->name) +
+                     "</name>" + position(stop->at) + xmlElement("busType", line->busType) + "</item>";
+        }
+    }
+    doc.children = xmlElement("totalCount", std::to_string(stop->lines.size())) + "<busStopName>" +
+                   xmlName(f, stop->name) + "</busStopName>" + items;
+    return xmlAnswer(writeDocument(f, doc));
+}
+
+Answer subwayDetailAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& f) {
+    const SubwayStation* s = world.station(param(params, "subwayStationId"));
+    XmlDocument doc = searchMisplacing;
+    doc.root = "result";
+    if (!s) {
+        doc.children = xmlElement("totalCount", "0");
+        return xmlAnswer(writeDocument(f, doc));
+    }
+    const SubwayStation* previous = world.station(s->previous);
+    const SubwayStation* next = world.station(s->next);
+    doc.children = xmlElement("totalCount", "1") + "<item type=\"subway\"><id>" + xmlId(f, s->id) +
+                   "</id><name>" + xmlName(f, s->name) + "</name>" + position(s->at) +
+                   xmlElement("address", s->address) + xmlElement("typeName", s->typeName) +
+                   xmlElement("typeCode", s->typeCode) +
+                   xmlElement("isTransfer", s->transfer ? "true" : "false") +
+                   xmlElement("previousStationName", previous ? previous->name : "") +
+                   xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
+                   xmlId(f, s->previous) + "</previousStationId><nextStationId>" + xmlId(f, s->next) +
+                   "</nextStationId>" + xmlElement("phone", "1544-7788") + "</item>";
+    return xmlAnswer(writeDocument(f, doc));
+}
+
+Answer answerMapService(const ServiceWorld& world, std::string_view path, const ServiceParams& params,
+                        const XmlFaults& faults) {
+    using Builder = Answer (*)(const ServiceWorld&, const ServiceParams&, const XmlFaults&);
+    static const std::pair<std::string_view, Builder> kEndpoints[] = {
+        {"/search/poi.xml", searchAnswer},
+        {"/search/getAddress.xml", addressAnswer},
+        {"/route/car.xml", carRouteAnswer},
+        {"/route/transit.xml", transitRouteAnswer},
+        {"/streetView/info.xml", panoramaInfoAnswer},
+        {"/streetView/area.xml", panoramaAreaAnswer},
+        {"/streetView/streets.xml", panoramaStreetsAnswer},
+        {"/bus/busStopDetail.xml", busStopDetailAnswer},
+        {"/subway/subwayDetail.xml", subwayDetailAnswer},
+    };
+    for (const auto& [endpoint, builder] : kEndpoints) {
+        if (path == endpoint) {
+            return builder(world, params, faults);
+        }
+    }
+    return Answer::text(404, "no such map-service endpoint\n");
+}
+
+void addMapServiceRoutes(Standin& standin, const ServiceWorld& world) {
+    standin.addRoute("/mm",
+                     [&world](const httplib::Request& req, std::string_view rest, const FaultSet& faults) {
+                         const ServiceParams params(req.params.begin(), req.params.end());
+                         return answerMapService(world, rest, params, XmlFaults::from(faults));
+                     });
+}
+
+} // namespace kivo::standin
