@@ -91,8 +91,10 @@ TEST_F(ImageUtilTest, BitmapModesInOwnSizeAndStretched) {
         uint32_t want[4];
     } cases[] = {
         {false, false, {kRed, kMagenta, kGreen, kBlue}},
-        {false, true, {blend(kRed, grey, 100), blend(kMagenta, grey, 100), blend(kGreen, grey, 100),
-                       blend(kBlue, grey, 100)}},
+        {false,
+         true,
+         {blend(kRed, grey, 100), blend(kMagenta, grey, 100), blend(kGreen, grey, 100),
+          blend(kBlue, grey, 100)}},
         {true, false, {kRed, grey, kGreen, kBlue}},
         {true, true, {blend(kRed, grey, 100), grey, blend(kGreen, grey, 100), blend(kBlue, grey, 100)}},
     };
@@ -165,7 +167,8 @@ TEST_F(ImageUtilTest, PngKeepsItsAlphaAndBlendsWithConstantAlpha) {
     ImageUtil::drawPngCell(canvas.dc, cell.get());
     EXPECT_EQ(canvas.at(1, 1), grey);
     EXPECT_TRUE(near(canvas.at(3, 1), blend(kRed, grey, 60))) << std::hex << canvas.at(3, 1);
-    EXPECT_TRUE(near(canvas.at(2, 1), blend(blend(kRed, grey, 128), grey, 60))) << std::hex << canvas.at(2, 1);
+    EXPECT_TRUE(near(canvas.at(2, 1), blend(blend(kRed, grey, 128), grey, 60)))
+        << std::hex << canvas.at(2, 1);
 }
 
 TEST_F(ImageUtilTest, NullCellsAreReportedAndSkipped) {

@@ -94,7 +94,7 @@ public:
     virtual ~TableItem() = default;
 
     void addImageCell(ItemImageBMP* cell, int x, int y); // takes the cell
-    void setCodes(const std::vector<int>& list);          // an empty list keeps the codes
+    void setCodes(const std::vector<int>& list);         // an empty list keeps the codes
     ItemText* textCell(size_t index) const;
     ItemImageBMP* imageCell(size_t index) const;
 

@@ -138,41 +138,75 @@ void TableViewRows::drawImageCell(HDC dc, ItemImageBMP* cell) {
 
 int transitInlineIconId(int code) {
     switch (code) {
-    case 101: return 261;
-    case 102: return 262;
-    case 103: return 263;
-    case 104: return 264;
-    case 105: return 252;
-    case 106: return 250;
-    case 107: return 254;
-    case 108: return 255;
-    case 109: return 256;
-    case 110: return 251;
-    case 61101: return 463;
-    case 61102: return 464;
-    case 61103: return 465;
-    case 61104: return 466;
-    case 61105: return 467;
-    case 61106: return 468;
-    case 61107: return 469;
-    case 61108: return 470;
-    case 61109: return 664;
-    case 61151: return 473;
-    case 61152: return 472;
-    case 61153: return 471;
-    case 61154: return 462;
+    case 101:
+        return 261;
+    case 102:
+        return 262;
+    case 103:
+        return 263;
+    case 104:
+        return 264;
+    case 105:
+        return 252;
+    case 106:
+        return 250;
+    case 107:
+        return 254;
+    case 108:
+        return 255;
+    case 109:
+        return 256;
+    case 110:
+        return 251;
+    case 61101:
+        return 463;
+    case 61102:
+        return 464;
+    case 61103:
+        return 465;
+    case 61104:
+        return 466;
+    case 61105:
+        return 467;
+    case 61106:
+        return 468;
+    case 61107:
+        return 469;
+    case 61108:
+        return 470;
+    case 61109:
+        return 664;
+    case 61151:
+        return 473;
+    case 61152:
+        return 472;
+    case 61153:
+        return 471;
+    case 61154:
+        return 462;
     case 61155:
-    case 61156: return 464;
-    case 61157: return 380;
-    case 62101: return 629;
-    case 62102: return 464;
-    case 62103: return 630;
-    case 62201: return 629;
-    case 62202: return 464;
-    case 62401: return 636;
-    case 62402: return 465;
-    case 62501: return 636;
-    default: return 463;
+    case 61156:
+        return 464;
+    case 61157:
+        return 380;
+    case 62101:
+        return 629;
+    case 62102:
+        return 464;
+    case 62103:
+        return 630;
+    case 62201:
+        return 629;
+    case 62202:
+        return 464;
+    case 62401:
+        return 636;
+    case 62402:
+        return 465;
+    case 62501:
+        return 636;
+    default:
+        return 463;
     }
 }
 
@@ -181,30 +215,49 @@ int transitTypeIconId(int code) {
         return 206 + (code - 101);
     }
     switch (code) {
-    case 61101: return 216;
+    case 61101:
+        return 216;
     case 61102:
     case 61155:
     case 61156:
     case 62102:
-    case 62202: return 217;
-    case 61103: return 218;
-    case 61104: return 219;
-    case 61105: return 220;
-    case 61106: return 221;
-    case 61107: return 222;
-    case 61108: return 223;
-    case 61109: return 666;
-    case 61151: return 225;
-    case 61152: return 224;
-    case 61153: return 227;
-    case 61154: return 226;
-    case 61157: return 665;
-    case 62101: return 229;
-    case 62103: return 230;
-    case 62201: return 231;
+    case 62202:
+        return 217;
+    case 61103:
+        return 218;
+    case 61104:
+        return 219;
+    case 61105:
+        return 220;
+    case 61106:
+        return 221;
+    case 61107:
+        return 222;
+    case 61108:
+        return 223;
+    case 61109:
+        return 666;
+    case 61151:
+        return 225;
+    case 61152:
+        return 224;
+    case 61153:
+        return 227;
+    case 61154:
+        return 226;
+    case 61157:
+        return 665;
+    case 62101:
+        return 229;
+    case 62103:
+        return 230;
+    case 62201:
+        return 231;
     case 62401:
     case 62402:
-    case 62501: return 228;
-    default: return 463;
+    case 62501:
+        return 228;
+    default:
+        return 463;
     }
 }

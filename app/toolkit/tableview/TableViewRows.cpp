@@ -338,8 +338,8 @@ TableItem* TableViewRows::addTransitSummaryItem(const std::wstring& summary, con
         if (_icons.count(code)) {
             continue;
         }
-        if (ItemImageBMP* icon = ImageUtil::loadImage(_instance, (UINT)transitInlineIconId(code), 0, 0,
-                                                      ImageUtil::kPng)) {
+        if (ItemImageBMP* icon =
+                ImageUtil::loadImage(_instance, (UINT)transitInlineIconId(code), 0, 0, ImageUtil::kPng)) {
             _icons[code].reset(icon);
         }
     }

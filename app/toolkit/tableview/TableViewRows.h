@@ -60,7 +60,8 @@ public:
                                      const std::wstring& note, void* userData);
 
     // The one path by which text cells are made.
-    void addTextCell(int key, TableItem* item, const std::wstring& text, COLORREF color, COLORREF pressedColor);
+    void addTextCell(int key, TableItem* item, const std::wstring& text, COLORREF color,
+                     COLORREF pressedColor);
 
     // The text of buffer that fits right - left pixels in the DC's font, shortened in place with U+2026.
     std::wstring& fitTextToWidth(HDC dc, std::wstring& buffer, int left, int top, int right);
