@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     standin.setVerbose(verbose);
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
+    kivo::standin::addPageRoutes(standin, dataFolder);
 
     const int bound = standin.bind(port);
     if (bound < 0) {
