@@ -11,13 +11,20 @@ bool isWebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
+} // namespace
+
 // The whole body of a 2xx answer, within the size limit.
-bool fetch(const std::string& url, const std::atomic<bool>& stopping, std::string& body) {
+bool Fetcher::fetch(const std::string& url, const std::atomic<bool>& stopping, Job& job, std::string& body) {
     if (!isWebAddress(url)) {
         return false;
     }
     HINTERNET session = InternetOpenW(L"KivoHtmlView", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (!session) {
+        return false;
+    }
+    job.session = session;
+    if (stopping) {
+        job.close();
         return false;
     }
     DWORD timeout = 15000;
@@ -50,20 +57,25 @@ bool fetch(const std::string& url, const std::atomic<bool>& stopping, std::strin
         }
         InternetCloseHandle(request);
     }
-    InternetCloseHandle(session);
+    job.close();
     if (!ok) {
         body.clear();
     }
     return ok;
 }
 
-} // namespace
+void Fetcher::Job::close() {
+    if (void* s = session.exchange(nullptr)) {
+        InternetCloseHandle((HINTERNET)s);
+    }
+}
 
 Fetcher::Fetcher(HWND view, UINT wakeMessage)
     : _view(view), _wake(wakeMessage), _shared(std::make_shared<Shared>()) {}
 
 Fetcher::~Fetcher() {
     _shared->stopping = true;
+    abortAll();
     for (Worker& w : _workers) {
         if (w.thread.joinable()) {
             w.thread.join();
@@ -71,9 +83,15 @@ Fetcher::~Fetcher() {
     }
 }
 
+void Fetcher::abortAll() {
+    for (Worker& w : _workers) {
+        w.job->close();
+    }
+}
+
 void Fetcher::prune() {
     for (auto it = _workers.begin(); it != _workers.end();) {
-        if (*it->finished) {
+        if (it->job->finished) {
             it->thread.join();
             it = _workers.erase(it);
         } else {
@@ -84,25 +102,25 @@ void Fetcher::prune() {
 
 void Fetcher::start(FetchResult::Kind kind, uint64_t generation, const std::string& url) {
     prune();
-    FetchResult job;
-    job.kind = kind;
-    job.generation = generation;
-    job.url = url;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    _workers.push_back(Worker{std::thread(run, _shared, _view, _wake, std::move(job), finished), finished});
+    FetchResult result;
+    result.kind = kind;
+    result.generation = generation;
+    result.url = url;
+    auto job = std::make_shared<Job>();
+    _workers.push_back(Worker{std::thread(run, _shared, _view, _wake, std::move(result), job), job});
 }
 
-void Fetcher::run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult job,
-                  std::shared_ptr<std::atomic<bool>> finished) {
-    job.ok = fetch(job.url, shared->stopping, job.body);
+void Fetcher::run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult result,
+                  std::shared_ptr<Job> job) {
+    result.ok = fetch(result.url, shared->stopping, *job, result.body);
     {
         std::lock_guard<std::mutex> lock(shared->mu);
-        shared->done.push_back(std::move(job));
+        shared->done.push_back(std::move(result));
     }
     if (!shared->stopping) {
         PostMessageW(view, wake, 0, 0);
     }
-    *finished = true;
+    job->finished = true;
 }
 
 std::vector<FetchResult> Fetcher::take() {

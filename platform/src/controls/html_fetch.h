@@ -27,7 +27,9 @@ struct FetchResult {
 class Fetcher {
 public:
     Fetcher(HWND view, UINT wakeMessage);
-    ~Fetcher(); // stops and waits for the workers
+    ~Fetcher(); // aborts the transfers and waits for the workers
+    // Cuts every transfer in progress; their results still come, as failures.
+    void abortAll();
     Fetcher(const Fetcher&) = delete;
     Fetcher& operator=(const Fetcher&) = delete;
 
@@ -40,12 +42,20 @@ private:
         std::deque<FetchResult> done;
         std::atomic<bool> stopping{false};
     };
+    // What the view and a worker share of one transfer: closing its session from the view's thread makes
+    // the worker's call in progress fail at once. Whoever takes the handle first closes it.
+    struct Job {
+        std::atomic<void*> session{nullptr};
+        std::atomic<bool> finished{false};
+        void close();
+    };
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<Job> job;
     };
-    static void run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult job,
-                    std::shared_ptr<std::atomic<bool>> finished);
+    static void run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult result,
+                    std::shared_ptr<Job> job);
+    static bool fetch(const std::string& url, const std::atomic<bool>& stopping, Job& job, std::string& body);
     void prune();
 
     HWND _view;

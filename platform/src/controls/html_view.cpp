@@ -37,6 +37,7 @@ public:
     }
 
     void navigate(const std::string& url) {
+        _fetcher.abortAll(); // the previous page and its images are not wanted any more
         ++_generation;
         _pendingImages = 0;
         _completed = false;
@@ -52,6 +53,7 @@ public:
     }
 
     void stop() {
+        _fetcher.abortAll();
         ++_generation; // whatever is still on its way belongs to no navigation now
         _loading = false;
         _pendingImages = 0;

@@ -167,4 +167,19 @@ TEST_F(HtmlView, StopAndANewNavigationDropTheOldPage) {
     testui::pump();
 }
 
+TEST_F(HtmlView, AHangingServerHoldsNeitherTheNextPageNorTheWindowsEnd) {
+    navigate(url("/pages/index.html?fault=hang:30000"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    navigate(url("/pages/second.html"));
+    ASSERT_TRUE(waitForCompletions(1));
+    EXPECT_EQ(completions[0].target, url("/pages/second.html"));
+
+    navigate(url("/pages/index.html?fault=hang:30000"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    DestroyWindow(view);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(completions.size(), 1u);
+}
+
 } // namespace
