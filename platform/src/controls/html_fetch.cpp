@@ -1,5 +1,7 @@
 #include "html_fetch.h"
 
+#include <algorithm>
+
 #include "platform/inet.h"
 #include "platform/text.h"
 
@@ -13,8 +15,79 @@ bool isWebAddress(const std::string& url) {
 
 } // namespace
 
+Fetcher::Fetcher(HWND view, UINT wakeMessage) : _view(view), _wake(wakeMessage) {}
+
+Fetcher::~Fetcher() {
+    {
+        std::lock_guard<std::mutex> lock(_mu);
+        _stopping = true;
+    }
+    abortAll();
+    _wakeWorkers.notify_all();
+    for (std::thread& t : _workers) {
+        t.join();
+    }
+}
+
+void Fetcher::start(FetchResult::Kind kind, uint64_t generation, const std::string& url) {
+    std::lock_guard<std::mutex> lock(_mu);
+    FetchResult job;
+    job.kind = kind;
+    job.generation = generation;
+    job.url = url;
+    _queue.push_back(std::move(job));
+    if (_workers.size() < kFetchWorkers) {
+        _workers.emplace_back([this] { work(); });
+    }
+    _wakeWorkers.notify_one();
+}
+
+void Fetcher::abortAll() {
+    std::lock_guard<std::mutex> lock(_mu);
+    _queue.clear();
+    // Closing a session from here makes the worker's call in progress on it fail at once.
+    for (Slot& slot : _sessions) {
+        if (slot.session) {
+            InternetCloseHandle((HINTERNET)slot.session);
+            slot.session = nullptr;
+        }
+    }
+}
+
+std::vector<FetchResult> Fetcher::take() {
+    std::lock_guard<std::mutex> lock(_mu);
+    std::vector<FetchResult> out(std::make_move_iterator(_done.begin()),
+                                 std::make_move_iterator(_done.end()));
+    _done.clear();
+    return out;
+}
+
+void Fetcher::work() {
+    for (;;) {
+        FetchResult job;
+        {
+            std::unique_lock<std::mutex> lock(_mu);
+            _wakeWorkers.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping) {
+                return;
+            }
+            job = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        job.ok = fetch(job.url, job.body);
+        {
+            std::lock_guard<std::mutex> lock(_mu);
+            if (_stopping) {
+                return;
+            }
+            _done.push_back(std::move(job));
+        }
+        PostMessageW(_view, _wake, 0, 0);
+    }
+}
+
 // The whole body of a 2xx answer, within the size limit.
-bool Fetcher::fetch(const std::string& url, const std::atomic<bool>& stopping, Job& job, std::string& body) {
+bool Fetcher::fetch(const std::string& url, std::string& body) {
     if (!isWebAddress(url)) {
         return false;
     }
@@ -22,14 +95,18 @@ bool Fetcher::fetch(const std::string& url, const std::atomic<bool>& stopping, J
     if (!session) {
         return false;
     }
-    job.session = session;
-    if (stopping) {
-        job.close();
-        return false;
-    }
     DWORD timeout = 15000;
     InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    std::list<Slot>::iterator slot;
+    {
+        std::lock_guard<std::mutex> lock(_mu);
+        if (_stopping) {
+            InternetCloseHandle(session);
+            return false;
+        }
+        slot = _sessions.insert(_sessions.end(), Slot{session});
+    }
     bool ok = false;
     const std::wstring wide = fromUtf8(url);
     if (HINTERNET request = InternetOpenUrlW(session, wide.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0)) {
@@ -41,7 +118,7 @@ bool Fetcher::fetch(const std::string& url, const std::atomic<bool>& stopping, J
             char buffer[8192];
             for (;;) {
                 DWORD read = 0;
-                if (stopping || !InternetReadFile(request, buffer, sizeof buffer, &read)) {
+                if (!InternetReadFile(request, buffer, sizeof buffer, &read)) {
                     ok = false;
                     break;
                 }
@@ -57,78 +134,17 @@ bool Fetcher::fetch(const std::string& url, const std::atomic<bool>& stopping, J
         }
         InternetCloseHandle(request);
     }
-    job.close();
+    {
+        std::lock_guard<std::mutex> lock(_mu);
+        if (slot->session) {
+            InternetCloseHandle((HINTERNET)slot->session);
+        }
+        _sessions.erase(slot);
+    }
     if (!ok) {
         body.clear();
     }
     return ok;
-}
-
-void Fetcher::Job::close() {
-    if (void* s = session.exchange(nullptr)) {
-        InternetCloseHandle((HINTERNET)s);
-    }
-}
-
-Fetcher::Fetcher(HWND view, UINT wakeMessage)
-    : _view(view), _wake(wakeMessage), _shared(std::make_shared<Shared>()) {}
-
-Fetcher::~Fetcher() {
-    _shared->stopping = true;
-    abortAll();
-    for (Worker& w : _workers) {
-        if (w.thread.joinable()) {
-            w.thread.join();
-        }
-    }
-}
-
-void Fetcher::abortAll() {
-    for (Worker& w : _workers) {
-        w.job->close();
-    }
-}
-
-void Fetcher::prune() {
-    for (auto it = _workers.begin(); it != _workers.end();) {
-        if (it->job->finished) {
-            it->thread.join();
-            it = _workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void Fetcher::start(FetchResult::Kind kind, uint64_t generation, const std::string& url) {
-    prune();
-    FetchResult result;
-    result.kind = kind;
-    result.generation = generation;
-    result.url = url;
-    auto job = std::make_shared<Job>();
-    _workers.push_back(Worker{std::thread(run, _shared, _view, _wake, std::move(result), job), job});
-}
-
-void Fetcher::run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult result,
-                  std::shared_ptr<Job> job) {
-    result.ok = fetch(result.url, shared->stopping, *job, result.body);
-    {
-        std::lock_guard<std::mutex> lock(shared->mu);
-        shared->done.push_back(std::move(result));
-    }
-    if (!shared->stopping) {
-        PostMessageW(view, wake, 0, 0);
-    }
-    job->finished = true;
-}
-
-std::vector<FetchResult> Fetcher::take() {
-    std::lock_guard<std::mutex> lock(_shared->mu);
-    std::vector<FetchResult> out(std::make_move_iterator(_shared->done.begin()),
-                                 std::make_move_iterator(_shared->done.end()));
-    _shared->done.clear();
-    return out;
 }
 
 } // namespace platform::controls

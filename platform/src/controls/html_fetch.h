@@ -1,11 +1,13 @@
-// Fetching the HTML view's pages and images on worker threads through the layer's internet functions.
-// Results wait in a queue that the view drains when it is woken; nothing of the view is touched on the
-// workers, and a view that is gone only leaves results nobody reads.
+// Fetching the HTML view's pages and images through the layer's internet functions, on a few worker
+// threads of the view's own. Results wait in a queue that the view drains when it is woken; nothing of the
+// view is touched on the workers.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,44 +29,36 @@ struct FetchResult {
 class Fetcher {
 public:
     Fetcher(HWND view, UINT wakeMessage);
-    ~Fetcher(); // aborts the transfers and waits for the workers
-    // Cuts every transfer in progress; their results still come, as failures.
-    void abortAll();
+    ~Fetcher(); // cuts the transfers and waits for the workers
     Fetcher(const Fetcher&) = delete;
     Fetcher& operator=(const Fetcher&) = delete;
 
     void start(FetchResult::Kind kind, uint64_t generation, const std::string& url);
+    // Forgets what has not started and cuts every transfer in progress (those report failures).
+    void abortAll();
     std::vector<FetchResult> take();
 
 private:
-    struct Shared {
-        std::mutex mu;
-        std::deque<FetchResult> done;
-        std::atomic<bool> stopping{false};
-    };
-    // What the view and a worker share of one transfer: closing its session from the view's thread makes
-    // the worker's call in progress fail at once. Whoever takes the handle first closes it.
-    struct Job {
-        std::atomic<void*> session{nullptr};
-        std::atomic<bool> finished{false};
-        void close();
-    };
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<Job> job;
-    };
-    static void run(std::shared_ptr<Shared> shared, HWND view, UINT wake, FetchResult result,
-                    std::shared_ptr<Job> job);
-    static bool fetch(const std::string& url, const std::atomic<bool>& stopping, Job& job, std::string& body);
-    void prune();
+    void work();
+    bool fetch(const std::string& url, std::string& body);
 
     HWND _view;
     UINT _wake;
-    std::shared_ptr<Shared> _shared;
-    std::vector<Worker> _workers;
+    std::mutex _mu;
+    std::condition_variable _wakeWorkers;
+    std::deque<FetchResult> _queue;
+    std::deque<FetchResult> _done;
+    // The sessions of the transfers in progress; a slot is emptied by whoever closes its session first.
+    struct Slot {
+        void* session;
+    };
+    std::list<Slot> _sessions;
+    bool _stopping = false;
+    std::vector<std::thread> _workers;
 };
 
-// Pages and images larger than this are not loaded.
+// At most this many transfers at once; pages and images larger than the limit are not loaded.
+constexpr size_t kFetchWorkers = 4;
 constexpr size_t kMaxFetchBytes = 4 * 1024 * 1024;
 
 } // namespace platform::controls

@@ -21,6 +21,7 @@ constexpr UINT kWake = WM_USER + 0x7F0;     // results are waiting
 constexpr UINT kComplete = WM_USER + 0x7F1; // tell the parent, on a later turn
 constexpr int kTapSlop = 8;                 // a press that moves further scrolls instead of tapping
 constexpr int kMaxImageSide = 2048;
+constexpr size_t kMaxImagesPerPage = 100; // a page cannot make the view hold more than this
 
 class HtmlView {
 public:
@@ -183,6 +184,9 @@ private:
         if (_requestedIn != _generation) {
             _requested.clear();
             _requestedIn = _generation;
+        }
+        if (_requested.size() >= kMaxImagesPerPage) {
+            return;
         }
         _requested.insert(url);
         ++_pendingImages;
