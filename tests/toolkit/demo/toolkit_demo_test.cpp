@@ -1,7 +1,14 @@
 // The toolkit's drawing on one screen with the program's own images: status rows and a tagged row of the
-// table view with a transit icon, and push buttons, fills and a frame of the drawing kit.
+// table view with a transit icon, push buttons, fills and a frame of the drawing kit, and an HTML view
+// showing a page of the stand-in.
+#include <chrono>
+#include <thread>
+
 #include "GdiKit.h"
+#include "HtmlViewChild.h"
 #include "platform/classlib.h"
+#include "platform/controls.h"
+#include "standin/StandinProcess.h"
 #include "tableview/ImageUtil.h"
 #include "tableview/TableViewRows.h"
 #include "ui_harness.h"
@@ -97,6 +104,22 @@ TEST_F(ToolkitDemo, RowsButtonsAndFrames) {
     RECT icon{392, by, 0, 0};
     drawPngInRect(dc, icon, 482);
     ReleaseDC(window, dc);
+
+    // A page of the stand-in in the HTML view below.
+    kivo::standin::harness::StandinProcess standin;
+    ASSERT_TRUE(standin.start());
+    ASSERT_TRUE(InitHTMLControl(module));
+    HtmlViewChild html;
+    const int hy = by + 80;
+    ASSERT_NE(html.create(window, 0, hy, 480, 800 - hy, WS_CHILD | WS_VISIBLE), nullptr);
+    const std::wstring page = L"http://127.0.0.1:" + std::to_wstring(standin.port()) + L"/pages/index.html";
+    html.navigate(page.c_str());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (spy->count(window, WM_NOTIFY) == 0 && std::chrono::steady_clock::now() < end) {
+        testui::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(spy->count(window, WM_NOTIFY), 1);
 
     const std::string path = testui::saveScreen("toolkit_demo.png");
     SCOPED_TRACE(path);
