@@ -167,6 +167,33 @@ TEST_F(HtmlView, StopAndANewNavigationDropTheOldPage) {
     testui::pump();
 }
 
+TEST_F(HtmlView, DraggingScrollsWithoutFollowingLinks) {
+    navigate(url("/pages/long.html"));
+    ASSERT_TRUE(waitForCompletions(1));
+    // Lines of 60 pixels from the view's top (y 100): the link line, then stripes on every second line.
+    const uint32_t stripe = kivo::standin::kLongPageStripe;
+    EXPECT_EQ(testui::pixel(400, 100 + 60 + 30), 0xFFFFFFu);
+    EXPECT_EQ(testui::pixel(400, 100 + 120 + 30), stripe);
+    // Drag up by 90 pixels, starting on the link: the page moves, the link is not followed.
+    testui::drag(20, 120, 20, 30 + 0, 200);
+    testui::pump();
+    EXPECT_EQ(testui::pixel(400, 100 + 120 + 30 - 90), stripe);
+    EXPECT_EQ(testui::pixel(400, 100 + 60 + 30 - 90 + 60 * 2), 0xFFFFFFu);
+    // Past the end it stops at the page's bottom; back past the top at its top.
+    testui::drag(20, 650, 20, 110, 200);
+    testui::drag(20, 650, 20, 110, 200);
+    testui::drag(20, 650, 20, 110, 200);
+    testui::drag(20, 650, 20, 110, 200);
+    EXPECT_EQ(testui::pixel(400, 670), stripe); // the last line, odd and so striped, ends the view
+    EXPECT_EQ(testui::pixel(400, 610), 0xFFFFFFu);
+    testui::drag(20, 110, 20, 690, 200);
+    testui::drag(20, 110, 20, 690, 200);
+    testui::drag(20, 110, 20, 690, 200);
+    testui::drag(20, 110, 20, 690, 200);
+    EXPECT_EQ(testui::pixel(400, 100 + 120 + 30), stripe);
+    EXPECT_TRUE(waitForCompletions(1, 200)); // no navigation happened
+}
+
 TEST_F(HtmlView, AHangingServerHoldsNeitherTheNextPageNorTheWindowsEnd) {
     navigate(url("/pages/index.html?fault=hang:30000"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

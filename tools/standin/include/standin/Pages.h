@@ -10,6 +10,8 @@ namespace kivo::standin {
 constexpr std::uint8_t kPageSquareRed = 0x20;
 constexpr std::uint8_t kPageSquareGreen = 0x90;
 constexpr std::uint8_t kPageSquareBlue = 0xE0;
+// "/pages/long.html" is a link line and then 30 lines of 60 pixels, every second one in this colour.
+constexpr std::uint32_t kLongPageStripe = 0xD0E8FF;
 // "/pages/second.html" has this page background (0xRRGGBB).
 constexpr std::uint32_t kSecondPageBackground = 0xFFF4D0;
 
