@@ -1,7 +1,7 @@
-#include "GdiKit.h"
+#include "toolkit/GdiKit.h"
 
 #include "platform/classlib.h"
-#include "tableview/ImageUtil.h"
+#include "toolkit/tableview/ImageUtil.h"
 
 void BitmapDC::load(HDC target, UINT bitmapId) {
     release();

@@ -1,4 +1,4 @@
-#include "HtmlViewChild.h"
+#include "toolkit/HtmlViewChild.h"
 
 #include "platform/classlib.h"
 #include "platform/controls.h"

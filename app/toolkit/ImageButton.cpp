@@ -1,4 +1,4 @@
-#include "ImageButton.h"
+#include "toolkit/ImageButton.h"
 
 #include <algorithm>
 

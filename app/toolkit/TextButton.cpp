@@ -1,6 +1,6 @@
-#include "TextButton.h"
+#include "toolkit/TextButton.h"
 
-#include "GdiKit.h"
+#include "toolkit/GdiKit.h"
 
 namespace {
 POINT pointOf(LPARAM lParam) {

@@ -1,206 +1,56 @@
-// Fixtures of the toolkit's drawing tests: a canvas whose pixels are read directly, and a resource module
-// of small generated bitmaps and PNGs with known colours, installed as the program's resources.
+// Resources for the toolkit's tests: dialog template 180 (visible) and 181 (hidden), menu bar 475 and the
+// strings of the soft keys, in the program's own module; and a host that counts the frame ticks.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <functional>
-#include <list>
-#include <ostream>
-#include <string>
 #include <vector>
 
-#include "platform/classlib.h"
-#include "platform/debug.h"
-#include "platform/gdi.h"
-#include "platform/imaging.h"
+#include "platform/dialog.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
+#include "toolkit/ToolkitHost.h"
 
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
-    return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
-}
-
-namespace toolkittest {
-
-// 0x00RRGGBB as the canvas reads it, from a COLORREF.
-inline uint32_t rgb(COLORREF c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-struct Canvas {
-    Canvas(int w, int h, COLORREF fill = 0xFFFFFF) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        clear(fill);
+struct ToolkitResources {
+    ToolkitResources() {
+        platform::DialogTemplate visible(WS_POPUP | WS_VISIBLE | DS_SETFONT | WS_CAPTION, 0, 0, 0, 150, 173);
+        visible.font(8, L"MS Shell Dlg");
+        platform::DialogTemplate hidden(WS_POPUP | DS_SETFONT, 0, 0, 0, 150, 173);
+        hidden.font(8, L"MS Shell Dlg");
+        dialogs[0] = visible.bytes();
+        dialogs[1] = hidden.bytes();
+        const WORD words[] = {102, 2, I_IMAGENONE, 40003, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 3, NOMENU,
+                              I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 4, NOMENU};
+        menuBar.assign(reinterpret_cast<const uint8_t*>(words), reinterpret_cast<const uint8_t*>(words) + sizeof words);
+        items[0] = platform::ResourceItem{nullptr, 5, nullptr, 180, dialogs[0].data(), dialogs[0].size()};
+        items[1] = platform::ResourceItem{nullptr, 5, nullptr, 181, dialogs[1].data(), dialogs[1].size()};
+        items[2] = platform::ResourceItem{nullptr, 10, nullptr, 475, menuBar.data(), menuBar.size()};
+        table = platform::ResourceTable{nullptr, items, 3, strings, 3};
+        platform::registerResourceTable(&table);
     }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    void clear(COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r{0, 0, width, height};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    uint32_t at(int x, int y) const { return static_cast<const uint32_t*>(bits)[y * width + x] & 0xFFFFFF; }
-    // The box of pixels that differ from the colour (0x00RRGGBB); empty when none do.
-    RECT inkBox(uint32_t background, RECT within) const {
-        RECT r{within.right, within.bottom, within.left, within.top};
-        for (int y = within.top; y < within.bottom; ++y) {
-            for (int x = within.left; x < within.right; ++x) {
-                if (at(x, y) != background) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-            }
-        }
-        if (r.right <= r.left) {
-            r = RECT{0, 0, 0, 0};
-        }
-        return r;
-    }
-    RECT inkBox(uint32_t background) const { return inkBox(background, RECT{0, 0, width, height}); }
-
-    int width;
-    int height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    void* bits = nullptr;
+    ~ToolkitResources() { platform::unregisterResourceTable(&table); }
+    std::vector<uint8_t> dialogs[2];
+    std::vector<uint8_t> menuBar;
+    platform::ResourceItem items[3]{};
+    platform::ResourceString strings[3] = {{1, L"Kivo 지도", 7}, {3, L"취소", 2}, {4, L"검색", 2}};
+    platform::ResourceTable table{};
 };
 
-// A picture for a resource: pixel (x, y) -> 0xAARRGGBB.
-using Painter = std::function<uint32_t(int x, int y)>;
-
-// Generated resources under their ids; the module becomes the class library's resource instance, so the
-// toolkit finds them as the program's own.
-class Resources {
+class CountingHost : public ToolkitHost {
 public:
-    explicit Resources(const wchar_t* module = L"toolkit-test") : _module(module) {}
-    ~Resources() {
-        if (_registered) {
-            platform::unregisterResourceTable(&_table);
-            setClassLibResourceInstance(nullptr);
+    bool pumpMessage() override {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            return false;
         }
+        pumped.push_back(msg.message);
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return true;
     }
-    Resources(const Resources&) = delete;
-    Resources& operator=(const Resources&) = delete;
+    const MSG& messageRecord() const override { return msg; }
+    void tick() override { ++ticks; }
+    HWND mainFrameWindow() const override { return mainFrame; }
 
-    // A 32-bit BI_RGB packed DIB, bottom-up as bitmap files are.
-    void bitmap(WORD id, int w, int h, const Painter& paint) {
-        std::vector<uint8_t> data(sizeof(BITMAPINFOHEADER) + (size_t)w * h * 4);
-        BITMAPINFOHEADER hdr{};
-        hdr.biSize = sizeof hdr;
-        hdr.biWidth = w;
-        hdr.biHeight = h;
-        hdr.biPlanes = 1;
-        hdr.biBitCount = 32;
-        std::memcpy(data.data(), &hdr, sizeof hdr);
-        uint8_t* px = data.data() + sizeof hdr;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = paint(x, y);
-                uint8_t* p = px + ((size_t)(h - 1 - y) * w + x) * 4;
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-                p[3] = 0;
-            }
-        }
-        add(nullptr, 2, id, std::move(data));
-    }
-    void png(WORD id, int w, int h, const Painter& paint) {
-        std::vector<uint8_t> pixels((size_t)w * h * 4);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = paint(x, y);
-                uint8_t* p = pixels.data() + ((size_t)y * w + x) * 4;
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-                p[3] = (c >> 24) & 0xFF;
-            }
-        }
-        std::vector<uint8_t> out;
-        EXPECT_TRUE(platform::encodePng(pixels.data(), w, h, w * 4, out));
-        add(L"PNG", 0, id, std::move(out));
-    }
-    void string(WORD id, const std::wstring& text) { _strings.push_back({id, text}); }
-    // Registers what was added; call once, after the last resource.
-    HINSTANCE install() {
-        _items.clear();
-        for (auto& b : _blobs) {
-            _items.push_back({b.type, b.typeId, nullptr, b.id, b.data.data(), b.data.size()});
-        }
-        _strings.sort([](const Str& a, const Str& b) { return a.id < b.id; });
-        _stringItems.clear();
-        for (auto& s : _strings) {
-            _stringItems.push_back({s.id, s.text.c_str(), s.text.size()});
-        }
-        _table = platform::ResourceTable{_module, _items.data(), _items.size(), _stringItems.data(),
-                                         _stringItems.size()};
-        HINSTANCE module = platform::registerResourceTable(&_table);
-        _registered = true;
-        setClassLibResourceInstance(module);
-        return module;
-    }
-
-private:
-    struct Blob {
-        const wchar_t* type;
-        WORD typeId;
-        WORD id;
-        std::vector<uint8_t> data;
-    };
-    struct Str {
-        WORD id;
-        std::wstring text;
-    };
-    void add(const wchar_t* type, WORD typeId, WORD id, std::vector<uint8_t> data) {
-        _blobs.push_back({type, typeId, id, std::move(data)});
-    }
-    const wchar_t* _module;
-    std::list<Blob> _blobs;
-    std::list<Str> _strings;
-    std::vector<platform::ResourceItem> _items;
-    std::vector<platform::ResourceString> _stringItems;
-    platform::ResourceTable _table{};
-    bool _registered = false;
+    MSG msg{};
+    std::vector<UINT> pumped;
+    int ticks = 0;
+    HWND mainFrame = nullptr;
 };
-
-// Collects the debug output while it lives.
-class DebugLog {
-public:
-    DebugLog() {
-        platform::setDebugSink([this](const std::wstring& s) { _text += s; });
-    }
-    ~DebugLog() { platform::setDebugSink(nullptr); }
-    const std::wstring& text() const { return _text; }
-
-private:
-    std::wstring _text;
-};
-
-inline Painter solid(uint32_t argb) {
-    return [argb](int, int) { return argb; };
-}
-
-} // namespace toolkittest

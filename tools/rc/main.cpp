@@ -353,6 +353,122 @@ std::string escapeDep(const std::string& path) {
     return out;
 }
 
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void putU16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void putU32(std::string& out, unsigned long v) {
+    putU16(out, unsigned(v & 0xFFFF));
+    putU16(out, unsigned((v >> 16) & 0xFFFF));
+}
+
+// A ".words" file: 16-bit numbers (decimal, 0x hex or negative), separated by blanks, commas or line ends,
+// '#' to the end of a line a comment; stored little-endian, as the handset's rc writes an RCDATA block.
+std::string wordsBlob(const std::string& text, const Entry& e) {
+    std::string out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        for (char& c : line) {
+            if (c == ',') {
+                c = ' ';
+            }
+        }
+        std::istringstream words(line);
+        std::string w;
+        while (words >> w) {
+            char* end = nullptr;
+            long v = std::strtol(w.c_str(), &end, 0);
+            if (*end || v < -32768 || v > 65535) {
+                fail(e.where, e.path + ": not a 16-bit number: " + w);
+            }
+            putU16(out, unsigned(v) & 0xFFFF);
+        }
+    }
+    return out;
+}
+
+void putUtf16(std::string& out, const std::u32string& text) {
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            putU16(out, unsigned(0xD800 + ((c - 0x10000) >> 10)));
+            putU16(out, unsigned(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            putU16(out, unsigned(c));
+        }
+    }
+}
+
+bool parseVersion4(const std::string& text, unsigned long& ms, unsigned long& ls) {
+    unsigned p[4] = {0, 0, 0, 0};
+    int n = 0;
+    std::istringstream in(text);
+    std::string part;
+    while (std::getline(in, part, '.')) {
+        if (n == 4 || !parseNumber(part, p[n]) || p[n] > 0xFFFF) {
+            return false;
+        }
+        ++n;
+    }
+    ms = (unsigned long)p[0] << 16 | p[1];
+    ls = (unsigned long)p[2] << 16 | p[3];
+    return n == 4;
+}
+
+// A ".version" file: "FILEVERSION 1.0.0.12", "PRODUCTVERSION 1.0.0.12" and "STRING 041204b0 Name
+// \"text\"" lines, compiled into the version record of platform/version.h.
+std::string versionBlob(const std::string& text, const Entry& e) {
+    unsigned long fileMs = 0, fileLs = 0, productMs = 0, productLs = 0;
+    std::vector<std::pair<std::u32string, std::u32string>> strings;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = e.path + ":" + std::to_string(number);
+        std::vector<std::string> t = tokens(line, where);
+        if (t.empty()) {
+            continue;
+        }
+        std::string key = upper(t[0]);
+        if (key == "FILEVERSION" && t.size() == 2 && parseVersion4(t[1], fileMs, fileLs)) {
+            continue;
+        }
+        if (key == "PRODUCTVERSION" && t.size() == 2 && parseVersion4(t[1], productMs, productLs)) {
+            continue;
+        }
+        std::u32string k, v;
+        if (key == "STRING" && t.size() == 4 && decodeUtf8(t[1] + "\\" + t[2], k) && decodeUtf8(t[3], v)) {
+            strings.emplace_back(k, v);
+            continue;
+        }
+        fail(where, "expected FILEVERSION a.b.c.d, PRODUCTVERSION a.b.c.d or STRING BLOCK NAME \"TEXT\"");
+    }
+    std::string body;
+    for (unsigned long v : {0xFEEF04BDul, 0x00010000ul, fileMs, fileLs, productMs, productLs, 0x3Ful, 0ul,
+                            0x4ul, 0x1ul, 0ul, 0ul, 0ul}) {
+        putU32(body, v); // signature, structure version, versions, flags mask and flags, OS, type (an app)
+    }
+    putU32(body, (unsigned long)strings.size());
+    for (const auto& [k, v] : strings) {
+        std::string ku, vu;
+        putUtf16(ku, k);
+        putUtf16(vu, v);
+        putU16(body, unsigned(ku.size() / 2));
+        putU16(body, unsigned(vu.size() / 2));
+        body += ku + vu;
+    }
+    std::string out = std::string("KIVOVERSIONREC1") + char(0);
+    putU32(out, (unsigned long)(16 + 4 + body.size()));
+    return out + body;
+}
+
 // A packed DIB is the BMP file without its 14-byte file header.
 std::string packedDib(const std::string& file, const Entry& e) {
     if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') {
@@ -450,6 +566,10 @@ int run(int argc, char** argv) {
         std::string bytes = readFile(e.path, e.where);
         if (e.typeId == 2 && e.type.empty()) {
             bytes = packedDib(bytes, e);
+        } else if (endsWith(e.path, ".words")) {
+            bytes = wordsBlob(bytes, e);
+        } else if (endsWith(e.path, ".version")) {
+            bytes = versionBlob(bytes, e);
         }
         inputs.push_back(e.path);
         out << "// " << e.path << "\nalignas(8) const unsigned char kData" << i << "[" << bytes.size() + 1

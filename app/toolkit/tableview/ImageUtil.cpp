@@ -1,4 +1,4 @@
-#include "tableview/ImageUtil.h"
+#include "toolkit/tableview/ImageUtil.h"
 
 #include "platform/com.h"
 #include "platform/debug.h"

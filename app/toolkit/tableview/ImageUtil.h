@@ -5,7 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/imagingfactory.h"
-#include "tableview/TableItem.h"
+#include "toolkit/tableview/TableItem.h"
 
 namespace ImageUtil {
 

@@ -1,8 +1,8 @@
-#include "tableview/TableItem.h"
+#include "toolkit/tableview/TableItem.h"
 
 #include <cwchar>
 
-#include "tableview/ImageUtil.h"
+#include "toolkit/tableview/ImageUtil.h"
 
 namespace {
 // The handset maker's Korean gothic face; the platform maps it to its one Korean face.

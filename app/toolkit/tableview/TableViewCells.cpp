@@ -1,7 +1,7 @@
 // Fitting texts to a width, drawing a row's cells, and the icon maps of the transit codes.
 #include "platform/debug.h"
-#include "tableview/ImageUtil.h"
-#include "tableview/TableViewRows.h"
+#include "toolkit/tableview/ImageUtil.h"
+#include "toolkit/tableview/TableViewRows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tableview/TableViewRows.h"
+#include "toolkit/tableview/TableViewRows.h"
 
 #include "platform/debug.h"
 #include "platform/resources.h"
-#include "tableview/ImageUtil.h"
+#include "toolkit/tableview/ImageUtil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tableview/TableItem.h"
+#include "toolkit/tableview/TableItem.h"
 
 // Cell keys of the layout table.
 enum CellKey {

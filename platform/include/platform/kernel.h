@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/types.h"
 
@@ -102,12 +103,15 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 // Mutexes are recursive for their owner. A name makes the mutex shared (GetLastError gives
 // ERROR_ALREADY_EXISTS when it was made before, else ERROR_SUCCESS). Mutexes and events share one name
-// space: a name held by the other kind fails with ERROR_INVALID_HANDLE. Names are shared within the
-// process for now (the name registry is the one place to extend across processes).
+// space: a name held by the other kind fails with ERROR_INVALID_HANDLE. Mutex names are shared within the
+// process; event names across the processes of the handset (below).
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
-// Events, auto-reset or manual-reset; a named event is shared by every process of the user.
+// Events, auto-reset or manual-reset. A named event is shared by every process of the handset: SetEvent
+// in one releases a wait in another (waits on such events look again every few milliseconds), an
+// auto-reset event releases one waiter in all, and the event starts afresh once no process holds it.
+// ERROR_ALREADY_EXISTS tells that some process held it already. PulseEvent reaches this process only.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
@@ -203,6 +207,12 @@ bool virtualClockActive();
 typedef void (*ClockListener)(void* context);
 int addClockListener(ClockListener listener, void* context);
 void removeClockListener(int id);
+
+// The host folder where named events live, shared by the programs of one handset. The file-system area
+// points it at the handset's "\Windows\Temp\kivo-events"; a program without that area uses the same
+// folder below the default handset root ($KIVO_HANDSET_ROOT, ...).
+void setNamedObjectFolder(std::function<std::string()> folder);
+std::string namedObjectFolder();
 
 // Test control: the next count calls of CreateThread fail (null, ERROR_NOT_ENOUGH_MEMORY), as they do
 // when the handset runs out of threads.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "platform/kernel.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -119,6 +120,12 @@ std::string nativePath(const std::wstring& handsetPath) {
 std::string nativePath(const wchar_t* handsetPath) {
     return nativePath(std::wstring(handsetPath ? handsetPath : L""));
 }
+
+namespace {
+// Named events live with the handset they belong to (a test's root has its own).
+const bool kNamedObjectFolderSet = (setNamedObjectFolder([] { return nativePath(L"\\Windows\\Temp\\kivo-events"); }),
+                                    true);
+} // namespace
 
 std::wstring handsetPath(const std::string& native) {
     const std::string path = normalFolder(native);

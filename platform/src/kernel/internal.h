@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -48,5 +50,31 @@ inline HANDLE currentThreadPseudoHandle() {
 
 // Looks a handle up, the pseudo handle of the calling thread included.
 std::shared_ptr<KernelObject> resolveHandle(HANDLE handle);
+
+} // namespace platform::kernel
+
+namespace platform::kernel {
+
+// The state of a named event that every process of the handset shares: a small file in the named-object
+// folder, mapped into each process that holds the event. Each holder keeps a shared lock on the file;
+// the one that finds no other holder starts the event afresh, as the handset makes a new event once the
+// last handle to the old one is closed.
+struct SharedEventState {
+    std::atomic<uint32_t> signaled;
+    uint32_t manualReset;
+    uint32_t reserved[2];
+};
+
+class SharedEvent {
+public:
+    // Null when the folder or file cannot be used (the event then stays within the process).
+    static std::unique_ptr<SharedEvent> open(const std::wstring& name, bool manualReset, bool initialState,
+                                             bool& existed);
+    ~SharedEvent();
+    SharedEventState* state = nullptr;
+
+private:
+    int _fd = -1;
+};
 
 } // namespace platform::kernel

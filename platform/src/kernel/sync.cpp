@@ -71,19 +71,41 @@ public:
     bool signaled = false;
     uint64_t pulseAll = 0; // a manual event's last pulse: releases the waits begun before it
     uint64_t pulseOne = 0; // an auto event's pending pulse: releases one wait begun before it
+    std::unique_ptr<SharedEvent> shared; // a named event: its state lives there, for every process
 
     bool isSignaled(DWORD, uint64_t waitStart) const override {
-        return signaled || (manualReset ? pulseAll > waitStart : pulseOne > waitStart);
+        bool on = shared ? shared->state->signaled.load() != 0 : signaled;
+        return on || (manualReset ? pulseAll > waitStart : pulseOne > waitStart);
     }
-    DWORD acquire(DWORD, uint64_t) override {
-        if (!manualReset) {
-            if (signaled) {
-                signaled = false;
-            } else {
-                pulseOne = 0;
+    DWORD acquire(DWORD, uint64_t waitStart) override {
+        if (manualReset) {
+            return WAIT_OBJECT_0;
+        }
+        if (shared) {
+            // Another process may have taken the signal since it was seen: then keep waiting.
+            uint32_t expected = 1;
+            if (shared->state->signaled.compare_exchange_strong(expected, 0)) {
+                return WAIT_OBJECT_0;
             }
+            if (pulseOne > waitStart) {
+                pulseOne = 0;
+                return WAIT_OBJECT_0;
+            }
+            return WAIT_TIMEOUT;
+        }
+        if (signaled) {
+            signaled = false;
+        } else {
+            pulseOne = 0;
         }
         return WAIT_OBJECT_0;
+    }
+    void set(bool on) {
+        if (shared) {
+            shared->state->signaled.store(on ? 1 : 0);
+        } else {
+            signaled = on;
+        }
     }
 };
 
@@ -186,6 +208,12 @@ DWORD waitFor(DWORD count, const HANDLE* handles, bool waitAll, DWORD millisecon
     }
     const DWORD self = GetCurrentThreadId();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // Another process's SetEvent wakes nobody here: waits on shared events look again now and then.
+    bool polls = false;
+    for (DWORD i = 0; i < count; ++i) {
+        auto* event = dynamic_cast<EventObject*>(objects[i].get());
+        polls = polls || (event && event->shared);
+    }
     std::unique_lock<std::mutex> lock(waitLock());
     const uint64_t start = waitMark();
     for (;;) {
@@ -206,17 +234,25 @@ DWORD waitFor(DWORD count, const HANDLE* handles, bool waitAll, DWORD millisecon
         } else {
             for (DWORD i = 0; i < count; ++i) {
                 if (objects[i]->isSignaled(self, start)) {
-                    return objects[i]->acquire(self, start) + i;
+                    DWORD taken = objects[i]->acquire(self, start);
+                    if (taken != WAIT_TIMEOUT) {
+                        return taken + i;
+                    }
                 }
             }
         }
         if (milliseconds == 0 || (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)) {
             return WAIT_TIMEOUT;
         }
-        if (milliseconds == INFINITE) {
+        auto until = deadline;
+        if (polls) {
+            auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+            until = milliseconds == INFINITE || slice < deadline ? slice : deadline;
+        }
+        if (milliseconds == INFINITE && !polls) {
             waitCondition().wait(lock);
         } else {
-            waitCondition().wait_until(lock, deadline);
+            waitCondition().wait_until(lock, until);
         }
     }
 }
@@ -287,10 +323,21 @@ BOOL ReleaseMutex(HANDLE handle) {
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-    return createNamed<EventObject>(name, [&](EventObject& event) {
+    bool heldElsewhere = false;
+    HANDLE handle = createNamed<EventObject>(name, [&](EventObject& event) {
         event.manualReset = manualReset != FALSE;
         event.signaled = initialState != FALSE;
+        if (name && *name) {
+            event.shared = SharedEvent::open(name, event.manualReset, event.signaled, heldElsewhere);
+            if (event.shared) {
+                event.manualReset = event.shared->state->manualReset != 0; // the first holder's kind
+            }
+        }
     });
+    if (handle && heldElsewhere) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+    }
+    return handle;
 }
 
 namespace {
@@ -305,18 +352,18 @@ BOOL changeEvent(HANDLE handle, const std::function<void(EventObject&)>& change)
 } // namespace
 
 BOOL SetEvent(HANDLE handle) {
-    return changeEvent(handle, [](EventObject& event) { event.signaled = true; });
+    return changeEvent(handle, [](EventObject& event) { event.set(true); });
 }
 
 BOOL ResetEvent(HANDLE handle) {
-    return changeEvent(handle, [](EventObject& event) { event.signaled = false; });
+    return changeEvent(handle, [](EventObject& event) { event.set(false); });
 }
 
 BOOL PulseEvent(HANDLE handle) {
     return changeEvent(handle, [](EventObject& event) {
         uint64_t mark = ++waitMark();
         (event.manualReset ? event.pulseAll : event.pulseOne) = mark;
-        event.signaled = false;
+        event.set(false);
     });
 }
 

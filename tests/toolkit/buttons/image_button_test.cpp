@@ -1,9 +1,9 @@
 // Image buttons: looks, commands on release inside, three-part growth, check buttons, and the HTML
 // view child's messages.
-#include "HtmlViewChild.h"
-#include "ImageButton.h"
+#include "toolkit/HtmlViewChild.h"
+#include "toolkit/ImageButton.h"
 #include "platform/controls.h"
-#include "toolkit_support.h"
+#include "drawing_support.h"
 #include "ui_harness.h"
 
 using toolkittest::Resources;

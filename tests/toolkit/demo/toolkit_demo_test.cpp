@@ -4,13 +4,13 @@
 #include <chrono>
 #include <thread>
 
-#include "GdiKit.h"
-#include "HtmlViewChild.h"
+#include "toolkit/GdiKit.h"
+#include "toolkit/HtmlViewChild.h"
 #include "platform/classlib.h"
 #include "platform/controls.h"
 #include "standin/StandinProcess.h"
-#include "tableview/ImageUtil.h"
-#include "tableview/TableViewRows.h"
+#include "toolkit/tableview/ImageUtil.h"
+#include "toolkit/tableview/TableViewRows.h"
 #include "ui_harness.h"
 
 namespace {

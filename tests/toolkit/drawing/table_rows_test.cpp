@@ -1,8 +1,8 @@
 // The table view's rows and cells: the add operations, the layout table, the icon table, and how a row's
 // cells are fitted and drawn.
-#include "tableview/ImageUtil.h"
-#include "tableview/TableViewRows.h"
-#include "toolkit_support.h"
+#include "toolkit/tableview/ImageUtil.h"
+#include "toolkit/tableview/TableViewRows.h"
+#include "drawing_support.h"
 
 using toolkittest::Canvas;
 using toolkittest::Resources;

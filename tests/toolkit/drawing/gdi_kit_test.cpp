@@ -1,7 +1,7 @@
 // The drawing kit: fills and frames, the stretchable images, PNG resources and the text button.
-#include "GdiKit.h"
-#include "TextButton.h"
-#include "toolkit_support.h"
+#include "toolkit/GdiKit.h"
+#include "toolkit/TextButton.h"
+#include "drawing_support.h"
 #include "ui_harness.h"
 
 using toolkittest::Canvas;

@@ -1,6 +1,6 @@
 // Image utilities: loading from resources and the drawing modes, on small bitmaps of known colours.
-#include "tableview/ImageUtil.h"
-#include "toolkit_support.h"
+#include "toolkit/tableview/ImageUtil.h"
+#include "drawing_support.h"
 
 using toolkittest::Canvas;
 using toolkittest::DebugLog;

@@ -1,0 +1,111 @@
+// kivo-maps as a program: it starts and ends cleanly headless, and a second copy raises the first and
+// ends at once without touching the stored settings.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/win.h"
+
+extern char** environ;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivo-maps-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        platform::setHandsetRoot(root);
+    }
+    void TearDown() override {
+        platform::setHandsetRoot("");
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    std::string script(const std::string& name, const std::string& text) {
+        std::string path = root + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    pid_t start(const std::string& scriptPath) {
+        std::vector<std::string> args = {KIVO_MAPS, "--headless", "--script", scriptPath};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string rootVar = "KIVO_HANDSET_ROOT=" + root;
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) {
+            env.push_back(*e);
+        }
+        env.push_back(rootVar.data());
+        env.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, KIVO_MAPS, nullptr, nullptr, argv.data(), env.data()), 0);
+        return pid;
+    }
+    // The exit code, or -1000 when the program did not end within the time.
+    int wait(pid_t pid, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1000;
+    }
+    DWORD storedFirstRun() {
+        HKEY key = nullptr;
+        DWORD value = 0xFFFF, size = 4;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kivo\\Kivo Maps", 0, 0, &key) != ERROR_SUCCESS) {
+            return 0xFFFF;
+        }
+        RegQueryValueExW(key, L"app.isFirstRun", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        RegCloseKey(key);
+        return value;
+    }
+    std::string root;
+};
+
+TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {
+    pid_t pid = start(script("run.txt", "wait 200\nshot " + root + "/bars.png\nquit\n"));
+    EXPECT_EQ(wait(pid, 60), 0);
+    EXPECT_TRUE(std::filesystem::exists(root + "/bars.png"));
+    EXPECT_EQ(storedFirstRun(), 0u); // the settings were saved at exit
+    EXPECT_TRUE(std::filesystem::exists(root + "/Application Data/Kivo/Kivo Maps/map/data/history.db"));
+}
+
+TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {
+    pid_t first = start(script("first.txt", "wait 4000\nquit\n"));
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        up = FindWindowW(L"KIVO_MAP_MAIN", nullptr) != nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up);
+    pid_t second = start(script("second.txt", "wait 5000\nquit\n"));
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait(second, 30), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)); // it did not run its script
+    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                       // nothing saved by it
+    EXPECT_EQ(wait(first, 60), 0);
+    EXPECT_EQ(storedFirstRun(), 0u);
+}
+
+} // namespace
