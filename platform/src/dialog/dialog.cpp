@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/kernel.h"
 #include "platform/resources.h"
@@ -282,6 +283,7 @@ void registerDialogClasses() {
         RegisterClassW(&wc);
     }
     registerStaticClass();
+    registerControlClasses();
 }
 
 } // namespace platform

@@ -22,6 +22,9 @@ constexpr const char* kPanoramaImages = "/pano";
 // The update server (filled by a later step).
 constexpr const char* kUpdate = "/update";
 
+// Small HTML pages of our own (and their images) for the HTML view: "/pages/<name>.html".
+constexpr const char* kPages = "/pages";
+
 // The stand-in's own endpoints: control (log, faults, quit) and HTTP-client checks (echo, cookies).
 constexpr const char* kControl = "/control";
 constexpr const char* kHttpChecks = "/http";

@@ -80,5 +80,7 @@ class MapTiles;
 // server).
 void addTileRoutes(Standin& standin, const MapTiles* mapLike = nullptr);
 void addHttpCheckRoutes(Standin& standin);
+// The HTML view's test pages from <dataFolder>/pages.
+void addPageRoutes(Standin& standin, const std::string& dataFolder);
 
 } // namespace kivo::standin

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     kivo::standin::addMapServiceRoutes(standin, world);
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
+    kivo::standin::addPageRoutes(standin, dataFolder);
     kivo::standin::UpdateFixture updateFixture(updateVersion);
     kivo::standin::UpdateSwitches updateSwitches;
     std::string switchError;
