@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/RetainedList.h"
 #include "foundation/loop/AsyncTask.h"
 #include "foundation/loop/DrawLoopSeams.h"
-#include "foundation/store/RetainedList.h"
 #include "foundation/store/SqliteDatabase.h"
 
 class BasicData;

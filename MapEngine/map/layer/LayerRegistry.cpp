@@ -4,6 +4,7 @@
 
 #include "foundation/loop/DrawLoopSeams.h"
 #include "map/layer/MapDrawer.h"
+#include "map/layer/MapLayerRegistry.h"
 #include "map/layer/TileLayer.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileClient.h"
@@ -47,6 +48,11 @@ void LayerRegistry::setLayerEnabled(int32_t mapType, bool enabled) {
 void LayerRegistry::setDefault() {
     _baseSubType = kSubTypeMap;
     setLayerEnabled(kMapTypeBase, true);
+}
+
+bool LayerRegistry::layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const {
+    const MapLayerTileFilter* filter = MapLayerRegistry::get(mapType);
+    return filter && filter->accepts(column, row, level);
 }
 
 bool LayerRegistry::contains(int32_t mapType) const {

@@ -15,7 +15,6 @@
 #include "map/camera/ViewConfiguration.h"
 #include "map/camera/ViewConversions.h"
 #include "map/camera/ZoomMath.h"
-#include "map/gl/MapLayerRegistry.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileCommand.h"
 #include "map/tile/TileEntry.h"
@@ -183,8 +182,7 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
                     if (command->mapType() != 0 && command->mapType() != type) {
                         continue;
                     }
-                    MapLayerTileFilter* filter = MapLayerRegistry::get(type);
-                    if (!filter || !filter->accepts(column, row, level)) {
+                    if (!gHost->layerWantsTile(type, column, row, level)) {
                         continue;
                     }
                     wanted.push_back(new TileInfo(TilePosition{column, row, level}, type, subType));

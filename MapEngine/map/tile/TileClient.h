@@ -9,7 +9,7 @@
 
 #include "foundation/core/BaseObject.h"
 #include "foundation/loop/DrawLoopSeams.h"
-#include "map/view/MapViewParts.h"
+#include "map/tile/TileRange.h"
 
 class DiskCache;
 class MapViewpoint;
@@ -19,13 +19,15 @@ class TileData;
 class TileInfo;
 class TileReceiver;
 
-// What the tile client needs of the layer registry: the base-map kind, the active layers, and where built
-// tile sets go.
+// What the tile client needs of the layer registry: the base-map kind, the active layers, which tiles each
+// layer wants, and where built tile sets go.
 class TileClientHost {
 public:
     virtual int32_t baseSubType() const = 0;
     // Sorted ascending.
     virtual const std::vector<int32_t>& activeLayerIds() const = 0;
+    // Whether the layer of this map type wants the tile; false for an unknown type.
+    virtual bool layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const = 0;
     virtual void deliverTiles(TileData* data) = 0;
 
     // The registry in use (not owned); null delivers nowhere and wants no tiles.

@@ -6,23 +6,11 @@
 #include <cstdint>
 
 #include "foundation/geo/Geometry.h"
+#include "map/tile/TileRange.h"
 
 class AnimationRenderer;
 class BaseObject;
 class MapViewpoint;
-
-// The visible tile range of a viewpoint: first column, first row, end column, end row.
-struct TileRange {
-    int32_t firstColumn = 0;
-    int32_t firstRow = 0;
-    int32_t endColumn = 0;
-    int32_t endRow = 0;
-
-    bool equals(const TileRange& other) const {
-        return firstColumn == other.firstColumn && firstRow == other.firstRow &&
-               endColumn == other.endColumn && endRow == other.endRow;
-    }
-};
 
 // The frame drawer: GL state, clearing, one frame, and the map's animation renderer.
 class MapFrameDrawer {
