@@ -6,8 +6,8 @@
 #include "foundation/core/NotificationCenter.h"
 #include "foundation/core/Timer.h"
 #include "foundation/loop/AsyncTaskWorkerRegistry.h"
-#include "foundation/loop/DrawLoop.h"
 #include "foundation/loop/DrawLoopSeams.h"
+#include "foundation/loop/FrameRate.h"
 
 using seam::DrawLoopTargets;
 

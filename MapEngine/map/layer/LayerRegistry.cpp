@@ -23,7 +23,7 @@ LayerRegistry::~LayerRegistry() {
 }
 
 void LayerRegistry::deliverTiles(TileData* data) {
-    MapDrawer::instance()->tileLayer()->setTileData(data);
+    MapDrawer::instance()->tileLayer()->setTileData(data, _baseSubType);
 }
 
 void LayerRegistry::setBaseSubType(int32_t subType) {

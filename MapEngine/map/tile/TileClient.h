@@ -10,6 +10,7 @@
 #include "foundation/core/BaseObject.h"
 #include "foundation/loop/DrawLoopSeams.h"
 #include "map/tile/TileRange.h"
+#include "map/tile/TileReceiver.h"
 
 class DiskCache;
 class MapViewpoint;
@@ -17,7 +18,6 @@ class MemoryCache;
 class TileCommand;
 class TileData;
 class TileInfo;
-class TileReceiver;
 
 // What the tile client needs of the layer registry: the base-map kind, the active layers, which tiles each
 // layer wants, and where built tile sets go.
@@ -46,7 +46,7 @@ constexpr int32_t kMaxRunningTileRequests = 4;
 TileRange computeVisibleTileRange(const MapViewpoint* viewpoint);
 bool tileRangeContains(const TileRange& range, int32_t column, int32_t row);
 
-class TileClient : public BaseObject, public seam::TileClient {
+class TileClient : public BaseObject, public seam::TileClient, public TileRequestOwner {
 public:
     // Autoreleased.
     static TileClient* create();
@@ -58,7 +58,7 @@ public:
     void step() override;
     void flushReceived();
     void flushReceivedIfAny() override;
-    void onRequestFinished(TileReceiver* receiver);
+    void onRequestFinished(TileReceiver* receiver) override;
     void cancel(TileReceiver* request);
     void cancelAll();
     void stop();
