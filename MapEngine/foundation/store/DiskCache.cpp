@@ -29,7 +29,7 @@ bool isPlainFileName(BasicString* key) {
 DiskCache* DiskCache::getInstance() {
     static DiskCache* instance = [] {
         DiskCache* cache = new DiskCache();
-        seam::DrawLoopTargets::setDiskCache(cache);
+        seam::drawLoopParts.diskUpkeep.set(cache);
         return cache;
     }();
     return instance;

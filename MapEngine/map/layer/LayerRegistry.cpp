@@ -128,15 +128,15 @@ void LayerRegistry::resetForTest() {
     _baseSubType = 0;
     _activeLayerIds.clear();
     _hasOverlay = 0;
-    seam::DrawLoopTargets::setTileClient(_tileClient);
+    seam::drawLoopParts.tiles.set(_tileClient);
 }
 
 void registerMapLayerTargets() {
     LayerRegistry* registry = LayerRegistry::instance();
     TileClientHost::set(registry);
-    seam::EngineTargets::setLayerRegistry(registry);
-    seam::DrawLoopTargets::setTileClient(registry->tileClient());
-    seam::DrawLoopTargets::setMemoryCache(MemoryCache::instance());
-    MapViewParts::setTileRefresher(registry);
-    MapViewParts::setFrameDrawer(MapDrawer::instance());
+    seam::engineParts.layerSetup.set(registry);
+    seam::drawLoopParts.tiles.set(registry->tileClient());
+    seam::drawLoopParts.textureUpkeep.set(MemoryCache::instance());
+    mapViewParts.tileRefresher.set(registry);
+    mapViewParts.frameDrawer.set(MapDrawer::instance());
 }

@@ -12,7 +12,7 @@ class TileClient;
 class TileCommand;
 class TileData;
 
-class LayerRegistry : public seam::LayerRegistry, public MapTileRefresher, public TileClientHost {
+class LayerRegistry : public seam::LayerSetup, public MapTileRefresher, public TileClientHost {
 public:
     // Created on first use, never destroyed.
     static LayerRegistry* instance();

@@ -16,7 +16,7 @@
 namespace {
 
 bool isBusy() {
-    return seam::DrawLoopTargets::isBusy();
+    return seam::drawLoopParts.isBusy();
 }
 
 int32_t displayedLevel() {

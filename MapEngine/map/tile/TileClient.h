@@ -46,7 +46,7 @@ constexpr int32_t kMaxRunningTileRequests = 4;
 TileRange computeVisibleTileRange(const MapViewpoint* viewpoint);
 bool tileRangeContains(const TileRange& range, int32_t column, int32_t row);
 
-class TileClient : public BaseObject, public seam::TileClient, public TileRequestOwner {
+class TileClient : public BaseObject, public seam::TilePump, public TileRequestOwner {
 public:
     // Autoreleased.
     static TileClient* create();

@@ -1,10 +1,11 @@
 // What the map view manager and the command facade call in the drawing, tile and info-window code. Those
-// parts register their objects here at start-up (process-lifetime objects, not retained); until one is
-// registered, the call that would reach it does nothing.
+// parts fill the slots of mapViewParts at start-up (process-lifetime objects, not retained); until one is
+// filled, the call that would reach it does nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/core/SeamSlot.h"
 #include "foundation/geo/Geometry.h"
 #include "map/tile/TileRange.h"
 
@@ -71,16 +72,19 @@ protected:
     ~MapInfoWindowControl() = default;
 };
 
-class MapViewParts {
-public:
-    static void setFrameDrawer(MapFrameDrawer* drawer);
-    static MapFrameDrawer* frameDrawer();
-    static void setTileRefresher(MapTileRefresher* refresher);
-    static MapTileRefresher* tileRefresher();
-    static void setEntryScroller(MapEntryScroller* scroller);
-    static MapEntryScroller* entryScroller();
-    static void setInfoWindowControl(MapInfoWindowControl* control);
-    static MapInfoWindowControl* infoWindowControl();
-    // Forgets every registration (tests).
-    static void clear();
+struct MapViewParts {
+    SeamSlot<MapFrameDrawer*> frameDrawer;
+    SeamSlot<MapTileRefresher*> tileRefresher;
+    SeamSlot<MapEntryScroller*> entryScroller;
+    SeamSlot<MapInfoWindowControl*> infoWindowControl;
+
+    // Empties every slot (tests).
+    void clear() {
+        frameDrawer.clear();
+        tileRefresher.clear();
+        entryScroller.clear();
+        infoWindowControl.clear();
+    }
 };
+
+inline MapViewParts mapViewParts;

@@ -22,11 +22,11 @@ namespace {
 // The core views (location marker, info window, panels, controls) are the application's.
 class NoCoreViews : public seam::MapCoreViewFactory {
 public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
+    seam::PlacedView* createLocationMarker() override { return nullptr; }
+    seam::PlacedView* createInfoWindow() override { return nullptr; }
+    seam::PlacedView* createInfoPanelGroup() override { return nullptr; }
+    seam::PlacedView* createCopyrightControl() override { return nullptr; }
+    seam::PlacedView* createDebugLayerControl() override { return nullptr; }
 };
 
 class SwapListener : public MapViewManagerListener {
@@ -67,7 +67,7 @@ void installEngineServices(const std::wstring& standinAuthority) {
     factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
     MapCorePlatformAbstractionWin::setFactories(factories);
     EglContext::registerFactory();
-    seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
+    seam::engineParts.deviceContexts.set({&GetDC, &GetWindowDC, &ReleaseDC});
     registerMapViewTargets();
     registerMapLayerTargets();
     ImageAnchorRegistry::install();
