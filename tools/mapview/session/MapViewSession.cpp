@@ -1,5 +1,6 @@
 #include "MapViewSession.h"
 
+#include "EngineHost.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
@@ -7,10 +8,7 @@
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
-#include "map/gl/EglContext.h"
-#include "map/image/ImageRegistry.h"
 #include "map/image/WinDrawableBuilder.h"
-#include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
 #include "platform/gdi.h"
@@ -61,16 +59,12 @@ MapViewUiEvent* touchEvent(LPARAM lp) {
 void installEngineServices(const std::wstring& standinAuthority) {
     createGlobalAutoreleasePool();
     TileHosts::pointAtStandin(standinAuthority);
-    MapCorePlatformAbstractionWin::Factories factories;
-    factories.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
-    factories.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-    factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    MapCorePlatformAbstractionWin::setFactories(factories);
-    EglContext::registerFactory();
-    seam::engineParts.deviceContexts.set({&GetDC, &GetWindowDC, &ReleaseDC});
-    registerMapViewTargets();
-    registerMapLayerTargets();
-    ImageAnchorRegistry::install();
+    enginehost::HostParts parts;
+    parts.coreViews = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
+    enginehost::plugEngineParts(parts);
 }
 
 bool attachEngine(MapViewHost& host, HWND window, float width, float height) {
