@@ -92,7 +92,7 @@ Scene makeScene(float scale, bool traffic) {
                 s.entries.push_back(e);
                 data->add(e);
             }
-    MapDrawer::instance()->tileLayer()->setTileData(data);
+    MapDrawer::instance()->tileLayer()->setTileData(data, LayerRegistry::instance()->baseSubType());
     return s;
 }
 

@@ -29,7 +29,7 @@ void setMapViewWindow(HWND window) {
 
 HDC mapViewWindowDC() {
     if (!gMapViewWindowDC) {
-        const seam::DeviceContextFunctions& dc = seam::EngineTargets::deviceContextFunctions();
+        const seam::DeviceContextFunctions& dc = seam::engineParts.deviceContexts.get();
         if (dc.getDC)
             gMapViewWindowDC = dc.getDC(gMapViewWindow);
     }
@@ -39,7 +39,7 @@ HDC mapViewWindowDC() {
 void releaseMapViewWindowDC() {
     if (!gMapViewWindowDC)
         return;
-    const seam::DeviceContextFunctions& dc = seam::EngineTargets::deviceContextFunctions();
+    const seam::DeviceContextFunctions& dc = seam::engineParts.deviceContexts.get();
     if (dc.releaseDC)
         dc.releaseDC(gMapViewWindow, gMapViewWindowDC);
     gMapViewWindowDC = nullptr;

@@ -1,20 +1,21 @@
-// What the engine's start-up calls in the map engine and the map services. Those subsystems register
-// their objects here (process-lifetime singletons, so the holder does not retain them); while one is
-// missing, the start-up step that would call it is skipped. The view factories and their products are
-// counted objects and follow the usual ownership rules.
+// What the engine's start-up calls in the map engine and the map services, named by the role each part
+// plays for the start-up. Those subsystems fill the slots of seam::engineParts (process-lifetime parts, so
+// the slots do not retain them); while one is empty, the start-up step that would call it is skipped. The
+// view factories and their products are counted objects and follow the usual ownership rules.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/SeamSlot.h"
 #include "platform/types.h"
 
 class ServiceInterface;
 
 namespace seam {
 
-// A map view entry as the start-up handles it.
-class MapViewEntry : public BaseObject {
+// A view the start-up makes and places (a marker, an overlay group, a control).
+class PlacedView : public BaseObject {
 public:
     // Without animation.
     virtual void setVisible(bool visible) = 0;
@@ -23,100 +24,103 @@ public:
 // The core view factory. Each product comes with one reference for the caller.
 class MapCoreViewFactory : public BaseObject {
 public:
-    virtual MapViewEntry* createLocationMarker() = 0;
-    virtual MapViewEntry* createInfoWindow() = 0;
-    virtual MapViewEntry* createInfoPanelGroup() = 0;
-    virtual MapViewEntry* createCopyrightControl() = 0;
-    virtual MapViewEntry* createDebugLayerControl() = 0;
+    virtual PlacedView* createLocationMarker() = 0;
+    virtual PlacedView* createInfoWindow() = 0;
+    virtual PlacedView* createInfoPanelGroup() = 0;
+    virtual PlacedView* createCopyrightControl() = 0;
+    virtual PlacedView* createDebugLayerControl() = 0;
 };
 
 class MapSearchViewFactory : public BaseObject {
 public:
-    virtual MapViewEntry* createSearchOverlayGroup() = 0;
+    virtual PlacedView* createSearchOverlayGroup() = 0;
 };
 
 class MapRouteViewFactory : public BaseObject {
 public:
-    virtual MapViewEntry* createRouteOverlayGroup() = 0;
-    virtual MapViewEntry* createStartMarker() = 0;
-    virtual MapViewEntry* createEndMarker() = 0;
+    virtual PlacedView* createRouteOverlayGroup() = 0;
+    virtual PlacedView* createStartMarker() = 0;
+    virtual PlacedView* createEndMarker() = 0;
 };
 
 class StrevioViewFactory : public BaseObject {
 public:
-    virtual MapViewEntry* createWalkerOverlay() = 0;
-    virtual MapViewEntry* createWalkerControl() = 0;
+    virtual PlacedView* createWalkerOverlay() = 0;
+    virtual PlacedView* createWalkerControl() = 0;
 };
 
-// Holders whose setters unregister the entry they replace and register the new one.
-class MapCoreViewHolder {
+// Where the start-up places the views it made. Each setter unregisters the view it replaces and registers
+// the new one.
+class CoreViewTarget {
 public:
-    virtual void setLocationMarker(MapViewEntry* view) = 0;
-    virtual void setInfoWindow(MapViewEntry* view) = 0;
-    virtual void setInfoPanelGroup(MapViewEntry* view) = 0;
-    virtual void setCopyrightControl(MapViewEntry* view) = 0;
-    virtual void setDebugLayerControl(MapViewEntry* view) = 0;
-    virtual MapViewEntry* copyrightControl() = 0;
-    virtual MapViewEntry* debugLayerControl() = 0;
+    virtual void setLocationMarker(PlacedView* view) = 0;
+    virtual void setInfoWindow(PlacedView* view) = 0;
+    virtual void setInfoPanelGroup(PlacedView* view) = 0;
+    virtual void setCopyrightControl(PlacedView* view) = 0;
+    virtual void setDebugLayerControl(PlacedView* view) = 0;
+    virtual PlacedView* copyrightControl() = 0;
+    virtual PlacedView* debugLayerControl() = 0;
 
 protected:
-    ~MapCoreViewHolder() = default;
+    ~CoreViewTarget() = default;
 };
 
-class SearchOverlayHolder {
+class SearchOverlayTarget {
 public:
-    virtual void setGroup(MapViewEntry* group) = 0;
+    virtual void setGroup(PlacedView* group) = 0;
 
 protected:
-    ~SearchOverlayHolder() = default;
+    ~SearchOverlayTarget() = default;
 };
 
-class RouteOverlayHolder {
+class RouteOverlayTarget {
 public:
-    virtual void setOverlayGroup(MapViewEntry* group) = 0;
+    virtual void setOverlayGroup(PlacedView* group) = 0;
     // Kind 1 the start marker, 2 the end marker.
-    virtual void setPointMarker(int32_t kind, MapViewEntry* marker) = 0;
+    virtual void setPointMarker(int32_t kind, PlacedView* marker) = 0;
 
 protected:
-    ~RouteOverlayHolder() = default;
+    ~RouteOverlayTarget() = default;
 };
 
-class StrevioPointOverlayHolder {
+class StrevioOverlayTarget {
 public:
-    virtual void setWalker(MapViewEntry* walker) = 0;
-    virtual void setWalkerControl(MapViewEntry* control) = 0;
+    virtual void setWalker(PlacedView* walker) = 0;
+    virtual void setWalkerControl(PlacedView* control) = 0;
 
 protected:
-    ~StrevioPointOverlayHolder() = default;
+    ~StrevioOverlayTarget() = default;
 };
 
-class MapViewEntryManager {
+// Readies the entry list before the views are placed.
+class EntrySetup {
 public:
     virtual void init() = 0;
 
 protected:
-    ~MapViewEntryManager() = default;
+    ~EntrySetup() = default;
 };
 
-class LayerRegistry {
+// Puts the default layers in place.
+class LayerSetup {
 public:
     virtual void setDefault() = 0;
 
 protected:
-    ~LayerRegistry() = default;
+    ~LayerSetup() = default;
 };
 
 // Fills the image registry with the program's image ids, resource names and anchors.
-class ImageAnchorRegistry {
+class ImageSetup {
 public:
     virtual void create() = 0;
 
 protected:
-    ~ImageAnchorRegistry() = default;
+    ~ImageSetup() = default;
 };
 
-// The EGL display, surface and context of the map view window.
-class EglContext : public BaseObject {
+// The rendering context of the map view window (its EGL display, surface and context).
+class ViewRenderContext : public BaseObject {
 public:
     virtual bool init(HWND window, HDC deviceContext) = 0;
     virtual void makeCurrent(bool bind) = 0;
@@ -126,7 +130,7 @@ public:
     virtual void terminate() = 0;
 };
 
-typedef EglContext* (*EglContextFactory)(); // a new context with one reference
+typedef ViewRenderContext* (*ViewRenderContextFactory)(); // a new context with one reference
 
 // The window system's device-context calls, until the engine binds the platform's own.
 struct DeviceContextFunctions {
@@ -135,32 +139,34 @@ struct DeviceContextFunctions {
     int (*releaseDC)(HWND window, HDC deviceContext);
 };
 
-class EngineTargets {
-public:
-    static void setMapCoreViewHolder(MapCoreViewHolder* holder);
-    static MapCoreViewHolder* mapCoreViewHolder();
-    static void setSearchOverlayHolder(SearchOverlayHolder* holder);
-    static SearchOverlayHolder* searchOverlayHolder();
-    static void setRouteOverlayHolder(RouteOverlayHolder* holder);
-    static RouteOverlayHolder* routeOverlayHolder();
-    static void setStrevioPointOverlayHolder(StrevioPointOverlayHolder* holder);
-    static StrevioPointOverlayHolder* strevioPointOverlayHolder();
-    static void setMapViewEntryManager(MapViewEntryManager* manager);
-    static MapViewEntryManager* mapViewEntryManager();
-    static void setLayerRegistry(LayerRegistry* registry);
-    static LayerRegistry* layerRegistry();
-    static void setImageAnchorRegistry(ImageAnchorRegistry* registry);
-    static ImageAnchorRegistry* imageAnchorRegistry();
+struct EngineParts {
+    SeamSlot<CoreViewTarget*> coreViews;
+    SeamSlot<SearchOverlayTarget*> searchOverlays;
+    SeamSlot<RouteOverlayTarget*> routeOverlays;
+    SeamSlot<StrevioOverlayTarget*> strevioOverlays;
+    SeamSlot<EntrySetup*> entrySetup;
+    SeamSlot<LayerSetup*> layerSetup;
+    SeamSlot<ImageSetup*> imageSetup;
     // The traffic refresh service's initialise and terminate interface.
-    static void setTrafficRefreshService(ServiceInterface* service);
-    static ServiceInterface* trafficRefreshService();
-    static void setEglContextFactory(EglContextFactory factory);
-    static EglContextFactory eglContextFactory();
-    static void setDeviceContextFunctions(const DeviceContextFunctions& functions);
-    static const DeviceContextFunctions& deviceContextFunctions();
+    SeamSlot<ServiceInterface*> trafficRefresh;
+    SeamSlot<ViewRenderContextFactory> renderContextFactory;
+    SeamSlot<DeviceContextFunctions> deviceContexts;
 
-    // Forgets every registration (tests).
-    static void clear();
+    // Empties every slot (tests).
+    void clear() {
+        coreViews.clear();
+        searchOverlays.clear();
+        routeOverlays.clear();
+        strevioOverlays.clear();
+        entrySetup.clear();
+        layerSetup.clear();
+        imageSetup.clear();
+        trafficRefresh.clear();
+        renderContextFactory.clear();
+        deviceContexts.clear();
+    }
 };
+
+inline EngineParts engineParts;
 
 } // namespace seam

@@ -6,13 +6,12 @@
 #include "foundation/loop/AsyncTaskWorkerRegistry.h"
 #include "foundation/loop/DrawLoopSeams.h"
 
-using seam::EngineTargets;
-using seam::MapViewEntry;
+using seam::PlacedView;
 
 namespace {
 
 // Hands a factory product to a holder's setter and gives up the caller's reference.
-template <class Setter> void handOver(MapViewEntry* product, Setter setter) {
+template <class Setter> void handOver(PlacedView* product, Setter setter) {
     setter(product);
     if (product)
         product->release();
@@ -56,7 +55,7 @@ void MapEngine::init(MapEngineHolder* holder, float width, float height) {
         return;
     }
     AsyncTaskWorkerRegistry::getInstance()->serviceInterface()->initialize();
-    if (seam::ImageAnchorRegistry* images = EngineTargets::imageAnchorRegistry())
+    if (seam::ImageSetup* images = seam::engineParts.imageSetup.get())
         images->create();
 
     MapCorePlatformAbstraction* core = engine->mapCorePlatformAbstraction();
@@ -93,7 +92,7 @@ void MapEngine::init(MapEngineHolder* holder, float width, float height) {
         logError(L"!!!! strevioPlatformAbstraction is NULL");
     }
 
-    if (ServiceInterface* traffic = EngineTargets::trafficRefreshService())
+    if (ServiceInterface* traffic = seam::engineParts.trafficRefresh.get())
         traffic->initialize();
 }
 
@@ -102,16 +101,16 @@ void MapCore::init(MapCoreHolder* holder, float width, float height) {
         fatalConfigurationError(L"you must set MapCorePlatformAbstraction");
         return;
     }
-    if (seam::MapViewManager* manager = seam::DrawLoopTargets::mapViewManager())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
         manager->init(width, height);
-    if (seam::LayerRegistry* layers = EngineTargets::layerRegistry())
+    if (seam::LayerSetup* layers = seam::engineParts.layerSetup.get())
         layers->setDefault();
 }
 
 void MapCore::installViews(MapCoreHolder* holder) {
-    if (seam::MapViewEntryManager* entries = EngineTargets::mapViewEntryManager())
+    if (seam::EntrySetup* entries = seam::engineParts.entrySetup.get())
         entries->init();
-    seam::MapCoreViewHolder* views = EngineTargets::mapCoreViewHolder();
+    seam::CoreViewTarget* views = seam::engineParts.coreViews.get();
     seam::MapCoreViewFactory* factory =
         holder && holder->get() ? holder->get()->createViewFactory() : nullptr;
     if (!factory) {
@@ -119,24 +118,24 @@ void MapCore::installViews(MapCoreHolder* holder) {
         return;
     }
     if (views) {
-        handOver(factory->createLocationMarker(), [views](MapViewEntry* v) { views->setLocationMarker(v); });
-        handOver(factory->createInfoWindow(), [views](MapViewEntry* v) { views->setInfoWindow(v); });
+        handOver(factory->createLocationMarker(), [views](PlacedView* v) { views->setLocationMarker(v); });
+        handOver(factory->createInfoWindow(), [views](PlacedView* v) { views->setInfoWindow(v); });
         // The info panels show from the start, without fading in.
-        handOver(factory->createInfoPanelGroup(), [views](MapViewEntry* v) {
+        handOver(factory->createInfoPanelGroup(), [views](PlacedView* v) {
             if (v)
                 v->setVisible(true);
             views->setInfoPanelGroup(v);
         });
         handOver(factory->createCopyrightControl(),
-                 [views](MapViewEntry* v) { views->setCopyrightControl(v); });
+                 [views](PlacedView* v) { views->setCopyrightControl(v); });
         handOver(factory->createDebugLayerControl(),
-                 [views](MapViewEntry* v) { views->setDebugLayerControl(v); });
+                 [views](PlacedView* v) { views->setDebugLayerControl(v); });
     }
     factory->release();
 }
 
 void MapCore::startTileRefresh() {
-    if (seam::MapViewManager* manager = seam::DrawLoopTargets::mapViewManager())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
         manager->startTileRefresh();
 }
 
@@ -148,8 +147,8 @@ void MapSearch::init(MapSearchHolder* holder) {
     seam::MapSearchViewFactory* factory = holder->get()->createViewFactory();
     if (!factory)
         return;
-    seam::SearchOverlayHolder* overlays = EngineTargets::searchOverlayHolder();
-    handOver(factory->createSearchOverlayGroup(), [overlays](MapViewEntry* v) {
+    seam::SearchOverlayTarget* overlays = seam::engineParts.searchOverlays.get();
+    handOver(factory->createSearchOverlayGroup(), [overlays](PlacedView* v) {
         if (overlays)
             overlays->setGroup(v);
     });
@@ -164,16 +163,16 @@ void MapRoute::init(MapRouteHolder* holder) {
     seam::MapRouteViewFactory* factory = holder->get()->createViewFactory();
     if (!factory)
         return;
-    seam::RouteOverlayHolder* routes = EngineTargets::routeOverlayHolder();
-    handOver(factory->createRouteOverlayGroup(), [routes](MapViewEntry* v) {
+    seam::RouteOverlayTarget* routes = seam::engineParts.routeOverlays.get();
+    handOver(factory->createRouteOverlayGroup(), [routes](PlacedView* v) {
         if (routes)
             routes->setOverlayGroup(v);
     });
-    handOver(factory->createStartMarker(), [routes](MapViewEntry* v) {
+    handOver(factory->createStartMarker(), [routes](PlacedView* v) {
         if (routes)
             routes->setPointMarker(1, v);
     });
-    handOver(factory->createEndMarker(), [routes](MapViewEntry* v) {
+    handOver(factory->createEndMarker(), [routes](PlacedView* v) {
         if (routes)
             routes->setPointMarker(2, v);
     });
@@ -185,15 +184,15 @@ void StrevioPlatformAbstraction::set(StrevioHolder* holder) {
         fatalConfigurationError(L"you must set StrevioPlatformAbstraction");
         return;
     }
-    seam::StrevioPointOverlayHolder* points = EngineTargets::strevioPointOverlayHolder();
+    seam::StrevioOverlayTarget* points = seam::engineParts.strevioOverlays.get();
     seam::StrevioViewFactory* factory = holder->get()->createViewFactory();
     if (!factory)
         return;
-    handOver(factory->createWalkerOverlay(), [points](MapViewEntry* v) {
+    handOver(factory->createWalkerOverlay(), [points](PlacedView* v) {
         if (points)
             points->setWalker(v);
     });
-    handOver(factory->createWalkerControl(), [points](MapViewEntry* v) {
+    handOver(factory->createWalkerControl(), [points](PlacedView* v) {
         if (points)
             points->setWalkerControl(v);
     });

@@ -4,10 +4,8 @@
 #include "foundation/loop/DrawLoop.h"
 #include "foundation/loop/DrawLoopSeams.h"
 
-using seam::EngineTargets;
-
 EglViewHost::EglViewHost() {
-    seam::EglContextFactory factory = EngineTargets::eglContextFactory();
+    seam::ViewRenderContextFactory factory = seam::engineParts.renderContextFactory.get();
     _eglContext = factory ? factory() : nullptr;
 }
 
@@ -24,7 +22,7 @@ MapViewHost::~MapViewHost() {
 
 bool MapViewHost::attach(HWND window, HDC deviceContext) {
     if (!deviceContext) {
-        const seam::DeviceContextFunctions& dc = EngineTargets::deviceContextFunctions();
+        const seam::DeviceContextFunctions& dc = seam::engineParts.deviceContexts.get();
         if (dc.getWindowDC)
             deviceContext = dc.getWindowDC(window);
     }
@@ -62,16 +60,16 @@ void MapViewHost::initEngine(float width, float height) {
 void MapViewHost::resize(float width, float height) {
     if (_eglContext)
         _eglContext->recreateSurface();
-    if (seam::MapViewManager* manager = seam::DrawLoopTargets::mapViewManager())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
         manager->resizeView(width, height);
 }
 
 void MapViewHost::start() {
     MapCore::startTileRefresh();
-    if (seam::MapCoreViewHolder* views = EngineTargets::mapCoreViewHolder()) {
-        if (seam::MapViewEntry* copyright = views->copyrightControl())
+    if (seam::CoreViewTarget* views = seam::engineParts.coreViews.get()) {
+        if (seam::PlacedView* copyright = views->copyrightControl())
             copyright->setVisible(true);
-        if (seam::MapViewEntry* debug = views->debugLayerControl())
+        if (seam::PlacedView* debug = views->debugLayerControl())
             debug->setVisible(true);
     }
     DrawLoop::getInstance()->registerAll();

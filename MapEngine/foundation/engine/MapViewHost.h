@@ -14,10 +14,10 @@ public:
     EglViewHost(const EglViewHost&) = delete;
     EglViewHost& operator=(const EglViewHost&) = delete;
 
-    seam::EglContext* eglContext() const { return _eglContext; }
+    seam::ViewRenderContext* eglContext() const { return _eglContext; }
 
 protected:
-    seam::EglContext* _eglContext;
+    seam::ViewRenderContext* _eglContext;
 };
 
 class MapViewHost : public EglViewHost {

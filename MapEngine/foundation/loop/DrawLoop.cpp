@@ -102,7 +102,7 @@ void DrawLoop::updateFrameStatistics(double dt) {
 }
 
 void DrawLoop::tick() {
-    bool busy = seam::DrawLoopTargets::isBusy();
+    bool busy = seam::drawLoopParts.isBusy();
     double now = nowSeconds();
     double dt = now - _previousTickTime;
     bool counted = !busy && _previousTickTime != 0;

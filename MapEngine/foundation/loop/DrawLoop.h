@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/loop/FrameRate.h"
 #include "foundation/loop/PeriodicJob.h"
-
-// Frames per second the default intervals and budgets are derived from.
-constexpr double kDrawLoopFrameRate = 60.0;
 
 class DrawFrameJob;
 

@@ -1,12 +1,14 @@
-// What the draw loop's standard jobs call in the map engine. The map engine registers its objects here
-// at start-up (each a process-lifetime singleton, so the holder does not retain them); until an object
-// is registered, the job that would call it does nothing.
+// What the draw loop's standard jobs call in the map engine, named by the role each part plays for the
+// loop. The map engine fills the slots of seam::drawLoopParts at start-up (process-lifetime parts, so the
+// slots do not retain them); while a slot is empty, the job that would call it does nothing.
 #pragma once
+
+#include "foundation/core/SeamSlot.h"
 
 namespace seam {
 
-// The map view manager's frame steps and the start-up calls the engine makes on it.
-class MapViewManager {
+// The map's frame: the two per-frame steps, and the start-up calls the engine makes on it.
+class MapFrame {
 public:
     virtual void init(float width, float height) = 0;
     virtual void resizeView(float width, float height) = 0;
@@ -16,62 +18,66 @@ public:
     virtual bool draw() = 0;
 
 protected:
-    ~MapViewManager() = default;
+    ~MapFrame() = default;
 };
 
-// The busy flag of the map view's redraw flags (no drawing, no touches, no texture uploads).
-class MapViewRedrawFlags {
+// Whether the map is busy (no drawing, no touches, no texture uploads).
+class BusySignal {
 public:
     virtual bool isBusy() = 0;
 
 protected:
-    ~MapViewRedrawFlags() = default;
+    ~BusySignal() = default;
 };
 
-// The tile client that the layer registry holds.
-class TileClient {
+// The tile requests' regular work: hand received tiles on, and move the request queue along.
+class TilePump {
 public:
     virtual void flushReceivedIfAny() = 0;
     virtual void step() = 0;
 
 protected:
-    ~TileClient() = default;
+    ~TilePump() = default;
 };
 
-// The HTTP response disk cache singleton.
-class DiskCache {
+// The disk cache's regular work: queued writes and the cleaner.
+class DiskUpkeep {
 public:
     virtual void tick() = 0;
 
 protected:
-    ~DiskCache() = default;
+    ~DiskUpkeep() = default;
 };
 
-// The memory image cache. The registered object supplies the camera's displayed viewpoint and the
-// current view size to the upkeep itself.
-class MemoryCache {
+// The memory image cache's regular work. The part itself supplies the camera's displayed viewpoint and the
+// current view size.
+class TextureUpkeep {
 public:
     virtual void releaseOffscreenTextures() = 0;
 
 protected:
-    ~MemoryCache() = default;
+    ~TextureUpkeep() = default;
 };
 
-class DrawLoopTargets {
-public:
-    static void setMapViewManager(MapViewManager* manager);
-    static MapViewManager* mapViewManager();
-    static void setRedrawFlags(MapViewRedrawFlags* flags);
-    static MapViewRedrawFlags* redrawFlags();
-    static void setTileClient(TileClient* client);
-    static TileClient* tileClient();
-    static void setDiskCache(DiskCache* cache);
-    static DiskCache* diskCache();
-    static void setMemoryCache(MemoryCache* cache);
-    static MemoryCache* memoryCache();
+struct DrawLoopParts {
+    SeamSlot<MapFrame*> frame;
+    SeamSlot<BusySignal*> busy;
+    SeamSlot<TilePump*> tiles;
+    SeamSlot<DiskUpkeep*> diskUpkeep;
+    SeamSlot<TextureUpkeep*> textureUpkeep;
 
-    // The busy flag; clear while no flags are registered.
-    static bool isBusy();
+    // Clear while no signal is in place.
+    bool isBusy() const { return busy.get() && busy.get()->isBusy(); }
+    // Empties every slot (tests).
+    void clear() {
+        frame.clear();
+        busy.clear();
+        tiles.clear();
+        diskUpkeep.clear();
+        textureUpkeep.clear();
+    }
 };
+
+inline DrawLoopParts drawLoopParts;
 
 } // namespace seam

@@ -6,10 +6,8 @@
 #include "foundation/core/NotificationCenter.h"
 #include "foundation/core/Timer.h"
 #include "foundation/loop/AsyncTaskWorkerRegistry.h"
-#include "foundation/loop/DrawLoop.h"
 #include "foundation/loop/DrawLoopSeams.h"
-
-using seam::DrawLoopTargets;
+#include "foundation/loop/FrameRate.h"
 
 AutoreleasePoolJob::AutoreleasePoolJob() : PeriodicJob(1.0, kJobModeIdleOnly) {}
 AutoreleasePoolJob::~AutoreleasePoolJob() {
@@ -31,13 +29,13 @@ void NotificationJob::run() {
 
 TileBeforeDrawJob::TileBeforeDrawJob() : PeriodicJob(1.0 / kDrawLoopFrameRate, kJobModeAlways) {}
 void TileBeforeDrawJob::run() {
-    if (seam::MapViewManager* manager = DrawLoopTargets::mapViewManager())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
         manager->onBeforeDraw();
 }
 
 DrawFrameJob::DrawFrameJob() : PeriodicJob(1.0 / kDrawLoopFrameRate, kJobModeAlways) {}
 void DrawFrameJob::run() {
-    if (seam::MapViewManager* manager = DrawLoopTargets::mapViewManager())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
         manager->draw();
 }
 
@@ -48,25 +46,25 @@ void AsyncTaskMainLoopJob::run() {
 
 NetFlushJob::NetFlushJob() : PeriodicJob(0.1, kJobModeIdleOnly) {}
 void NetFlushJob::run() {
-    if (seam::TileClient* client = DrawLoopTargets::tileClient())
+    if (seam::TilePump* client = seam::drawLoopParts.tiles.get())
         client->flushReceivedIfAny();
 }
 
 TileRequestJob::TileRequestJob() : PeriodicJob(1.0 / 21.0, kJobModeIdleOnly) {}
 void TileRequestJob::run() {
-    if (seam::TileClient* client = DrawLoopTargets::tileClient())
+    if (seam::TilePump* client = seam::drawLoopParts.tiles.get())
         client->step();
 }
 
 DiskCacheJob::DiskCacheJob() : PeriodicJob(0.1, kJobModeIdleOnly) {}
 void DiskCacheJob::run() {
-    if (seam::DiskCache* cache = DrawLoopTargets::diskCache())
+    if (seam::DiskUpkeep* cache = seam::drawLoopParts.diskUpkeep.get())
         cache->tick();
 }
 
 ImageCacheJob::ImageCacheJob() : PeriodicJob(1.0, kJobModeIdleOnly) {}
 void ImageCacheJob::run() {
-    if (seam::MemoryCache* cache = DrawLoopTargets::memoryCache())
+    if (seam::TextureUpkeep* cache = seam::drawLoopParts.textureUpkeep.get())
         cache->releaseOffscreenTextures();
 }
 

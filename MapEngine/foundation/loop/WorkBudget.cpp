@@ -1,7 +1,7 @@
 #include "foundation/loop/WorkBudget.h"
 
 #include "foundation/core/TimeUtils.h"
-#include "foundation/loop/DrawLoop.h"
+#include "foundation/loop/FrameRate.h"
 
 namespace {
 double gFrameStartTime = 0;

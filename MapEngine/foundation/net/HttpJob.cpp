@@ -1,6 +1,8 @@
 #include "foundation/net/HttpJob.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "foundation/core/BasicString.h"
 #include "foundation/net/NetError.h"
@@ -84,7 +86,6 @@ NetResponse* buildResponse(HttpClient& client) {
 } // namespace
 
 HttpRequest::Event::~Event() {
-    delete[] bytes;
     if (response)
         response->release();
 }
@@ -107,7 +108,7 @@ bool HttpRequest::dispatchEvent(int32_t kind, Event* event) {
         break;
     }
     case kHttpEventData:
-        _listener->onData(event ? event->bytes : nullptr, event ? event->length : 0);
+        _listener->onData(event ? event->bytes.get() : nullptr, event ? event->length : 0);
         break;
     case kHttpEventResponse: {
         NetResponse* response = event ? event->response : nullptr;
@@ -152,9 +153,7 @@ HttpJob::HttpJob() {
 
 HttpJob::~HttpJob() {
     releaseAndClear(_currentRequest);
-    EnterCriticalSection(&_lock);
-    _stopRequested = 1;
-    LeaveCriticalSection(&_lock);
+    stop();
     DeleteCriticalSection(&_lock);
 }
 
@@ -178,16 +177,13 @@ bool HttpJob::runNow(const wchar_t* url) {
 }
 
 void HttpJob::stop() {
-    EnterCriticalSection(&_lock);
-    _stopRequested = 1;
-    LeaveCriticalSection(&_lock);
+    platform::CriticalSectionGuard guard(&_lock);
+    _stopRequested = true;
 }
 
 bool HttpJob::stopRequested() {
-    EnterCriticalSection(&_lock);
-    const bool stop = _stopRequested != 0;
-    LeaveCriticalSection(&_lock);
-    return stop;
+    platform::CriticalSectionGuard guard(&_lock);
+    return _stopRequested;
 }
 
 void HttpJob::post(HttpRequest* request, int32_t kind, HttpRequest::Event* event) {
@@ -236,24 +232,22 @@ void HttpJob::run() {
         post(request, kHttpEventResponse, event);
     }
     for (;;) {
-        uint8_t* buffer = new (std::nothrow) uint8_t[kChunkSize];
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunkSize]);
         DWORD got = 0;
-        const bool ok = buffer && InternetReadFile(_client.requestHandle(), buffer, kChunkSize, &got);
+        const bool ok = buffer && InternetReadFile(_client.requestHandle(), buffer.get(), kChunkSize, &got);
         if (ok && got == 0) {
-            delete[] buffer;
             _client.closeRequest();
             post(request, kHttpEventComplete);
             return;
         }
         if (!ok || stopRequested()) {
-            delete[] buffer;
             _client.closeRequest();
             post(request, stopRequested() ? kHttpEventStopped : kHttpEventReadFailed);
             return;
         }
         HttpRequest::Event* event = new HttpRequest::Event();
         event->owner = request;
-        event->bytes = buffer;
+        event->bytes = std::move(buffer);
         event->length = static_cast<int32_t>(got);
         post(request, kHttpEventData, event);
     }

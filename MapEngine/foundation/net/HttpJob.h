@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/core/BaseObject.h"
@@ -52,7 +53,7 @@ private:
 // A plain record, owned by whoever holds it: body bytes for data events, the answer for response events.
 struct HttpRequest::Event {
     HttpRequest* owner = nullptr;
-    uint8_t* bytes = nullptr;
+    std::unique_ptr<uint8_t[]> bytes;
     int32_t length = 0;
     NetResponse* response = nullptr;
     ~Event();
@@ -82,7 +83,8 @@ public:
 private:
     void post(HttpRequest* request, int32_t kind, HttpRequest::Event* event = nullptr);
 
-    volatile uint32_t _stopRequested = 0;
+    // Set by stop on any thread, read by the run: under the lock.
+    bool _stopRequested = false;
     CRITICAL_SECTION _lock;
     HttpClient _client;
     std::wstring _url;

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/AutoreleasePool.h"
@@ -17,11 +19,11 @@
 #include "platform/kernel.h"
 
 // One request of the pool, shared by the connection and the queues. Its count, state, cancels and
-// delivered flag change only by interlocked operations: the UI thread and a worker touch them at once.
+// delivered flag are atomics: the UI thread and a worker touch them at once.
 class NetRequestRecord {
 public:
     struct Chunk {
-        uint8_t* bytes = nullptr;
+        std::unique_ptr<uint8_t[]> bytes;
         int32_t length = 0;
         int32_t capacity = 0;
     };
@@ -29,10 +31,11 @@ public:
     NetRequestRecord() { InitializeCriticalSection(&_handleLock); }
     virtual ~NetRequestRecord();
 
-    void retain() { InterlockedIncrement(&refCount); }
+    void retain() { refCount.fetch_add(1); }
     void release() {
-        if (InterlockedDecrement(&refCount) < 1)
+        if (refCount.fetch_sub(1) - 1 < 1) {
             delete this;
+        }
     }
 
     // The handles are also closed by cancel on the UI thread, so they are read and changed under a lock.
@@ -45,27 +48,24 @@ public:
     void closeHandles();
     void freeChunks();
 
-    volatile LONG refCount = 1;
+    std::atomic<LONG> refCount{1};
     BasicString* url = nullptr;
-    volatile LONG state = NetConnectionWin::kStateIdle;
+    std::atomic<LONG> state{NetConnectionWin::kStateIdle};
     std::vector<Chunk> chunks;
     NetResponse* response = nullptr;
     NetListener* listener = nullptr;
-    volatile LONG delivered = 0;
-    volatile LONG cancels = 0;
+    std::atomic<LONG> delivered{0};
+    std::atomic<LONG> cancels{0};
     std::wstring headerBlock;
 
 private:
     void lockedSet(HINTERNET& slot, HINTERNET h) {
-        EnterCriticalSection(&_handleLock);
+        platform::CriticalSectionGuard guard(&_handleLock);
         slot = h;
-        LeaveCriticalSection(&_handleLock);
     }
     HINTERNET lockedGet(HINTERNET& slot) {
-        EnterCriticalSection(&_handleLock);
-        HINTERNET h = slot;
-        LeaveCriticalSection(&_handleLock);
-        return h;
+        platform::CriticalSectionGuard guard(&_handleLock);
+        return slot;
     }
 
     HINTERNET session = nullptr;
@@ -74,28 +74,28 @@ private:
 };
 
 void NetRequestRecord::closeHandles() {
-    EnterCriticalSection(&_handleLock);
-    HINTERNET u = urlHandle, s = session;
-    urlHandle = nullptr;
-    session = nullptr;
-    LeaveCriticalSection(&_handleLock);
-    if (u)
+    HINTERNET u = nullptr, s = nullptr;
+    {
+        platform::CriticalSectionGuard guard(&_handleLock);
+        std::swap(u, urlHandle);
+        std::swap(s, session);
+    }
+    if (u) {
         InternetCloseHandle(u);
-    if (s)
+    }
+    if (s) {
         InternetCloseHandle(s);
+    }
 }
 
 HINTERNET NetRequestRecord::takeSession() {
-    EnterCriticalSection(&_handleLock);
+    platform::CriticalSectionGuard guard(&_handleLock);
     HINTERNET s = session;
     session = nullptr;
-    LeaveCriticalSection(&_handleLock);
     return s;
 }
 
 void NetRequestRecord::freeChunks() {
-    for (Chunk& c : chunks)
-        delete[] c.bytes;
     chunks.clear();
 }
 
@@ -122,14 +122,18 @@ struct WorkerEntry {
 };
 
 struct Pool {
+    Pool() { InitializeCriticalSection(&setUpLock); }
+
     HANDLE waitingMutex = nullptr;
     HANDLE finishedMutex = nullptr;
     HANDLE wakeEvent = nullptr;
     std::deque<NetRequestRecord*> waiting;
     std::deque<NetRequestRecord*> finished;
     std::vector<WorkerEntry> workers;
-    volatile LONG running = 0;
-    volatile LONG poolReady = 0;
+    std::atomic<LONG> running{0};
+    std::atomic<LONG> poolReady{0};
+    // Connections made on two threads at once set the pool up once.
+    CRITICAL_SECTION setUpLock;
 };
 
 Pool& pool() {
@@ -137,11 +141,27 @@ Pool& pool() {
     return *instance;
 }
 
-volatile LONG gInactivityTimeoutMs = NetConnectionWin::kDefaultInactivityTimeoutMs;
+std::atomic<uint32_t> gInactivityTimeoutMs{NetConnectionWin::kDefaultInactivityTimeoutMs};
 
-bool holdsMutex(DWORD wait) {
-    return wait == WAIT_OBJECT_0;
-}
+// Holds one of the pool's queue mutexes for its scope, when the wait got it.
+class QueueLock {
+public:
+    QueueLock(HANDLE mutex, DWORD waitMs)
+        : _mutex(mutex), _held(WaitForSingleObject(mutex, waitMs) == WAIT_OBJECT_0) {}
+    ~QueueLock() {
+        if (_held) {
+            ReleaseMutex(_mutex);
+        }
+    }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+
+    bool held() const { return _held; }
+
+private:
+    HANDLE _mutex;
+    bool _held;
+};
 
 void buildResponse(NetRequestRecord* record, HINTERNET handle) {
     NetResponse* response = record->response;
@@ -201,23 +221,21 @@ void readBody(NetRequestRecord* record) {
     while (!failed) {
         NetRequestRecord::Chunk chunk;
         chunk.capacity = capacity;
-        chunk.bytes = new (std::nothrow) uint8_t[capacity > 0 ? capacity : 1];
+        chunk.bytes.reset(new (std::nothrow) uint8_t[capacity > 0 ? capacity : 1]);
         if (!chunk.bytes) {
             failed = true;
             break;
         }
         DWORD got = 0;
-        if (!InternetReadFile(handle, chunk.bytes, static_cast<DWORD>(capacity), &got)) {
-            delete[] chunk.bytes;
+        if (!InternetReadFile(handle, chunk.bytes.get(), static_cast<DWORD>(capacity), &got)) {
             failed = true;
             break;
         }
         if (got == 0) {
-            delete[] chunk.bytes;
             break;
         }
         chunk.length = static_cast<int32_t>(got);
-        record->chunks.push_back(chunk);
+        record->chunks.push_back(std::move(chunk));
         capacity = NetConnectionWin::kChunkSize;
         total += got;
         if (limit != 0 && total > limit) {
@@ -225,12 +243,11 @@ void readBody(NetRequestRecord* record) {
             record->freeChunks(); // not held until delivery
         }
     }
-    InterlockedExchange(&record->state,
-                        failed ? NetConnectionWin::kStateFailed : NetConnectionWin::kStateDone);
+    record->state.store(failed ? NetConnectionWin::kStateFailed : NetConnectionWin::kStateDone);
 }
 
 bool openRecord(NetRequestRecord* record) {
-    if (record->state == NetConnectionWin::kStateReading) {
+    if (record->state.load() == NetConnectionWin::kStateReading) {
         readBody(record);
         return true;
     }
@@ -239,7 +256,7 @@ bool openRecord(NetRequestRecord* record) {
         logError(L"_sessionHandle is null");
         return false;
     }
-    DWORD timeout = static_cast<DWORD>(gInactivityTimeoutMs);
+    DWORD timeout = gInactivityTimeoutMs.load();
     InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
@@ -247,36 +264,49 @@ bool openRecord(NetRequestRecord* record) {
     setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, gMinimumRateWindowMs.load());
     setLimitOption(session, KIVO_INTERNET_OPTION_DEADLINE, gDeadlineMs.load());
     record->setSession(session);
-    if (record->cancels > 0) // a cancel that came while the session was being opened
+    if (record->cancels.load() > 0) { // a cancel that came while the session was being opened
         return false;
+    }
     const wchar_t* block = record->headerBlock.empty() ? nullptr : record->headerBlock.c_str();
     HINTERNET opened = InternetOpenUrlW(session, record->url->c_str(), block, 0xFFFFFFFF,
                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
                                         reinterpret_cast<DWORD_PTR>(record));
     if (!opened) {
         // A cancel closes the session under a running open; that failure is the cancel, not an error.
-        if (record->cancels <= 0)
+        if (record->cancels.load() <= 0) {
             logError(L"_httpClientHandle is null - NetConnectionWin");
+        }
         return false;
     }
     record->setUrlHandle(opened);
-    InterlockedExchange(&record->state, NetConnectionWin::kStateReading);
+    record->state.store(NetConnectionWin::kStateReading);
     return true;
 }
 
-bool step(NetRequestRecord* record) {
-    if (record->cancels >= 1) {
-        InterlockedDecrement(&record->cancels);
-        InterlockedExchange(&record->state, NetConnectionWin::kStateFailed);
-    } else if (record->state == NetConnectionWin::kStateIdle) {
-        // A record without a URL would never move on: it fails instead of holding the worker.
-        InterlockedExchange(&record->state,
-                            record->url ? NetConnectionWin::kStateOpening : NetConnectionWin::kStateFailed);
+// Takes one cancel, if there is one. Only the record's worker takes them, but the UI thread may add one
+// at any moment: the take is one atomic step.
+bool takeCancel(NetRequestRecord* record) {
+    LONG cancels = record->cancels.load();
+    while (cancels >= 1) {
+        if (record->cancels.compare_exchange_weak(cancels, cancels - 1)) {
+            return true;
+        }
     }
-    const LONG state = record->state;
+    return false;
+}
+
+bool step(NetRequestRecord* record) {
+    if (takeCancel(record)) {
+        record->state.store(NetConnectionWin::kStateFailed);
+    } else if (record->state.load() == NetConnectionWin::kStateIdle) {
+        // A record without a URL would never move on: it fails instead of holding the worker.
+        record->state.store(record->url ? NetConnectionWin::kStateOpening : NetConnectionWin::kStateFailed);
+    }
+    const LONG state = record->state.load();
     if (state == NetConnectionWin::kStateOpening || state == NetConnectionWin::kStateReading) {
-        if (!openRecord(record))
-            InterlockedExchange(&record->state, NetConnectionWin::kStateFailed);
+        if (!openRecord(record)) {
+            record->state.store(NetConnectionWin::kStateFailed);
+        }
         return true;
     }
     return false;
@@ -286,8 +316,10 @@ bool step(NetRequestRecord* record) {
 NetRequestRecord* takeWaiting(bool* empty) {
     Pool& p = pool();
     *empty = false;
-    if (!holdsMutex(WaitForSingleObject(p.waitingMutex, kWorkerQueueWaitMs)))
+    QueueLock lock(p.waitingMutex, kWorkerQueueWaitMs);
+    if (!lock.held()) {
         return nullptr;
+    }
     NetRequestRecord* record = nullptr;
     if (p.waiting.empty()) {
         *empty = true;
@@ -295,10 +327,10 @@ NetRequestRecord* takeWaiting(bool* empty) {
         record = p.waiting.front();
         p.waiting.pop_front();
         // The wake event keeps one signal however many were set: pass the work on to a sleeping worker.
-        if (!p.waiting.empty())
+        if (!p.waiting.empty()) {
             SetEvent(p.wakeEvent);
+        }
     }
-    ReleaseMutex(p.waitingMutex);
     return record;
 }
 
@@ -307,9 +339,9 @@ void finish(NetRequestRecord* record) {
     while (step(record)) {
     }
     record->closeHandles();
-    if (holdsMutex(WaitForSingleObject(p.finishedMutex, kFinishedQueueWaitMs))) {
+    QueueLock lock(p.finishedMutex, kFinishedQueueWaitMs);
+    if (lock.held()) {
         p.finished.push_back(record);
-        ReleaseMutex(p.finishedMutex);
         return;
     }
     // Never delivered: the queue's reference is given back rather than lost.
@@ -322,7 +354,7 @@ DWORD workerMain(LPVOID) {
     HANDLE self = GetCurrentThread();
     CeSetThreadQuantum(self, 20);
     SetThreadPriority(self, GetThreadPriority(self) - 1);
-    while (p.running > 0) {
+    while (p.running.load() > 0) {
         bool empty = false;
         {
             AutoreleasePoolScope scope;
@@ -348,7 +380,7 @@ void setUpPool() {
         logError(L"Cannot create mutexes!!");
         return;
     }
-    InterlockedIncrement(&p.running);
+    p.running.fetch_add(1);
     for (int i = 0; i < kWorkerCount; ++i) {
         WorkerEntry entry;
         entry.thread = CreateThread(nullptr, 0, workerMain, nullptr, 0, &entry.threadId);
@@ -363,36 +395,43 @@ void setUpPool() {
     NetDeliveryJob* job = new NetDeliveryJob();
     DrawLoop::getInstance()->addJob(job);
     job->release();
-    InterlockedIncrement(&p.poolReady);
+    p.poolReady.fetch_add(1);
 }
 
 void deliver(NetRequestRecord* record) {
-    if (record->delivered > 0 || !record->listener)
+    if (record->delivered.load() > 0 || !record->listener) {
         return;
+    }
     // A listener may cancel (and so leave) in any of its calls: the pointer is read again before each one.
-    if (record->state == NetConnectionWin::kStateFailed) {
+    const LONG state = record->state.load();
+    if (state == NetConnectionWin::kStateFailed) {
         record->listener->onError(nullptr, NetConnectionWin::kStateFailed);
         record->freeChunks();
     } else {
         NetResponse* response = record->response;
         record->response = nullptr;
-        record->listener->onResponse(response, record->state);
+        record->listener->onResponse(response, state);
         if (response)
             response->release();
         for (size_t i = 0; i < record->chunks.size() && record->listener; ++i)
-            record->listener->onData(record->chunks[i].bytes, record->chunks[i].length);
+            record->listener->onData(record->chunks[i].bytes.get(), record->chunks[i].length);
         record->freeChunks();
         if (record->listener)
             record->listener->onComplete();
     }
-    InterlockedIncrement(&record->delivered);
+    record->delivered.fetch_add(1);
 }
 
 } // namespace
 
 NetConnectionWin::NetConnectionWin() : _record(new NetRequestRecord()) {
-    if (pool().poolReady == 0)
-        setUpPool();
+    Pool& p = pool();
+    if (p.poolReady.load() == 0) {
+        platform::CriticalSectionGuard guard(&p.setUpLock);
+        if (p.poolReady.load() == 0) {
+            setUpPool();
+        }
+    }
 }
 
 NetConnectionWin::~NetConnectionWin() {
@@ -410,25 +449,29 @@ bool NetConnectionWin::request(const wchar_t* url) {
     if (!url || _requested)
         return false;
     Pool& p = pool();
-    if (p.poolReady == 0)
+    if (p.poolReady.load() == 0) {
         return false;
+    }
     BasicString* text = new BasicString(url);
     setRetained(_record->url, text);
     text->release();
     _record->headerBlock = applyRequestHeaders(_requestHeaders, url);
-    if (!holdsMutex(WaitForSingleObject(p.waitingMutex, kRequestQueueWaitMs)))
-        return false;
-    _requested = true;
-    _record->retain();
-    p.waiting.push_back(_record);
-    ReleaseMutex(p.waitingMutex);
+    {
+        QueueLock lock(p.waitingMutex, kRequestQueueWaitMs);
+        if (!lock.held()) {
+            return false;
+        }
+        _requested = true;
+        _record->retain();
+        p.waiting.push_back(_record);
+    }
     SetEvent(p.wakeEvent);
     return true;
 }
 
 void NetConnectionWin::cancel() {
     setListener(nullptr);
-    InterlockedIncrement(&_record->cancels);
+    _record->cancels.fetch_add(1);
     // A transfer in progress is aborted: closing the session ends the worker's current call at once. The
     // record forgets the session, so that the worker does not close it a second time.
     if (HINTERNET session = _record->takeSession())
@@ -436,7 +479,7 @@ void NetConnectionWin::cancel() {
 }
 
 void NetConnectionWin::setInactivityTimeoutMs(uint32_t ms) {
-    InterlockedExchange(&gInactivityTimeoutMs, static_cast<LONG>(ms));
+    gInactivityTimeoutMs.store(ms);
 }
 
 void NetConnectionWin::setBodyLimitBytes(uint64_t bytes) {
@@ -453,21 +496,26 @@ void NetConnectionWin::setDeadlineMs(uint32_t ms) {
 }
 
 bool NetConnectionWin::poolReady() {
-    return pool().poolReady > 0;
+    return pool().poolReady.load() > 0;
 }
 
 void NetConnectionWin::deliverFinished() {
     Pool& p = pool();
-    if (p.running <= 0 || !holdsMutex(WaitForSingleObject(p.finishedMutex, 0)))
+    if (p.running.load() <= 0) {
         return;
+    }
+    QueueLock lock(p.finishedMutex, 0);
+    if (!lock.held()) {
+        return;
+    }
     // Listeners run under the mutex; they may start new requests, which take only the waiting queue.
     while (!p.finished.empty()) {
         NetRequestRecord* record = p.finished.front();
         p.finished.pop_front();
-        if (!record)
+        if (!record) {
             continue;
+        }
         deliver(record);
         record->release();
     }
-    ReleaseMutex(p.finishedMutex);
 }

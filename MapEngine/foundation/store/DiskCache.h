@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/RetainedList.h"
 #include "foundation/loop/AsyncTask.h"
 #include "foundation/loop/DrawLoopSeams.h"
-#include "foundation/store/RetainedList.h"
 #include "foundation/store/SqliteDatabase.h"
 
 class BasicData;
@@ -168,7 +168,7 @@ private:
     double _nextTime = 0.0;
 };
 
-class DiskCache : public BaseObject, public seam::DiskCache {
+class DiskCache : public BaseObject, public seam::DiskUpkeep {
 public:
     // The singleton, registered with the draw loop's disk-cache job; nothing touches the disk yet.
     static DiskCache* getInstance();

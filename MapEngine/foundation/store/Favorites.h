@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/RetainedList.h"
 #include "foundation/geo/CoordPoint.h"
-#include "foundation/store/RetainedList.h"
 #include "foundation/store/SqliteDatabase.h"
 
 class BasicString;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/RetainedList.h"
 #include "foundation/geo/CoordPoint.h"
-#include "foundation/store/RetainedList.h"
 #include "foundation/store/SqliteDatabase.h"
 
 class BasicString;

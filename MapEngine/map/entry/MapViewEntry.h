@@ -67,7 +67,7 @@ private:
 };
 
 // Derives the start-up's view of an entry, so the engine's start-up can install the factories' products.
-class MapViewEntry : public seam::MapViewEntry, public HitMarginInterface {
+class MapViewEntry : public seam::PlacedView, public HitMarginInterface {
     KIVO_RUNTIME_INFO(MapViewEntry)
 
 public:

@@ -363,6 +363,6 @@ void SearchOverlayHolder::setGroup(MapViewEntry* group) {
     }
 }
 
-void SearchOverlayHolder::setGroup(seam::MapViewEntry* group) {
+void SearchOverlayHolder::setGroup(seam::PlacedView* group) {
     setGroup(static_cast<MapViewEntry*>(group));
 }

@@ -16,7 +16,7 @@ class MapViewpoint;
 // Ids start above this.
 constexpr int32_t kFirstEntryIdBase = 1000;
 
-class MapViewEntryManager : public seam::MapViewEntryManager {
+class MapViewEntryManager : public seam::EntrySetup {
 public:
     static MapViewEntryManager* instance();
     virtual ~MapViewEntryManager();
@@ -86,7 +86,7 @@ private:
 };
 
 // Holds the search overlay group, which the search platform abstraction installs at start-up.
-class SearchOverlayHolder : public seam::SearchOverlayHolder {
+class SearchOverlayHolder : public seam::SearchOverlayTarget {
 public:
     static SearchOverlayHolder* instance();
     virtual ~SearchOverlayHolder() = default;
@@ -97,7 +97,7 @@ public:
     // registered.
     void setGroup(MapViewEntry* group);
     // The start-up hands over the search factory's product, a MapViewEntry.
-    void setGroup(seam::MapViewEntry* group) override;
+    void setGroup(seam::PlacedView* group) override;
 
 private:
     SearchOverlayHolder();

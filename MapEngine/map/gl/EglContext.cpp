@@ -30,12 +30,12 @@ EglContext* EglContext::create() {
     return context;
 }
 
-seam::EglContext* EglContext::createForHost() {
+seam::ViewRenderContext* EglContext::createForHost() {
     return new EglContext();
 }
 
 void EglContext::registerFactory() {
-    seam::EngineTargets::setEglContextFactory(&EglContext::createForHost);
+    seam::engineParts.renderContextFactory.set(&EglContext::createForHost);
 }
 
 EglContext::EglContext() : _configInfo(new EglConfigInfo()) {

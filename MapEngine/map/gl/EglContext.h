@@ -25,7 +25,7 @@ struct EglConfigInfo {
     EGLint nativeVisualId;
 };
 
-class EglContext : public seam::EglContext {
+class EglContext : public seam::ViewRenderContext {
     KIVO_RUNTIME_INFO(EglContext)
 
 public:
@@ -33,7 +33,7 @@ public:
 
     static EglContext* create(); // autoreleased
     // The factory the map view host uses (a new context with one reference).
-    static seam::EglContext* createForHost();
+    static seam::ViewRenderContext* createForHost();
     // Installs createForHost as the engine's EGL context factory.
     static void registerFactory();
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/core/BaseObject.h"
-#include "map/graphics/Matrix.h"
+#include "map/gl/Matrix.h"
 
 class Gles2Program : public BaseObject {
     KIVO_RUNTIME_INFO(Gles2Program)

@@ -8,7 +8,7 @@
 #include "foundation/core/Log.h"
 #include "map/gl/GlUtils.h"
 #include "map/gl/Gles2Program.h"
-#include "map/graphics/Matrix.h"
+#include "map/gl/Matrix.h"
 
 namespace {
 

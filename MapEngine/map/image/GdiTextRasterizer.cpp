@@ -136,8 +136,7 @@ void GdiTextRasterizer::releaseResources() {
         DeleteDC(_dc);
         _dc = nullptr;
     }
-    delete[] _pixels;
-    _pixels = nullptr;
+    _pixels.reset();
     _pixelBytes = 0;
     releaseSurface();
     if (_font) {
@@ -189,8 +188,7 @@ FloatPair GdiTextRasterizer::render(TextureTextDrawable* target) {
     FloatPair extent(static_cast<float>(measured.cx), static_cast<float>(measured.cy));
     size_t count = static_cast<size_t>(tw) * static_cast<size_t>(th);
     if (!_pixels || _pixelBytes != count * 4) {
-        delete[] _pixels;
-        _pixels = new (std::nothrow) uint8_t[count * 4];
+        _pixels.reset(new (std::nothrow) uint8_t[count * 4]);
         _pixelBytes = _pixels ? count * 4 : 0;
         if (!_pixels) {
             return extent;
@@ -203,7 +201,7 @@ FloatPair GdiTextRasterizer::render(TextureTextDrawable* target) {
     int alpha = static_cast<int>(static_cast<float>(channel(_color.alpha)) * _alpha);
     alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
     const uint8_t* in = static_cast<const uint8_t*>(_dibBits);
-    uint8_t* out = _pixels;
+    uint8_t* out = _pixels.get();
     for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
         int coverage = in[kCoverageByte];
         if (coverage == 0) {
@@ -217,8 +215,8 @@ FloatPair GdiTextRasterizer::render(TextureTextDrawable* target) {
     }
 
     if (target) {
-        target->build(_pixels, RGBA8888, FloatPair(static_cast<float>(tw), static_cast<float>(th)), _size,
-                      LINEAR);
+        target->build(_pixels.get(), RGBA8888, FloatPair(static_cast<float>(tw), static_cast<float>(th)),
+                      _size, LINEAR);
         TextAlignment alignment = _alignment;
         target->setAlignment(&alignment);
         target->setTextExtent(extent);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "map/drawable/TextRasterizerSettings.h"
 #include "platform/types.h"
@@ -23,7 +24,7 @@ public:
     bool createSurface(int32_t width, int32_t height);
 
     // The RGBA pixels of the last rendering (texture size), or null.
-    const uint8_t* pixels() const { return _pixels; }
+    const uint8_t* pixels() const { return _pixels.get(); }
 
     static constexpr const wchar_t* kDefaultFontName = L"Arial";
 
@@ -37,8 +38,8 @@ private:
     HBITMAP _dib = nullptr;
     HFONT _font = nullptr;
     HDC _dc = nullptr;
-    uint8_t* _pixels = nullptr; // RGBA, the DIB's size
-    void* _dibBits = nullptr;   // B, G, R, A rows, top row first
+    std::unique_ptr<uint8_t[]> _pixels; // RGBA, the DIB's size
+    void* _dibBits = nullptr;           // B, G, R, A rows, top row first
     int32_t _dibWidth = 0;
     int32_t _dibHeight = 0;
     size_t _pixelBytes = 0;

@@ -94,7 +94,7 @@ ImageAnchorRegistry* ImageAnchorRegistry::instance() {
 }
 
 void ImageAnchorRegistry::install() {
-    seam::EngineTargets::setImageAnchorRegistry(instance());
+    seam::engineParts.imageSetup.set(instance());
 }
 
 BaseDrawable* buildNamedDrawable(const wchar_t* sourcePath, const wchar_t* name, bool mipmap) {

@@ -46,7 +46,7 @@ public:
 };
 
 // Fills the image registry at engine start-up with the program's image table.
-class ImageAnchorRegistry : public seam::ImageAnchorRegistry {
+class ImageAnchorRegistry : public seam::ImageSetup {
 public:
     void create() override;
     static ImageAnchorRegistry* instance();

@@ -4,6 +4,7 @@
 
 #include "foundation/loop/DrawLoopSeams.h"
 #include "map/layer/MapDrawer.h"
+#include "map/layer/MapLayerRegistry.h"
 #include "map/layer/TileLayer.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileClient.h"
@@ -22,7 +23,7 @@ LayerRegistry::~LayerRegistry() {
 }
 
 void LayerRegistry::deliverTiles(TileData* data) {
-    MapDrawer::instance()->tileLayer()->setTileData(data);
+    MapDrawer::instance()->tileLayer()->setTileData(data, _baseSubType);
 }
 
 void LayerRegistry::setBaseSubType(int32_t subType) {
@@ -47,6 +48,11 @@ void LayerRegistry::setLayerEnabled(int32_t mapType, bool enabled) {
 void LayerRegistry::setDefault() {
     _baseSubType = kSubTypeMap;
     setLayerEnabled(kMapTypeBase, true);
+}
+
+bool LayerRegistry::layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const {
+    const MapLayerTileFilter* filter = MapLayerRegistry::get(mapType);
+    return filter && filter->accepts(column, row, level);
 }
 
 bool LayerRegistry::contains(int32_t mapType) const {
@@ -122,15 +128,15 @@ void LayerRegistry::resetForTest() {
     _baseSubType = 0;
     _activeLayerIds.clear();
     _hasOverlay = 0;
-    seam::DrawLoopTargets::setTileClient(_tileClient);
+    seam::drawLoopParts.tiles.set(_tileClient);
 }
 
 void registerMapLayerTargets() {
     LayerRegistry* registry = LayerRegistry::instance();
     TileClientHost::set(registry);
-    seam::EngineTargets::setLayerRegistry(registry);
-    seam::DrawLoopTargets::setTileClient(registry->tileClient());
-    seam::DrawLoopTargets::setMemoryCache(MemoryCache::instance());
-    MapViewParts::setTileRefresher(registry);
-    MapViewParts::setFrameDrawer(MapDrawer::instance());
+    seam::engineParts.layerSetup.set(registry);
+    seam::drawLoopParts.tiles.set(registry->tileClient());
+    seam::drawLoopParts.textureUpkeep.set(MemoryCache::instance());
+    mapViewParts.tileRefresher.set(registry);
+    mapViewParts.frameDrawer.set(MapDrawer::instance());
 }

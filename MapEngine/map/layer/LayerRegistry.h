@@ -12,7 +12,7 @@ class TileClient;
 class TileCommand;
 class TileData;
 
-class LayerRegistry : public seam::LayerRegistry, public MapTileRefresher, public TileClientHost {
+class LayerRegistry : public seam::LayerSetup, public MapTileRefresher, public TileClientHost {
 public:
     // Created on first use, never destroyed.
     static LayerRegistry* instance();
@@ -30,6 +30,8 @@ public:
     bool contains(int32_t mapType) const;
     int32_t layerCount() const { return static_cast<int32_t>(_activeLayerIds.size()); }
     const std::vector<int32_t>& activeLayerIds() const override { return _activeLayerIds; }
+    // The layer filter of the map type (MapLayerRegistry) decides.
+    bool layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const override;
     bool hasOverlay() const { return _hasOverlay != 0; }
     // 0 for 100, 1 for 200, 2 for 300, -1 otherwise.
     static int32_t layerTypeIndex(int32_t mapType);

@@ -3,10 +3,10 @@
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiModel.h"
 #include "map/entry/MapViewEntryManager.h"
-#include "map/gl/MapGraphicsRendererOpenGles2.h"
 #include "map/graphics/BackgroundGrid.h"
 #include "map/graphics/Graphics2D.h"
 #include "map/graphics/GraphicsContext.h"
+#include "map/graphics/MapGraphicsRendererOpenGles2.h"
 #include "map/layer/MapAnimationRenderer.h"
 #include "map/layer/TileLayer.h"
 

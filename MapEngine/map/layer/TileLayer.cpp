@@ -8,7 +8,6 @@
 #include "map/drawable/Drawables.h"
 #include "map/graphics/Graphics2D.h"
 #include "map/image/ImageRegistry.h"
-#include "map/layer/LayerRegistry.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileEntry.h"
 #include "map/tile/TileImage.h"
@@ -17,7 +16,7 @@
 namespace {
 
 bool isBusy() {
-    return seam::DrawLoopTargets::isBusy();
+    return seam::drawLoopParts.isBusy();
 }
 
 int32_t displayedLevel() {
@@ -40,7 +39,7 @@ void TileLayer::clear() {
     }
 }
 
-void TileLayer::setTileData(TileData* data) {
+void TileLayer::setTileData(TileData* data, int32_t baseSubType) {
     if (!data) {
         return;
     }
@@ -70,14 +69,13 @@ void TileLayer::setTileData(TileData* data) {
         }
     }
     int32_t level = displayedLevel();
-    int32_t subType = LayerRegistry::instance()->baseSubType();
     for (int32_t i = 0; i < data->count(); ++i) {
         TileEntry* e = data->entryAt(i);
         if (!e || !e->info() || e->info()->level() != level) {
             continue;
         }
         removeEqual(e);
-        if (e->info()->isBaseMap() && e->info()->subType() != subType) {
+        if (e->info()->isBaseMap() && e->info()->subType() != baseSubType) {
             continue;
         }
         insertSorted(e);

@@ -2,6 +2,7 @@
 // textures within the frame's budget, and draws them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
@@ -18,7 +19,8 @@ public:
     TileLayer(const TileLayer&) = delete;
     TileLayer& operator=(const TileLayer&) = delete;
 
-    void setTileData(TileData* data);
+    // Base-map tiles of another kind than baseSubType (the layer registry's) are not kept.
+    void setTileData(TileData* data, int32_t baseSubType);
     // Keeps the entries of one position together, base map first and overlays after it by map type.
     void insertSorted(TileEntry* entry);
     // Releases every entry of an equal tile; each removal regenerates the replacing image at once (unless

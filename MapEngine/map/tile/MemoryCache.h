@@ -12,7 +12,7 @@ class MapViewpoint;
 class TileImage;
 class TileInfo;
 
-class MemoryCache : public seam::MemoryCache {
+class MemoryCache : public seam::TextureUpkeep {
 public:
     // Created on first use; lives until the process ends.
     static MemoryCache* instance();

@@ -15,7 +15,6 @@
 #include "map/camera/ViewConfiguration.h"
 #include "map/camera/ViewConversions.h"
 #include "map/camera/ZoomMath.h"
-#include "map/gl/MapLayerRegistry.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileCommand.h"
 #include "map/tile/TileEntry.h"
@@ -26,9 +25,6 @@
 namespace {
 
 TileClientHost* gHost = nullptr;
-
-// The sorts read the context through this global; they are not re-entrant.
-const MapViewpoint* gSortContext = nullptr;
 
 // k = ceil(16384 / (128 * 128)): tiles per 16384 pixels.
 constexpr int32_t kTilesPer16k =
@@ -43,7 +39,7 @@ float squaredCentreDistance(const TileInfo* tile, const MapViewpoint* context) {
     return std::isnan(d) ? INFINITY : d;
 }
 
-bool requestIsBefore(const TileReceiver* a, const TileReceiver* b) {
+bool requestIsBefore(const TileReceiver* a, const TileReceiver* b, const MapViewpoint* context) {
     bool aValid = a && a->tile() && !a->isFinished();
     bool bValid = b && b->tile() && !b->isFinished();
     if (!aValid) {
@@ -52,7 +48,7 @@ bool requestIsBefore(const TileReceiver* a, const TileReceiver* b) {
     if (!bValid) {
         return true;
     }
-    return tileIsBefore(a->tile(), b->tile(), gSortContext);
+    return tileIsBefore(a->tile(), b->tile(), context);
 }
 
 TileImage* cachedImage(MemoryCache* cache, const TileInfo* tile) {
@@ -183,8 +179,7 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
                     if (command->mapType() != 0 && command->mapType() != type) {
                         continue;
                     }
-                    MapLayerTileFilter* filter = MapLayerRegistry::get(type);
-                    if (!filter || !filter->accepts(column, row, level)) {
+                    if (!gHost->layerWantsTile(type, column, row, level)) {
                         continue;
                     }
                     wanted.push_back(new TileInfo(TilePosition{column, row, level}, type, subType));
@@ -193,10 +188,8 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
         }
     }
     double sortStart = nowSeconds();
-    gSortContext = viewpoint;
     std::sort(wanted.begin(), wanted.end(),
-              [](const TileInfo* a, const TileInfo* b) { return tileIsBefore(a, b, gSortContext); });
-    gSortContext = nullptr;
+              [viewpoint](const TileInfo* a, const TileInfo* b) { return tileIsBefore(a, b, viewpoint); });
     logInfo(L"*** TileClient sort 1 : %f ms", (nowSeconds() - sortStart) * 1000.0);
 
     TileData* data = new TileData();
@@ -284,9 +277,9 @@ void TileClient::retire(size_t index) {
 
 void TileClient::sortRequests(const MapViewpoint* context) {
     double start = nowSeconds();
-    gSortContext = context;
-    std::stable_sort(_requests.begin(), _requests.end(), requestIsBefore);
-    gSortContext = nullptr;
+    std::stable_sort(
+        _requests.begin(), _requests.end(),
+        [context](const TileReceiver* a, const TileReceiver* b) { return requestIsBefore(a, b, context); });
     logInfo(L"*** TileClient sort 2 : %f ms", (nowSeconds() - start) * 1000.0);
 }
 

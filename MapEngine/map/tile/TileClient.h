@@ -9,7 +9,8 @@
 
 #include "foundation/core/BaseObject.h"
 #include "foundation/loop/DrawLoopSeams.h"
-#include "map/view/MapViewParts.h"
+#include "map/tile/TileRange.h"
+#include "map/tile/TileReceiver.h"
 
 class DiskCache;
 class MapViewpoint;
@@ -17,15 +18,16 @@ class MemoryCache;
 class TileCommand;
 class TileData;
 class TileInfo;
-class TileReceiver;
 
-// What the tile client needs of the layer registry: the base-map kind, the active layers, and where built
-// tile sets go.
+// What the tile client needs of the layer registry: the base-map kind, the active layers, which tiles each
+// layer wants, and where built tile sets go.
 class TileClientHost {
 public:
     virtual int32_t baseSubType() const = 0;
     // Sorted ascending.
     virtual const std::vector<int32_t>& activeLayerIds() const = 0;
+    // Whether the layer of this map type wants the tile; false for an unknown type.
+    virtual bool layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const = 0;
     virtual void deliverTiles(TileData* data) = 0;
 
     // The registry in use (not owned); null delivers nowhere and wants no tiles.
@@ -44,7 +46,7 @@ constexpr int32_t kMaxRunningTileRequests = 4;
 TileRange computeVisibleTileRange(const MapViewpoint* viewpoint);
 bool tileRangeContains(const TileRange& range, int32_t column, int32_t row);
 
-class TileClient : public BaseObject, public seam::TileClient {
+class TileClient : public BaseObject, public seam::TilePump, public TileRequestOwner {
 public:
     // Autoreleased.
     static TileClient* create();
@@ -56,7 +58,7 @@ public:
     void step() override;
     void flushReceived();
     void flushReceivedIfAny() override;
-    void onRequestFinished(TileReceiver* receiver);
+    void onRequestFinished(TileReceiver* receiver) override;
     void cancel(TileReceiver* request);
     void cancelAll();
     void stop();

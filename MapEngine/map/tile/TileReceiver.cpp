@@ -9,7 +9,6 @@
 #include "foundation/net/NetConnection.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/net/NetResponse.h"
-#include "map/tile/TileClient.h"
 #include "map/tile/TileEntry.h"
 #include "map/tile/TileImage.h"
 #include "map/tile/TileInfo.h"
@@ -26,13 +25,13 @@ bool acceptableType(BasicString* type) {
 
 } // namespace
 
-TileReceiver* TileReceiver::create(TileInfo* tile, TileClient* owner) {
+TileReceiver* TileReceiver::create(TileInfo* tile, TileRequestOwner* owner) {
     TileReceiver* receiver = new TileReceiver(tile, owner);
     autorelease(receiver);
     return receiver;
 }
 
-TileReceiver::TileReceiver(TileInfo* tile, TileClient* owner) : _tile(tile), _owner(owner) {
+TileReceiver::TileReceiver(TileInfo* tile, TileRequestOwner* owner) : _tile(tile), _owner(owner) {
     if (_tile) {
         _tile->retain();
     }

@@ -9,7 +9,6 @@ class BasicString;
 class MutableBasicData;
 class NetConnection;
 class NetHeaderMap;
-class TileClient;
 class TileEntry;
 class TileInfo;
 
@@ -23,10 +22,21 @@ constexpr int32_t kRequestCancelled = 5;
 // The body buffer a request starts with.
 constexpr int32_t kTileBodyInitialCapacity = 8192;
 
+class TileReceiver;
+
+// Who queued a request and hears once that it finished (the tile client).
+class TileRequestOwner {
+public:
+    virtual void onRequestFinished(TileReceiver* receiver) = 0;
+
+protected:
+    ~TileRequestOwner() = default;
+};
+
 class TileReceiver : public BaseNetReceiver {
 public:
     // Waiting; the owner is not retained. Autoreleased.
-    static TileReceiver* create(TileInfo* tile, TileClient* owner);
+    static TileReceiver* create(TileInfo* tile, TileRequestOwner* owner);
 
     // True when the connection accepted the tile's URL (the request then runs).
     bool start();
@@ -60,13 +70,13 @@ public:
     void onComplete() override;
 
 protected:
-    TileReceiver(TileInfo* tile, TileClient* owner);
+    TileReceiver(TileInfo* tile, TileRequestOwner* owner);
     ~TileReceiver() override;
 
 private:
     TileInfo* _tile;
     NetHeaderMap* _cachedHeaders = nullptr;
-    TileClient* _owner;
+    TileRequestOwner* _owner;
     NetConnection* _connection = nullptr;
     MutableBasicData* _body = nullptr;
     TileEntry* _result = nullptr;

@@ -58,7 +58,7 @@ template <class Fn> void MapViewManager::forEachListener(Fn fn) {
 void MapViewManager::applyViewSize(float width, float height) {
     float w = std::ceil(width), h = std::ceil(height);
     _viewConfiguration->setSize(w, h);
-    if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
+    if (MapFrameDrawer* drawer = mapViewParts.frameDrawer.get()) {
         drawer->onViewSizeChanged(w, h);
     } else {
         // Without a drawer the rest of a size change still holds: entries laid out, target kept in bounds.
@@ -71,11 +71,11 @@ void MapViewManager::init(float width, float height) {
     logDebug(L"MapViewManager::init: wh=%f,%f", width, height);
     // The GL state first: the renderer's projection needs the shader program that initGlState makes, so
     // the size handed over before it would be lost (and logged as a missing program).
-    if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
+    if (MapFrameDrawer* drawer = mapViewParts.frameDrawer.get()) {
         drawer->initGlState();
     }
     applyViewSize(width, height);
-    if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
+    if (MapFrameDrawer* drawer = mapViewParts.frameDrawer.get()) {
         drawer->clearScreen();
         if (AnimationRenderer* renderer = drawer->createAnimationRenderer()) {
             setAnimationRenderer(renderer);
@@ -266,7 +266,7 @@ bool MapViewManager::onBeforeDraw() {
         if (!changed) {
             if (MapViewEntry* entry = _pendingEntry) {
                 _pendingEntry = nullptr;
-                if (MapEntryScroller* scroller = MapViewParts::entryScroller()) {
+                if (MapEntryScroller* scroller = mapViewParts.entryScroller.get()) {
                     scroller->scrollRectIntoView(entry->frame());
                 }
             }
@@ -286,7 +286,7 @@ bool MapViewManager::onBeforeDraw() {
         longPress();
     }
     _entryManager->step();
-    if (MapTileRefresher* tiles = MapViewParts::tileRefresher()) {
+    if (MapTileRefresher* tiles = mapViewParts.tileRefresher.get()) {
         tiles->tileLayerBeforeDraw();
     }
     return true;
@@ -296,7 +296,7 @@ bool MapViewManager::draw() {
     if (!_initialized || _redrawFlags->isBusy()) {
         return false;
     }
-    if (MapFrameDrawer* drawer = MapViewParts::frameDrawer()) {
+    if (MapFrameDrawer* drawer = mapViewParts.frameDrawer.get()) {
         drawer->drawFrame();
     }
     forEachListener([](MapViewManagerListener* l) { l->onFrameDrawn(); });
@@ -324,20 +324,20 @@ CoordPoint MapViewManager::touchPointOnMap() const {
 
 void MapViewManager::refreshTiles() {
     logDebug(L"refreshTiles...");
-    if (MapTileRefresher* tiles = MapViewParts::tileRefresher()) {
+    if (MapTileRefresher* tiles = mapViewParts.tileRefresher.get()) {
         tiles->updateTiles(_camera->target(), _previousViewpoint, false);
     }
 }
 
 void MapViewManager::prepareRefreshTiles() {
     logDebug(L"prepareRefreshTiles...");
-    if (MapTileRefresher* tiles = MapViewParts::tileRefresher()) {
+    if (MapTileRefresher* tiles = mapViewParts.tileRefresher.get()) {
         tiles->updateTiles(_camera->target(), _previousViewpoint, true);
     }
 }
 
 void MapViewManager::refreshTilesIfRangeChanged() {
-    MapTileRefresher* tiles = MapViewParts::tileRefresher();
+    MapTileRefresher* tiles = mapViewParts.tileRefresher.get();
     if (!tiles) {
         return;
     }
@@ -395,20 +395,20 @@ void MapCommandFacade::focusOn(const CoordPoint& point) {
 }
 
 void MapCommandFacade::clearTiles() {
-    if (MapTileRefresher* tiles = MapViewParts::tileRefresher()) {
+    if (MapTileRefresher* tiles = mapViewParts.tileRefresher.get()) {
         tiles->clearTiles();
     }
 }
 
 void MapCommandFacade::hideInfoWindows() {
-    if (MapInfoWindowControl* windows = MapViewParts::infoWindowControl()) {
+    if (MapInfoWindowControl* windows = mapViewParts.infoWindowControl.get()) {
         windows->hideInfoWindow();
         windows->hidePanoramaInfoWindow();
     }
 }
 
 void MapCommandFacade::hideAllInfo() {
-    if (MapInfoWindowControl* windows = MapViewParts::infoWindowControl()) {
+    if (MapInfoWindowControl* windows = mapViewParts.infoWindowControl.get()) {
         windows->hideLocationMarker();
     }
     hideInfoWindows();
@@ -416,7 +416,7 @@ void MapCommandFacade::hideAllInfo() {
 
 void MapCommandFacade::showInfoWindowFor(BaseObject* source, bool animated) {
     hideInfoWindows();
-    if (MapInfoWindowControl* windows = MapViewParts::infoWindowControl()) {
+    if (MapInfoWindowControl* windows = mapViewParts.infoWindowControl.get()) {
         windows->showInfoWindowFor(source);
     }
 }
@@ -424,8 +424,8 @@ void MapCommandFacade::showInfoWindowFor(BaseObject* source, bool animated) {
 // ---- registration --------------------------------------------------------------------------------------
 
 void registerMapViewTargets() {
-    seam::DrawLoopTargets::setMapViewManager(MapViewManager::getInstance());
-    seam::DrawLoopTargets::setRedrawFlags(MapViewRedrawFlags::instance());
-    seam::EngineTargets::setMapViewEntryManager(MapViewEntryManager::instance());
-    seam::EngineTargets::setSearchOverlayHolder(SearchOverlayHolder::instance());
+    seam::drawLoopParts.frame.set(MapViewManager::getInstance());
+    seam::drawLoopParts.busy.set(MapViewRedrawFlags::instance());
+    seam::engineParts.entrySetup.set(MapViewEntryManager::instance());
+    seam::engineParts.searchOverlays.set(SearchOverlayHolder::instance());
 }

@@ -48,7 +48,7 @@ public:
     virtual void onMapMoved(const Coordinate& vector) {}
 };
 
-class MapViewManager : public seam::MapViewManager {
+class MapViewManager : public seam::MapFrame {
 public:
     static MapViewManager* getInstance();
     virtual ~MapViewManager();

@@ -1,28 +1,17 @@
 // What the map view manager and the command facade call in the drawing, tile and info-window code. Those
-// parts register their objects here at start-up (process-lifetime objects, not retained); until one is
-// registered, the call that would reach it does nothing.
+// parts fill the slots of mapViewParts at start-up (process-lifetime objects, not retained); until one is
+// filled, the call that would reach it does nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/core/SeamSlot.h"
 #include "foundation/geo/Geometry.h"
+#include "map/tile/TileRange.h"
 
 class AnimationRenderer;
 class BaseObject;
 class MapViewpoint;
-
-// The visible tile range of a viewpoint: first column, first row, end column, end row.
-struct TileRange {
-    int32_t firstColumn = 0;
-    int32_t firstRow = 0;
-    int32_t endColumn = 0;
-    int32_t endRow = 0;
-
-    bool equals(const TileRange& other) const {
-        return firstColumn == other.firstColumn && firstRow == other.firstRow &&
-               endColumn == other.endColumn && endRow == other.endRow;
-    }
-};
 
 // The frame drawer: GL state, clearing, one frame, and the map's animation renderer.
 class MapFrameDrawer {
@@ -83,16 +72,19 @@ protected:
     ~MapInfoWindowControl() = default;
 };
 
-class MapViewParts {
-public:
-    static void setFrameDrawer(MapFrameDrawer* drawer);
-    static MapFrameDrawer* frameDrawer();
-    static void setTileRefresher(MapTileRefresher* refresher);
-    static MapTileRefresher* tileRefresher();
-    static void setEntryScroller(MapEntryScroller* scroller);
-    static MapEntryScroller* entryScroller();
-    static void setInfoWindowControl(MapInfoWindowControl* control);
-    static MapInfoWindowControl* infoWindowControl();
-    // Forgets every registration (tests).
-    static void clear();
+struct MapViewParts {
+    SeamSlot<MapFrameDrawer*> frameDrawer;
+    SeamSlot<MapTileRefresher*> tileRefresher;
+    SeamSlot<MapEntryScroller*> entryScroller;
+    SeamSlot<MapInfoWindowControl*> infoWindowControl;
+
+    // Empties every slot (tests).
+    void clear() {
+        frameDrawer.clear();
+        tileRefresher.clear();
+        entryScroller.clear();
+        infoWindowControl.clear();
+    }
 };
+
+inline MapViewParts mapViewParts;

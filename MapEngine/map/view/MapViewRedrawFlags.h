@@ -7,7 +7,7 @@
 #include "foundation/loop/DrawLoopSeams.h"
 
 // Also the draw loop's view of the busy flag.
-class MapViewRedrawFlags : public BaseObject, public seam::MapViewRedrawFlags {
+class MapViewRedrawFlags : public BaseObject, public seam::BusySignal {
 public:
     static MapViewRedrawFlags* instance();
 

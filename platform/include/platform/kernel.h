@@ -232,6 +232,20 @@ inline uint64_t fromFILETIME(const FILETIME& value) {
     return (uint64_t(value.dwHighDateTime) << 32) | value.dwLowDateTime;
 }
 
+// Holds a critical section for the guard's scope: entered on construction, left on every way out.
+class CriticalSectionGuard {
+public:
+    explicit CriticalSectionGuard(LPCRITICAL_SECTION section) : _section(section) {
+        EnterCriticalSection(section);
+    }
+    ~CriticalSectionGuard() { LeaveCriticalSection(_section); }
+    CriticalSectionGuard(const CriticalSectionGuard&) = delete;
+    CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
+
+private:
+    LPCRITICAL_SECTION _section;
+};
+
 // The Win32 error for an errno value (ENOENT -> ERROR_FILE_NOT_FOUND, ENOSPC -> ERROR_DISK_FULL,
 // EACCES/EPERM/EROFS -> ERROR_ACCESS_DENIED, ...).
 DWORD errorFromErrno(int error);

@@ -11,7 +11,7 @@
 
 typedef std::vector<std::string> CallLog;
 
-class FakeEntry : public seam::MapViewEntry {
+class FakeEntry : public seam::PlacedView {
 public:
     FakeEntry(CallLog* log, std::string name) : _log(log), _name(std::move(name)) {}
     void setVisible(bool visible) override {
@@ -26,60 +26,60 @@ private:
 };
 
 // Keeps what it is given (retained), as the real holders' registrations do.
-class FakeHolders : public seam::MapCoreViewHolder,
-                    public seam::SearchOverlayHolder,
-                    public seam::RouteOverlayHolder,
-                    public seam::StrevioPointOverlayHolder,
-                    public seam::MapViewEntryManager,
-                    public seam::LayerRegistry,
-                    public seam::ImageAnchorRegistry {
+class FakeHolders : public seam::CoreViewTarget,
+                    public seam::SearchOverlayTarget,
+                    public seam::RouteOverlayTarget,
+                    public seam::StrevioOverlayTarget,
+                    public seam::EntrySetup,
+                    public seam::LayerSetup,
+                    public seam::ImageSetup {
 public:
     explicit FakeHolders(CallLog* log) : _log(log) {}
     ~FakeHolders() {
         for (BaseObject* o : held)
             o->release();
     }
-    void keep(const std::string& call, seam::MapViewEntry* e) {
+    void keep(const std::string& call, seam::PlacedView* e) {
         _log->push_back(call);
         if (e) {
             e->retain();
             held.push_back(e);
         }
     }
-    void setLocationMarker(seam::MapViewEntry* v) override { keep("core.locationMarker", v); }
-    void setInfoWindow(seam::MapViewEntry* v) override { keep("core.infoWindow", v); }
-    void setInfoPanelGroup(seam::MapViewEntry* v) override { keep("core.infoPanelGroup", v); }
-    void setCopyrightControl(seam::MapViewEntry* v) override {
+    void setLocationMarker(seam::PlacedView* v) override { keep("core.locationMarker", v); }
+    void setInfoWindow(seam::PlacedView* v) override { keep("core.infoWindow", v); }
+    void setInfoPanelGroup(seam::PlacedView* v) override { keep("core.infoPanelGroup", v); }
+    void setCopyrightControl(seam::PlacedView* v) override {
         keep("core.copyright", v);
         copyright = v;
     }
-    void setDebugLayerControl(seam::MapViewEntry* v) override {
+    void setDebugLayerControl(seam::PlacedView* v) override {
         keep("core.debugLayer", v);
         debugLayer = v;
     }
-    seam::MapViewEntry* copyrightControl() override { return copyright; }
-    seam::MapViewEntry* debugLayerControl() override { return debugLayer; }
-    void setGroup(seam::MapViewEntry* g) override { keep("search.group", g); }
-    void setOverlayGroup(seam::MapViewEntry* g) override { keep("route.group", g); }
-    void setPointMarker(int32_t kind, seam::MapViewEntry* m) override {
+    seam::PlacedView* copyrightControl() override { return copyright; }
+    seam::PlacedView* debugLayerControl() override { return debugLayer; }
+    void setGroup(seam::PlacedView* g) override { keep("search.group", g); }
+    void setOverlayGroup(seam::PlacedView* g) override { keep("route.group", g); }
+    void setPointMarker(int32_t kind, seam::PlacedView* m) override {
         keep("route.marker" + std::to_string(kind), m);
     }
-    void setWalker(seam::MapViewEntry* w) override { keep("strevio.walker", w); }
-    void setWalkerControl(seam::MapViewEntry* c) override { keep("strevio.walkerControl", c); }
+    void setWalker(seam::PlacedView* w) override { keep("strevio.walker", w); }
+    void setWalkerControl(seam::PlacedView* c) override { keep("strevio.walkerControl", c); }
     void init() override { _log->push_back("entries.init"); }
     void setDefault() override { _log->push_back("layers.setDefault"); }
     void create() override;
 
     std::vector<BaseObject*> held;
-    seam::MapViewEntry* copyright = nullptr;
-    seam::MapViewEntry* debugLayer = nullptr;
+    seam::PlacedView* copyright = nullptr;
+    seam::PlacedView* debugLayer = nullptr;
     bool registryReadyAtImages = false;
 
 private:
     CallLog* _log;
 };
 
-class FakeMapViewManager : public seam::MapViewManager {
+class FakeMapViewManager : public seam::MapFrame {
 public:
     explicit FakeMapViewManager(CallLog* log) : _log(log) {}
     void init(float w, float h) override {
@@ -122,17 +122,17 @@ private:
 class FakeCoreFactory : public seam::MapCoreViewFactory {
 public:
     explicit FakeCoreFactory(CallLog* log) : _log(log) {}
-    seam::MapViewEntry* make(const char* name) {
+    seam::PlacedView* make(const char* name) {
         _log->push_back(std::string("make.") + name);
         FakeEntry* e = new FakeEntry(_log, name);
         made.push_back(e);
         return e;
     }
-    seam::MapViewEntry* createLocationMarker() override { return make("locationMarker"); }
-    seam::MapViewEntry* createInfoWindow() override { return make("infoWindow"); }
-    seam::MapViewEntry* createInfoPanelGroup() override { return make("infoPanelGroup"); }
-    seam::MapViewEntry* createCopyrightControl() override { return make("copyright"); }
-    seam::MapViewEntry* createDebugLayerControl() override { return make("debugLayer"); }
+    seam::PlacedView* createLocationMarker() override { return make("locationMarker"); }
+    seam::PlacedView* createInfoWindow() override { return make("infoWindow"); }
+    seam::PlacedView* createInfoPanelGroup() override { return make("infoPanelGroup"); }
+    seam::PlacedView* createCopyrightControl() override { return make("copyright"); }
+    seam::PlacedView* createDebugLayerControl() override { return make("debugLayer"); }
     std::vector<FakeEntry*> made;
 
 private:
@@ -142,7 +142,7 @@ private:
 class FakeSearchFactory : public seam::MapSearchViewFactory {
 public:
     explicit FakeSearchFactory(CallLog* log) : _log(log) {}
-    seam::MapViewEntry* createSearchOverlayGroup() override { return new FakeEntry(_log, "searchGroup"); }
+    seam::PlacedView* createSearchOverlayGroup() override { return new FakeEntry(_log, "searchGroup"); }
 
 private:
     CallLog* _log;
@@ -151,9 +151,9 @@ private:
 class FakeRouteFactory : public seam::MapRouteViewFactory {
 public:
     explicit FakeRouteFactory(CallLog* log) : _log(log) {}
-    seam::MapViewEntry* createRouteOverlayGroup() override { return new FakeEntry(_log, "routeGroup"); }
-    seam::MapViewEntry* createStartMarker() override { return new FakeEntry(_log, "start"); }
-    seam::MapViewEntry* createEndMarker() override { return new FakeEntry(_log, "end"); }
+    seam::PlacedView* createRouteOverlayGroup() override { return new FakeEntry(_log, "routeGroup"); }
+    seam::PlacedView* createStartMarker() override { return new FakeEntry(_log, "start"); }
+    seam::PlacedView* createEndMarker() override { return new FakeEntry(_log, "end"); }
 
 private:
     CallLog* _log;
@@ -162,8 +162,8 @@ private:
 class FakeStrevioFactory : public seam::StrevioViewFactory {
 public:
     explicit FakeStrevioFactory(CallLog* log) : _log(log) {}
-    seam::MapViewEntry* createWalkerOverlay() override { return new FakeEntry(_log, "walker"); }
-    seam::MapViewEntry* createWalkerControl() override { return new FakeEntry(_log, "walkerControl"); }
+    seam::PlacedView* createWalkerOverlay() override { return new FakeEntry(_log, "walker"); }
+    seam::PlacedView* createWalkerControl() override { return new FakeEntry(_log, "walkerControl"); }
 
 private:
     CallLog* _log;

@@ -47,15 +47,15 @@ protected:
         _root = pattern;
         platform::setHandsetRoot(_root);
         platform::useVirtualClock(5000);
-        seam::EngineTargets::setMapCoreViewHolder(&holders);
-        seam::EngineTargets::setSearchOverlayHolder(&holders);
-        seam::EngineTargets::setRouteOverlayHolder(&holders);
-        seam::EngineTargets::setStrevioPointOverlayHolder(&holders);
-        seam::EngineTargets::setMapViewEntryManager(&holders);
-        seam::EngineTargets::setLayerRegistry(&holders);
-        seam::EngineTargets::setImageAnchorRegistry(&holders);
-        seam::EngineTargets::setTrafficRefreshService(traffic->serviceInterface());
-        seam::DrawLoopTargets::setMapViewManager(&map);
+        seam::engineParts.coreViews.set(&holders);
+        seam::engineParts.searchOverlays.set(&holders);
+        seam::engineParts.routeOverlays.set(&holders);
+        seam::engineParts.strevioOverlays.set(&holders);
+        seam::engineParts.entrySetup.set(&holders);
+        seam::engineParts.layerSetup.set(&holders);
+        seam::engineParts.imageSetup.set(&holders);
+        seam::engineParts.trafficRefresh.set(traffic->serviceInterface());
+        seam::drawLoopParts.frame.set(&map);
     }
     void TearDown() override {
         for (MapEngineHolder* h : {MapEngine::getInstance()})
@@ -64,8 +64,8 @@ protected:
         MapSearch::getInstance()->set(nullptr);
         MapRoute::getInstance()->set(nullptr);
         StrevioPlatformAbstraction::instance()->set(nullptr);
-        seam::EngineTargets::clear();
-        seam::DrawLoopTargets::setMapViewManager(nullptr);
+        seam::engineParts.clear();
+        seam::drawLoopParts.frame.set(nullptr);
         setMapViewWindow(nullptr);
         traffic->release();
         platform::useRealClock();
@@ -266,7 +266,7 @@ TEST_F(EngineTest, ServiceHostFollowsTheMode) {
 
 namespace {
 
-class FakeEgl : public seam::EglContext {
+class FakeEgl : public seam::ViewRenderContext {
 public:
     static CallLog* log;
     static bool initWorks;
@@ -294,7 +294,7 @@ bool FakeEgl::initWorks = true;
 // The application's sequence: attach, initEngine, start, resize, then one loop step per frame tick.
 TEST_F(EngineTest, HostStartsTheEngineAndTicksTheDrawLoop) {
     FakeEgl::log = &log;
-    seam::EngineTargets::setEglContextFactory([]() -> seam::EglContext* { return new FakeEgl(); });
+    seam::engineParts.renderContextFactory.set([]() -> seam::ViewRenderContext* { return new FakeEgl(); });
     {
         FakeEgl::initWorks = false;
         MapViewHost failing;

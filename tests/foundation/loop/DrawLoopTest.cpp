@@ -26,11 +26,7 @@ private:
     std::function<void()> _body;
 };
 
-struct FakeMap : seam::MapViewManager,
-                 seam::MapViewRedrawFlags,
-                 seam::TileClient,
-                 seam::DiskCache,
-                 seam::MemoryCache {
+struct FakeMap : seam::MapFrame, seam::BusySignal, seam::TilePump, seam::DiskUpkeep, seam::TextureUpkeep {
     std::vector<std::string> calls;
     bool busy = false;
     void init(float, float) override { calls.push_back("init"); }
@@ -56,19 +52,19 @@ protected:
     void SetUp() override {
         platform::useVirtualClock(100000);
         loop = new DrawLoop();
-        seam::DrawLoopTargets::setMapViewManager(&map);
-        seam::DrawLoopTargets::setRedrawFlags(&map);
-        seam::DrawLoopTargets::setTileClient(&map);
-        seam::DrawLoopTargets::setDiskCache(&map);
-        seam::DrawLoopTargets::setMemoryCache(&map);
+        seam::drawLoopParts.frame.set(&map);
+        seam::drawLoopParts.busy.set(&map);
+        seam::drawLoopParts.tiles.set(&map);
+        seam::drawLoopParts.diskUpkeep.set(&map);
+        seam::drawLoopParts.textureUpkeep.set(&map);
     }
     void TearDown() override {
         loop->release();
-        seam::DrawLoopTargets::setMapViewManager(nullptr);
-        seam::DrawLoopTargets::setRedrawFlags(nullptr);
-        seam::DrawLoopTargets::setTileClient(nullptr);
-        seam::DrawLoopTargets::setDiskCache(nullptr);
-        seam::DrawLoopTargets::setMemoryCache(nullptr);
+        seam::drawLoopParts.frame.set(nullptr);
+        seam::drawLoopParts.busy.set(nullptr);
+        seam::drawLoopParts.tiles.set(nullptr);
+        seam::drawLoopParts.diskUpkeep.set(nullptr);
+        seam::drawLoopParts.textureUpkeep.set(nullptr);
         platform::useRealClock();
     }
 
@@ -237,8 +233,8 @@ TEST_F(DrawLoopTest, StandardJobsInOrderAndPausedDuringAGesture) {
     tickEvery(1, 1000);
     EXPECT_EQ(map.calls, (std::vector<std::string>{"beforeDraw", "draw"}));
     // Without the map engine the jobs have nothing to call and do nothing.
-    seam::DrawLoopTargets::setMapViewManager(nullptr);
-    seam::DrawLoopTargets::setTileClient(nullptr);
+    seam::drawLoopParts.frame.set(nullptr);
+    seam::drawLoopParts.tiles.set(nullptr);
     map.calls.clear();
     loop->setLoopState(kLoopStateIdle);
     tickEvery(1, 1000);

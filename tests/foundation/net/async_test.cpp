@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
+#include "foundation/loop/DrawLoop.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetFactories.h"
 #include "platform/console.h"
@@ -211,6 +215,33 @@ TEST_F(AsyncTest, TheFactoryHookHandsOutPoolConnections) {
     EXPECT_NE(dynamic_cast<NetConnectionWin*>(connection), nullptr);
     connection->release();
     EXPECT_TRUE(NetConnectionWin::poolReady());
+}
+
+TEST_F(AsyncTest, ConnectionsMadeOnSeveralThreadsAtOnceSetThePoolUpOnce) {
+    std::atomic<int> waiting{8};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&waiting] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            NetConnectionWin* connection = new NetConnectionWin();
+            connection->release();
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_TRUE(NetConnectionWin::poolReady());
+    int deliveryJobs = 0;
+    DrawLoop* loop = DrawLoop::getInstance();
+    for (int i = 0; i < loop->jobCount(); ++i) {
+        if (dynamic_cast<NetDeliveryJob*>(loop->jobAt(i))) {
+            ++deliveryJobs;
+        }
+    }
+    EXPECT_EQ(deliveryJobs, 1);
 }
 
 } // namespace

@@ -366,7 +366,7 @@ TEST_F(EntryManagerTest, SearchOverlayHolderReplacesAndRegisters) {
     SearchOverlayHolder* holder = SearchOverlayHolder::instance();
     TestEntry* first = make(0, 0, 1, 1, kEntryKindOverlayGroup);
     TestEntry* second = make(0, 0, 1, 1, kEntryKindOverlayGroup);
-    holder->setGroup(static_cast<seam::MapViewEntry*>(first));
+    holder->setGroup(static_cast<seam::PlacedView*>(first));
     EXPECT_EQ(holder->group(), first);
     EXPECT_EQ(first->registrationCount(), 1);
     holder->setGroup(second);

@@ -1,12 +1,11 @@
 // The GL back end on a real window surface: program, textures of every pixel format, content extents,
-// source rectangles, the texture-unit and format guards, the renderer's frame state and the layer filters.
+// source rectangles, the texture-unit and format guards and the renderer's frame state.
 #include <GLES2/gl2.h>
 
 #include <cstring>
 
 #include "GlTestSupport.h"
 #include "map/gl/GlUtils.h"
-#include "map/gl/MapLayerRegistry.h"
 #include "map/gl/TextureOpenGles2.h"
 
 using gltest::captureConsole;
@@ -227,17 +226,6 @@ TEST_F(GlBackendTest, HelpersWithoutAProgramWarnAndDrawNothing) {
     EXPECT_TRUE(rgbNear(pixel(20, 20), 0, 0, 0));
     // Back for the fixture's terminate.
     ASSERT_TRUE(Gles2Program::createDefault());
-}
-
-TEST(MapLayerRegistryTest, FiltersByType) {
-    ASSERT_NE(MapLayerRegistry::get(100), nullptr);
-    EXPECT_TRUE(MapLayerRegistry::get(100)->accepts(3, 4, 11));
-    EXPECT_TRUE(MapLayerRegistry::get(200)->accepts(3, 4, 9));
-    EXPECT_TRUE(MapLayerRegistry::get(300)->accepts(0, 0, 5));
-    EXPECT_FALSE(MapLayerRegistry::get(300)->accepts(0, 0, 6));
-    EXPECT_EQ(MapLayerRegistry::get(100), MapLayerRegistry::get(100));
-    std::string out = captureConsole([] { EXPECT_EQ(MapLayerRegistry::get(400), nullptr); });
-    EXPECT_NE(out.find("Invalid MapLayerType : 400"), std::string::npos) << out;
 }
 
 } // namespace

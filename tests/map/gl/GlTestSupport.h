@@ -15,9 +15,9 @@
 #include "foundation/core/AutoreleasePool.h"
 #include "map/gl/EglContext.h"
 #include "map/gl/Gles2Program.h"
-#include "map/gl/MapGraphicsRendererOpenGles2.h"
 #include "map/graphics/Graphics2D.h"
 #include "map/graphics/GraphicsContext.h"
+#include "map/graphics/MapGraphicsRendererOpenGles2.h"
 #include "platform/console.h"
 #include "ui_harness.h"
 

@@ -64,26 +64,29 @@ protected:
 
 TEST_F(TileLayerTest, MergeRules) {
     // A complete set of every type replaces the list, fallback tiles of other levels included.
-    _layer.setTileData(dataOf({entry(1, 0, 0), entry(1, 0, 1), entry(2, 0, 0, kMapTypeTraffic)}, true, 0));
+    _layer.setTileData(dataOf({entry(1, 0, 0), entry(1, 0, 1), entry(2, 0, 0, kMapTypeTraffic)}, true, 0),
+                       kSubTypeMap);
     EXPECT_EQ(order(_layer), "1/100 1/100 2/200");
     // A complete set of traffic replaces the traffic entries only, at the displayed level.
-    _layer.setTileData(dataOf({entry(3, 0, 0, kMapTypeTraffic), entry(4, 0, 1, kMapTypeTraffic)}, true, 200));
+    _layer.setTileData(dataOf({entry(3, 0, 0, kMapTypeTraffic), entry(4, 0, 1, kMapTypeTraffic)}, true, 200),
+                       kSubTypeMap);
     EXPECT_EQ(order(_layer), "1/100 1/100 3/200");
     // An increment of another level changes nothing.
-    _layer.setTileData(dataOf({entry(7, 0, 2)}));
+    _layer.setTileData(dataOf({entry(7, 0, 2)}), kSubTypeMap);
     EXPECT_EQ(order(_layer), "1/100 1/100 3/200");
     // A tile that comes again replaces its predecessor; without a same-position group it goes last.
-    _layer.setTileData(dataOf({entry(1, 0, 0, kMapTypeBase, kSubTypeMap)}));
+    _layer.setTileData(dataOf({entry(1, 0, 0, kMapTypeBase, kSubTypeMap)}), kSubTypeMap);
     EXPECT_EQ(order(_layer), "1/100 3/200 1/100");
     // A base tile of another kind than the registry's removes its equal predecessor but is not shown.
-    _layer.setTileData(dataOf({entry(5, 0, 0, kMapTypeBase, kSubTypeAerial), entry(6, 0, 0)}, true, 0));
+    _layer.setTileData(dataOf({entry(5, 0, 0, kMapTypeBase, kSubTypeAerial), entry(6, 0, 0)}, true, 0),
+                       kSubTypeMap);
     EXPECT_EQ(order(_layer), "5/100 6/100");
-    _layer.setTileData(dataOf({entry(5, 0, 0, kMapTypeBase, kSubTypeAerial)}));
+    _layer.setTileData(dataOf({entry(5, 0, 0, kMapTypeBase, kSubTypeAerial)}), kSubTypeMap);
     EXPECT_EQ(order(_layer), "6/100");
 }
 
 TEST_F(TileLayerTest, EntriesOfOnePositionStayTogether) {
-    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 0)}));
+    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 0)}), kSubTypeMap);
     _layer.insertSorted(entry(1, 0, 0, kMapTypePanorama));
     _layer.insertSorted(entry(1, 0, 0, kMapTypeTraffic));
     _layer.insertSorted(entry(3, 0, 0, kMapTypeTraffic));
@@ -91,15 +94,15 @@ TEST_F(TileLayerTest, EntriesOfOnePositionStayTogether) {
 }
 
 TEST_F(TileLayerTest, AReplacedTileIsGeneratedAtOnce) {
-    _layer.setTileData(dataOf({entry(1, 0, 0)}));
+    _layer.setTileData(dataOf({entry(1, 0, 0)}), kSubTypeMap);
     TileEntry* replacement = entry(1, 0, 0);
-    _layer.setTileData(dataOf({replacement}));
+    _layer.setTileData(dataOf({replacement}), kSubTypeMap);
     EXPECT_TRUE(replacement->image()->isGenerated());
     EXPECT_EQ(_layer.count(), 1);
 }
 
 TEST_F(TileLayerTest, OneTextureAFrameOutsideTheBudget) {
-    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 0), entry(3, 0, 0)}, true));
+    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 0), entry(3, 0, 0)}, true), kSubTypeMap);
     // Outside a draw-loop tick the budget allows the first unit only.
     _layer.onBeforeDraw();
     EXPECT_EQ(FakeBuilder::builds(), 1);
@@ -111,7 +114,8 @@ TEST_F(TileLayerTest, OneTextureAFrameOutsideTheBudget) {
 }
 
 TEST_F(TileLayerTest, BeforeDrawDropsOverlaysOfOtherLevels) {
-    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 1), entry(3, 0, 1, kMapTypeTraffic)}, true));
+    _layer.setTileData(dataOf({entry(1, 0, 0), entry(2, 0, 1), entry(3, 0, 1, kMapTypeTraffic)}, true),
+                       kSubTypeMap);
     for (int frame = 0; frame < 3; ++frame) {
         _layer.onBeforeDraw();
     }

@@ -21,6 +21,7 @@
 #include "map/camera/ViewConfiguration.h"
 #include "map/drawable/BaseDrawableBuilder.h"
 #include "map/drawable/Drawables.h"
+#include "map/layer/MapLayerRegistry.h"
 #include "map/tile/MemoryCache.h"
 #include "map/tile/TileClient.h"
 #include "map/tile/TileCommand.h"
@@ -157,6 +158,11 @@ public:
 
     int32_t baseSubType() const override { return subType; }
     const std::vector<int32_t>& activeLayerIds() const override { return layers; }
+    // The engine's own layer filters, so that the client's choice of tiles is the real one.
+    bool layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const override {
+        const MapLayerTileFilter* filter = MapLayerRegistry::get(mapType);
+        return filter && filter->accepts(column, row, level);
+    }
     void deliverTiles(TileData* data) override {
         data->retain();
         deliveries.push_back(data);

@@ -31,8 +31,8 @@ TEST_F(MapViewTest, FrameStepsRunOnlyWhenInitialisedAndNotBusy) {
     EXPECT_FALSE(manager->onBeforeDraw());
     EXPECT_FALSE(manager->draw());
     EXPECT_EQ(listener->beforeFrames, 2); // the listeners still hear of every frame
-    EXPECT_TRUE(seam::DrawLoopTargets::redrawFlags() == nullptr ||
-                seam::DrawLoopTargets::redrawFlags() == MapViewRedrawFlags::instance());
+    EXPECT_TRUE(seam::drawLoopParts.busy.get() == nullptr ||
+                seam::drawLoopParts.busy.get() == MapViewRedrawFlags::instance());
     MapViewRedrawFlags::instance()->setBusy(false);
     manager->resetForTest();
     EXPECT_FALSE(manager->onBeforeDraw());

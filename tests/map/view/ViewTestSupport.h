@@ -148,10 +148,10 @@ class MapViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::useVirtualClock(100000);
-        MapViewParts::setFrameDrawer(&drawer);
-        MapViewParts::setTileRefresher(&tiles);
-        MapViewParts::setEntryScroller(&scroller);
-        MapViewParts::setInfoWindowControl(&infoWindows);
+        mapViewParts.frameDrawer.set(&drawer);
+        mapViewParts.tileRefresher.set(&tiles);
+        mapViewParts.entryScroller.set(&scroller);
+        mapViewParts.infoWindowControl.set(&infoWindows);
         entries = MapViewEntryManager::instance();
         if (!entries->isInitialized()) {
             entries->init();
@@ -169,7 +169,7 @@ protected:
         notifications->release();
         listener->release();
         resetWorld();
-        MapViewParts::clear();
+        mapViewParts.clear();
         platform::useRealClock();
     }
     void resetWorld() {

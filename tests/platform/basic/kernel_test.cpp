@@ -312,6 +312,32 @@ TEST(CriticalSections, RecursiveForTheOwnerAndExclusiveForOthers) {
     DeleteCriticalSection(&probe.section);
 }
 
+TEST(CriticalSections, TheGuardLeavesOnEveryWayOut) {
+    SectionProbe probe;
+    InitializeCriticalSection(&probe.section);
+    auto probeFromAnotherThread = [&probe] {
+        HANDLE thread = CreateThread(nullptr, 0, tryEnter, &probe, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        return probe.entered;
+    };
+    {
+        platform::CriticalSectionGuard guard(&probe.section);
+        EXPECT_FALSE(probeFromAnotherThread());
+    }
+    EXPECT_TRUE(probeFromAnotherThread());
+    auto leaveEarly = [&probe](bool early) {
+        platform::CriticalSectionGuard guard(&probe.section);
+        if (early) {
+            return 1;
+        }
+        return 2;
+    };
+    EXPECT_EQ(leaveEarly(true), 1);
+    EXPECT_TRUE(probeFromAnotherThread());
+    DeleteCriticalSection(&probe.section);
+}
+
 TEST(Interlocked, AnswersAsTheHandsetDoes) {
     LONG volatile value = 5;
     EXPECT_EQ(InterlockedIncrement(&value), 6);

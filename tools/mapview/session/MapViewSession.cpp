@@ -1,5 +1,6 @@
 #include "MapViewSession.h"
 
+#include "EngineHost.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
@@ -7,10 +8,7 @@
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
-#include "map/gl/EglContext.h"
-#include "map/image/ImageRegistry.h"
 #include "map/image/WinDrawableBuilder.h"
-#include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
 #include "platform/gdi.h"
@@ -22,11 +20,11 @@ namespace {
 // The core views (location marker, info window, panels, controls) are the application's.
 class NoCoreViews : public seam::MapCoreViewFactory {
 public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
+    seam::PlacedView* createLocationMarker() override { return nullptr; }
+    seam::PlacedView* createInfoWindow() override { return nullptr; }
+    seam::PlacedView* createInfoPanelGroup() override { return nullptr; }
+    seam::PlacedView* createCopyrightControl() override { return nullptr; }
+    seam::PlacedView* createDebugLayerControl() override { return nullptr; }
 };
 
 class SwapListener : public MapViewManagerListener {
@@ -61,16 +59,12 @@ MapViewUiEvent* touchEvent(LPARAM lp) {
 void installEngineServices(const std::wstring& standinAuthority) {
     createGlobalAutoreleasePool();
     TileHosts::pointAtStandin(standinAuthority);
-    MapCorePlatformAbstractionWin::Factories factories;
-    factories.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
-    factories.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-    factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    MapCorePlatformAbstractionWin::setFactories(factories);
-    EglContext::registerFactory();
-    seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
-    registerMapViewTargets();
-    registerMapLayerTargets();
-    ImageAnchorRegistry::install();
+    enginehost::HostParts parts;
+    parts.coreViews = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
+    enginehost::plugEngineParts(parts);
 }
 
 bool attachEngine(MapViewHost& host, HWND window, float width, float height) {

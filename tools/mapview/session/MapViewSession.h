@@ -11,7 +11,7 @@
 namespace mapview {
 
 // The engine's services: the UI thread's global pool, the tile hosts at the stand-in's authority
-// ("127.0.0.1:PORT"), the core platform abstraction's factories, EGL, device contexts and the map's targets.
+// ("127.0.0.1:PORT"), and the engine's parts plugged in (EngineHost.h) with no core views.
 void installEngineServices(const std::wstring& standinAuthority);
 
 // Attaches the engine to the window and initialises it. False (and nothing initialised) when no EGL context

@@ -1,4 +1,4 @@
-#include "map/gl/MapLayerRegistry.h"
+#include "map/layer/MapLayerRegistry.h"
 
 #include "foundation/core/Log.h"
 

@@ -1,4 +1,5 @@
-// The stores' ordered lists of counted objects: each element is retained while it is in the list.
+// Ordered lists of counted objects (the stores' rows among them): each element is retained while it is in
+// the list.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "map/gl/MapGraphicsRendererOpenGles2.h"
+#include "map/graphics/MapGraphicsRendererOpenGles2.h"
 
 #include <GLES2/gl2.h>
 

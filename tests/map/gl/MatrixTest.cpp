@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "map/graphics/Matrix.h"
+#include "map/gl/Matrix.h"
 
 namespace {
 

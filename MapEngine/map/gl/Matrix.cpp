@@ -1,4 +1,4 @@
-#include "map/graphics/Matrix.h"
+#include "map/gl/Matrix.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,37 @@
+// The one place where a host plugs the engine's parts in (library kivo_engine_host). The map program's map
+// view window will call it; until then the development host, the end-to-end tests and the benchmarks do.
+//
+// A host provides, in HostParts:
+//  - coreViews: the factory of the core views (location marker, info window, info panels, copyright and
+//    debug controls). They are the application's; a bare map passes a factory that makes none.
+//  - netConnection: the asynchronous HTTP road (NetConnectionWin, or a test's fake).
+//  - drawableBuilder: the platform's drawable builder (WinDrawableBuilder::createForPlatform).
+//  - textRasterizer and syncNetConnection: null where the host has none.
+//  - deviceContexts: the window system's device-context calls (GetDC, GetWindowDC, ReleaseDC).
+// plugEngineParts puts them behind the core platform abstraction and fills every seam slot of the engine
+// with the engine's own parts: the EGL context factory, the map view manager and its redraw flags, the entry
+// manager and the search overlay holder, the layer registry with its tile client, the memory cache and the
+// map drawer, and the image table. Call it once, on the UI thread, before MapEngine::set and
+// MapViewHost::attach. The tile hosts and the UI thread's global autorelease pool stay the host's.
+#pragma once
+
+#include "foundation/engine/EngineSeams.h"
+
+class BaseDrawableBuilder;
+class NetConnection;
+class TextRasterizerSettings;
+
+namespace enginehost {
+
+struct HostParts {
+    seam::MapCoreViewFactory* (*coreViews)() = nullptr;
+    NetConnection* (*netConnection)() = nullptr;
+    BaseDrawableBuilder* (*drawableBuilder)() = nullptr;
+    TextRasterizerSettings* (*textRasterizer)() = nullptr;
+    NetConnection* (*syncNetConnection)() = nullptr;
+    seam::DeviceContextFunctions deviceContexts = {nullptr, nullptr, nullptr};
+};
+
+void plugEngineParts(const HostParts& parts);
+
+} // namespace enginehost
