@@ -8,11 +8,13 @@
 namespace platform {
 
 bool writePng(const ScreenImage& image, const std::string& nativePath) {
-    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < (size_t)image.width * image.height)
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < (size_t)image.width * image.height) {
         return false;
+    }
     FILE* f = std::fopen(nativePath.c_str(), "wb");
-    if (!f)
+    if (!f) {
         return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {

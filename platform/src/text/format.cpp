@@ -128,16 +128,21 @@ template <class Ch> void emitFloat(Sink<Ch>& out, const Spec& field, char conver
     char format[32];
     size_t f = 0;
     format[f++] = '%';
-    if (field.left)
+    if (field.left) {
         format[f++] = '-';
-    if (field.plus)
+    }
+    if (field.plus) {
         format[f++] = '+';
-    if (field.space)
+    }
+    if (field.space) {
         format[f++] = ' ';
-    if (field.alternate)
+    }
+    if (field.alternate) {
         format[f++] = '#';
-    if (field.zero)
+    }
+    if (field.zero) {
         format[f++] = '0';
+    }
     format[f++] = '*';
     format[f++] = '.';
     format[f++] = '*';
@@ -215,18 +220,19 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         const Ch* start = p++;
         Spec field;
         for (;; ++p) {
-            if (*p == Ch('-'))
+            if (*p == Ch('-')) {
                 field.left = true;
-            else if (*p == Ch('+'))
+            } else if (*p == Ch('+')) {
                 field.plus = true;
-            else if (*p == Ch(' '))
+            } else if (*p == Ch(' ')) {
                 field.space = true;
-            else if (*p == Ch('#'))
+            } else if (*p == Ch('#')) {
                 field.alternate = true;
-            else if (*p == Ch('0'))
+            } else if (*p == Ch('0')) {
                 field.zero = true;
-            else
+            } else {
                 break;
+            }
         }
         if (*p == Ch('*')) {
             field.width = va_arg(args, int);
@@ -307,10 +313,12 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
                 value = va_arg(args, long long);
             } else {
                 value = va_arg(args, int);
-                if (field.size == Spec::Short)
+                if (field.size == Spec::Short) {
                     value = short(value);
-                if (field.size == Spec::Char)
+                }
+                if (field.size == Spec::Char) {
                     value = static_cast<signed char>(value);
+                }
             }
             unsigned long long magnitude =
                 value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
@@ -326,10 +334,12 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
                 value = va_arg(args, unsigned long long);
             } else {
                 value = va_arg(args, unsigned int);
-                if (field.size == Spec::Short)
+                if (field.size == Spec::Short) {
                     value = static_cast<unsigned short>(value);
-                if (field.size == Spec::Char)
+                }
+                if (field.size == Spec::Char) {
                     value = static_cast<unsigned char>(value);
+                }
             }
             emitInteger(out, field, char(conversion), value, false);
             break;
@@ -348,10 +358,12 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         case Ch('C'): {
             // %c is the format's own width, %C the other; h and l/w choose explicitly
             bool wideArgument = conversion == Ch('c') ? wideFormat : !wideFormat;
-            if (field.narrowSize)
+            if (field.narrowSize) {
                 wideArgument = false;
-            if (field.wideSize)
+            }
+            if (field.wideSize) {
                 wideArgument = true;
+            }
             int value = va_arg(args, int);
             char32_t c = wideArgument ? char32_t(value) : char32_t(static_cast<unsigned char>(value));
             if (!wideArgument && c >= 0x80) {
@@ -363,10 +375,12 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         case Ch('s'):
         case Ch('S'): {
             bool wideArgument = conversion == Ch('s') ? wideFormat : !wideFormat;
-            if (field.narrowSize)
+            if (field.narrowSize) {
                 wideArgument = false;
-            if (field.wideSize)
+            }
+            if (field.wideSize) {
                 wideArgument = true;
+            }
             if (wideArgument) {
                 emitText(out, field, va_arg(args, const wchar_t*));
             } else {

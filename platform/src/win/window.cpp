@@ -17,8 +17,9 @@ State& state() {
 
 std::wstring lower(const std::wstring& text) {
     std::wstring out(text);
-    for (wchar_t& c : out)
+    for (wchar_t& c : out) {
         c = (wchar_t)std::towlower((wint_t)c);
+    }
     return out;
 }
 
@@ -29,36 +30,44 @@ HWND newHandle(State& s) {
 }
 
 Window* find(State& s, HWND hwnd) {
-    if (!hwnd)
+    if (!hwnd) {
         return nullptr;
+    }
     auto it = s.windows.find(hwnd);
     return it == s.windows.end() ? nullptr : it->second.get();
 }
 
 Window* topLevelOf(Window* w) {
-    while (w && w->parent)
+    while (w && w->parent) {
         w = w->parent;
+    }
     return w;
 }
 
 bool visibleChain(const Window* w) {
-    for (; w; w = w->parent)
-        if (!(w->style & WS_VISIBLE))
+    for (; w; w = w->parent) {
+        if (!(w->style & WS_VISIBLE)) {
             return false;
+        }
+    }
     return true;
 }
 
 bool enabledChain(const Window* w) {
-    for (; w; w = w->parent)
-        if (w->style & WS_DISABLED)
+    for (; w; w = w->parent) {
+        if (w->style & WS_DISABLED) {
             return false;
+        }
+    }
     return true;
 }
 
 bool isDescendant(const Window* ancestor, const Window* w) {
-    for (; w; w = w->parent)
-        if (w == ancestor)
+    for (; w; w = w->parent) {
+        if (w == ancestor) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -85,12 +94,15 @@ void layoutChanged(State& s) {
 }
 
 static std::shared_ptr<WindowClass> lookupClass(State& s, LPCWSTR name) {
-    if (!name)
+    if (!name) {
         return nullptr;
+    }
     if (IS_INTRESOURCE(name)) {
-        for (auto& [key, cls] : s.classes)
-            if (cls->atom == (ATOM)(ULONG_PTR)name)
+        for (auto& [key, cls] : s.classes) {
+            if (cls->atom == (ATOM)(ULONG_PTR)name) {
                 return cls;
+            }
+        }
         return nullptr;
     }
     auto it = s.classes.find(lower(name));
@@ -108,10 +120,12 @@ void keepOwnedAbove(State& s) {
         bool moved = false;
         for (size_t i = 0; i < list.size(); ++i) {
             Window* w = list[i];
-            if (!w->owner)
+            if (!w->owner) {
                 continue;
-            if (topmost(w->owner))
+            }
+            if (topmost(w->owner)) {
                 w->exStyle |= WS_EX_TOPMOST;
+            }
             auto ownerIt = std::find(list.begin(), list.end(), w->owner);
             size_t j = (size_t)(ownerIt - list.begin());
             if (ownerIt != list.end() && j < i) {
@@ -120,8 +134,9 @@ void keepOwnedAbove(State& s) {
                 moved = true;
             }
         }
-        if (!moved)
+        if (!moved) {
             break;
+        }
     }
 }
 
@@ -129,9 +144,11 @@ static void insertTopOfBand(State& s, Window* w) {
     auto& list = s.topLevel;
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
     size_t pos = 0;
-    if (!topmost(w))
-        while (pos < list.size() && topmost(list[pos]))
+    if (!topmost(w)) {
+        while (pos < list.size() && topmost(list[pos])) {
             ++pos;
+        }
+    }
     list.insert(list.begin() + (long)pos, w);
 }
 
@@ -154,11 +171,11 @@ static bool reorder(State& s, Window* w, HWND after) {
     DWORD exBefore = w->exStyle;
     if (w->parent) {
         sibs.erase(std::remove(sibs.begin(), sibs.end(), w), sibs.end());
-        if (after == HWND_BOTTOM)
+        if (after == HWND_BOTTOM) {
             sibs.push_back(w);
-        else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
+        } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
             sibs.insert(sibs.begin(), w);
-        else {
+        } else {
             auto it = std::find(sibs.begin(), sibs.end(), find(s, after));
             sibs.insert(it == sibs.end() ? sibs.begin() : it + 1, w);
         }
@@ -181,16 +198,18 @@ static bool reorder(State& s, Window* w, HWND after) {
         Window* a = find(s, after);
         if (a && !a->parent && a != w) {
             sibs.erase(std::remove(sibs.begin(), sibs.end(), w), sibs.end());
-            if (topmost(a))
+            if (topmost(a)) {
                 w->exStyle |= WS_EX_TOPMOST;
-            else
+            } else {
                 w->exStyle &= ~WS_EX_TOPMOST;
+            }
             auto it = std::find(sibs.begin(), sibs.end(), a);
             sibs.insert(it + 1, w);
         }
     }
-    if (!w->parent)
+    if (!w->parent) {
         keepOwnedAbove(s);
+    }
     return before != sibs || exBefore != w->exStyle;
 }
 
@@ -203,20 +222,24 @@ static void hideLocked(Lock& lock, Window* w) {
     w->style &= ~WS_VISIBLE;
     layoutChanged(s);
     exposeArea(s, fp, w);
-    if (!w->parent)
+    if (!w->parent) {
         s.publishDirty = true;
-    if (Window* f = find(s, s.focus); f && w->parent && isDescendant(w, f))
+    }
+    if (Window* f = find(s, s.focus); f && w->parent && isDescendant(w, f)) {
         setFocusLocked(lock, nullptr);
-    if (s.active == h)
+    }
+    if (s.active == h) {
         activateNext(lock, find(s, h));
+    }
 }
 
 static void showLocked(State& s, Window* w) {
     w->style |= WS_VISIBLE;
     layoutChanged(s);
     invalidateTree(s, w, true);
-    if (!w->parent)
+    if (!w->parent) {
         s.publishDirty = true;
+    }
 }
 
 // ---- destruction --------------------------------------------------------------------------------------
@@ -230,12 +253,16 @@ static void removeWindow(State& s, Window* w) {
         s.topLevel.erase(std::remove(s.topLevel.begin(), s.topLevel.end(), w), s.topLevel.end());
         s.publishDirty = true;
     }
-    for (Window* o : s.topLevel)
-        if (o->owner == w)
+    for (Window* o : s.topLevel) {
+        if (o->owner == w) {
             o->owner = nullptr;
-    for (auto& [k, other] : s.windows)
-        if (other->lastActivePopup == h)
+        }
+    }
+    for (auto& [k, other] : s.windows) {
+        if (other->lastActivePopup == h) {
             other->lastActivePopup = nullptr;
+        }
+    }
     s.timers.erase(
         std::remove_if(s.timers.begin(), s.timers.end(), [h](const Timer& t) { return t.hwnd == h; }),
         s.timers.end());
@@ -244,16 +271,21 @@ static void removeWindow(State& s, Window* w) {
         posted.erase(std::remove_if(posted.begin(), posted.end(), [h](const MSG& m) { return m.hwnd == h; }),
                      posted.end());
     }
-    if (s.active == h)
+    if (s.active == h) {
         s.active = nullptr;
-    if (s.focus == h)
+    }
+    if (s.focus == h) {
         s.focus = nullptr;
-    if (s.capture == h)
+    }
+    if (s.capture == h) {
         s.capture = nullptr;
-    if (s.pressTarget == h)
+    }
+    if (s.pressTarget == h) {
         s.pressTarget = nullptr;
-    if (s.lastClickWindow == h)
+    }
+    if (s.lastClickWindow == h) {
         s.lastClickWindow = nullptr;
+    }
     layoutChanged(s);
     s.windows.erase(h);
 }
@@ -262,8 +294,9 @@ static void removeWindow(State& s, Window* w) {
 void discardTree(State& s, Window* w) {
     Region fp = footprint(s, w);
     std::function<void(Window*)> remove = [&](Window* x) {
-        while (!x->children.empty())
+        while (!x->children.empty()) {
             remove(x->children.front());
+        }
         removeWindow(s, x);
     };
     remove(w);
@@ -273,68 +306,85 @@ void discardTree(State& s, Window* w) {
 // The children's handles, taken before their handlers run: a handler may destroy or add windows.
 static std::vector<HWND> childHandles(const Window* w) {
     std::vector<HWND> handles;
-    for (const Window* c : w->children)
+    for (const Window* c : w->children) {
         handles.push_back(c->handle);
+    }
     return handles;
 }
 
 static void sendDestroy(Lock& lock, HWND h) {
     State& s = state();
     Window* w = find(s, h);
-    if (!w)
+    if (!w) {
         return;
+    }
     w->destroying = true;
     callProc(lock, h, WM_DESTROY, 0, 0);
     w = find(s, h);
-    if (!w)
+    if (!w) {
         return;
-    for (HWND c : childHandles(w))
+    }
+    for (HWND c : childHandles(w)) {
         sendDestroy(lock, c);
+    }
 }
 
 static void sendNcDestroy(Lock& lock, HWND h) {
     State& s = state();
     Window* w = find(s, h);
-    if (!w)
+    if (!w) {
         return;
-    for (HWND c : childHandles(w))
+    }
+    for (HWND c : childHandles(w)) {
         sendNcDestroy(lock, c);
+    }
     callProc(lock, h, WM_NCDESTROY, 0, 0);
-    if ((w = find(s, h)))
+    if ((w = find(s, h))) {
         removeWindow(s, w);
+    }
 }
 
 void destroyLocked(Lock& lock, Window* w) {
     State& s = state();
     HWND h = w->handle;
-    if (w->destroying)
+    if (w->destroying) {
         return;
+    }
     w->destroying = true; // no second destruction from inside the owned windows' handlers
     // Owned windows go first, completely.
     std::vector<HWND> owned;
-    for (Window* o : s.topLevel)
-        if (o->owner == w)
+    for (Window* o : s.topLevel) {
+        if (o->owner == w) {
             owned.push_back(o->handle);
-    for (HWND o : owned)
-        if (Window* ow = find(s, o))
+        }
+    }
+    for (HWND o : owned) {
+        if (Window* ow = find(s, o)) {
             destroyLocked(lock, ow);
-    if (!(w = find(s, h)))
+        }
+    }
+    if (!(w = find(s, h))) {
         return;
-    if (w->style & WS_VISIBLE)
+    }
+    if (w->style & WS_VISIBLE) {
         hideLocked(lock, w);
-    else if (s.active == h)
+    } else if (s.active == h) {
         activateNext(lock, w);
-    if (!(w = find(s, h)))
+    }
+    if (!(w = find(s, h))) {
         return;
+    }
     if (Window* f = find(s, s.focus); f && isDescendant(w, f)) {
         HWND fh = f->handle;
         s.focus = nullptr;
         callProc(lock, fh, WM_KILLFOCUS, 0, 0);
     }
-    if (Window* c = find(s, s.capture); c && isDescendant(w, c))
+    if (Window* c = find(s, s.capture); c && isDescendant(w, c)) {
         s.capture = nullptr;
-    if (!find(s, h))
+    }
+    if (!find(s, h)) {
         return;
+    }
     sendDestroy(lock, h);
     sendNcDestroy(lock, h);
 }
@@ -378,9 +428,11 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    for (auto& [h, w] : s.windows)
-        if (w->cls == cls)
+    for (auto& [h, w] : s.windows) {
+        if (w->cls == cls) {
             return FALSE; // still in use
+        }
+    }
     s.classes.erase(lower(cls->name));
     return TRUE;
 }
@@ -389,16 +441,18 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW out) {
     State& s = state();
     Lock lock(s.mu);
     auto cls = lookupClass(s, className);
-    if (!cls || !out)
+    if (!cls || !out) {
         return FALSE;
+    }
     *out = WNDCLASSW{cls->style,  cls->proc,       0,       cls->wndExtra, cls->instance, nullptr,
                      cls->cursor, cls->background, nullptr, className};
     return TRUE;
 }
 
 static int copyText(const std::wstring& text, LPWSTR out, int maxCount) {
-    if (!out || maxCount <= 0)
+    if (!out || maxCount <= 0) {
         return 0;
+    }
     int n = std::min((int)text.size(), maxCount - 1);
     std::copy(text.begin(), text.begin() + n, out);
     out[n] = 0;
@@ -408,13 +462,15 @@ static int copyText(const std::wstring& text, LPWSTR out, int maxCount) {
 int GetClassNameW(HWND hwnd, LPWSTR className, int maxCount) {
     State& s = state();
     Lock lock(s.mu);
-    if (Window* w = find(s, hwnd))
+    if (Window* w = find(s, hwnd)) {
         return copyText(w->cls->name, className, maxCount);
+    }
     if (isRemote(hwnd)) {
         lock.unlock();
         std::wstring text, cls;
-        if (remoteWindowText(hwnd, text, cls))
+        if (remoteWindowText(hwnd, text, cls)) {
             return copyText(cls, className, maxCount);
+        }
     }
     return 0;
 }
@@ -429,8 +485,9 @@ static void publishIfDirty() {
         dirty = s.publishDirty;
         s.publishDirty = false;
     }
-    if (dirty)
+    if (dirty) {
         publishTopLevel();
+    }
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
@@ -464,8 +521,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->queue = currentQueue(s);
     w->threadId = w->queue->threadId;
     w->style = style & ~(DWORD)WS_VISIBLE;
-    if (!parentW)
+    if (!parentW) {
         w->style |= WS_CLIPSIBLINGS;
+    }
     w->exStyle = exStyle;
     w->proc = cls->proc;
     w->instance = instance;
@@ -485,9 +543,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     HWND h = w->handle;
     s.windows[h] = std::move(owned);
-    if (parentW)
+    if (parentW) {
         parentW->children.insert(parentW->children.begin(), w);
-    else {
+    } else {
         insertTopOfBand(s, w);
         keepOwnedAbove(s);
         s.publishDirty = true;
@@ -507,28 +565,33 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      className,
                      exStyle};
     if (!callProc(lock, h, WM_NCCREATE, 0, (LPARAM)&cs) || !find(s, h)) {
-        if ((w = find(s, h)))
+        if ((w = find(s, h))) {
             destroyLocked(lock, w);
+        }
         lock.unlock();
         publishIfDirty();
         return nullptr;
     }
     if (callProc(lock, h, WM_CREATE, 0, (LPARAM)&cs) == -1 || !find(s, h)) {
-        if ((w = find(s, h)))
+        if ((w = find(s, h))) {
             destroyLocked(lock, w);
+        }
         lock.unlock();
         publishIfDirty();
         return nullptr;
     }
-    if (!(w = find(s, h)))
+    if (!(w = find(s, h))) {
         return nullptr;
+    }
     callProc(lock, h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width(), w->height()));
-    if (!(w = find(s, h)))
+    if (!(w = find(s, h))) {
         return nullptr;
+    }
     callProc(lock, h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
     lock.unlock();
-    if ((style & WS_VISIBLE) && IsWindow(h))
+    if ((style & WS_VISIBLE) && IsWindow(h)) {
         ShowWindow(h, parentW || (exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    }
     publishIfDirty();
     return IsWindow(h) ? h : nullptr;
 }
@@ -557,8 +620,9 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) {
     State& s = state();
     Lock lock(s.mu);
-    if (find(s, hwnd))
+    if (find(s, hwnd)) {
         return TRUE;
+    }
     bool remote = isRemote(hwnd);
     lock.unlock();
     return remote ? remoteIsWindow(hwnd) : FALSE;
@@ -580,21 +644,26 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return FALSE;
-    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-    if (enable)
-        w->style &= ~(DWORD)WS_DISABLED;
-    else
-        w->style |= WS_DISABLED;
-    if (!enable) {
-        if (Window* c = find(s, s.capture); c && isDescendant(w, c))
-            s.capture = nullptr;
-        if (Window* f = find(s, s.focus); f && isDescendant(w, f))
-            setFocusLocked(lock, nullptr);
     }
-    if (wasDisabled != !enable)
+    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable) {
+        w->style &= ~(DWORD)WS_DISABLED;
+    } else {
+        w->style |= WS_DISABLED;
+    }
+    if (!enable) {
+        if (Window* c = find(s, s.capture); c && isDescendant(w, c)) {
+            s.capture = nullptr;
+        }
+        if (Window* f = find(s, s.focus); f && isDescendant(w, f)) {
+            setFocusLocked(lock, nullptr);
+        }
+    }
+    if (wasDisabled != !enable) {
         sendLocked(lock, hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    }
     return wasDisabled;
 }
 
@@ -610,10 +679,12 @@ HWND GetParent(HWND hwnd) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return nullptr;
-    if (w->parent)
+    }
+    if (w->parent) {
         return w->parent->handle;
+    }
     return (w->style & WS_POPUP) && w->owner ? w->owner->handle : nullptr;
 }
 
@@ -622,8 +693,9 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
     Window* p = find(s, newParent);
-    if (!w || !w->parent || !p || isDescendant(w, p))
+    if (!w || !w->parent || !p || isDescendant(w, p)) {
         return nullptr;
+    }
     HWND old = w->parent->handle;
     Region fp = footprint(s, w);
     auto& sibs = w->parent->children;
@@ -638,22 +710,27 @@ HWND SetParent(HWND hwnd, HWND newParent) {
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
     return withWindow<HWND>(hwnd, nullptr, [&](State& s, Window* w) -> HWND {
-        if (flags == GA_PARENT)
+        if (flags == GA_PARENT) {
             return w->parent ? w->parent->handle : nullptr;
+        }
         Window* top = topLevelOf(w);
-        if (flags == GA_ROOTOWNER)
-            while (top->owner)
+        if (flags == GA_ROOTOWNER) {
+            while (top->owner) {
                 top = top->owner;
+            }
+        }
         return top->handle;
     });
 }
 
 HWND GetWindow(HWND hwnd, UINT command) {
     return withWindow<HWND>(hwnd, nullptr, [&](State& s, Window* w) -> HWND {
-        if (command == GW_CHILD)
+        if (command == GW_CHILD) {
             return w->children.empty() ? nullptr : w->children.front()->handle;
-        if (command == GW_OWNER)
+        }
+        if (command == GW_OWNER) {
             return w->owner ? w->owner->handle : nullptr;
+        }
         auto& sibs = siblingsOf(s, w);
         auto it = std::find(sibs.begin(), sibs.end(), w);
         switch (command) {
@@ -672,9 +749,11 @@ HWND GetWindow(HWND hwnd, UINT command) {
 
 HWND GetDlgItem(HWND dialog, int id) {
     return withWindow<HWND>(dialog, nullptr, [&](State& s, Window* w) -> HWND {
-        for (Window* c : w->children)
-            if (c->id == id)
+        for (Window* c : w->children) {
+            if (c->id == id) {
                 return c->handle;
+            }
+        }
         return nullptr;
     });
 }
@@ -689,8 +768,9 @@ HWND GetDesktopWindow() {
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
     return withWindow<DWORD>(hwnd, 0, [&](State& s, Window* w) -> DWORD {
-        if (processId)
+        if (processId) {
             *processId = GetCurrentProcessId();
+        }
         return w->threadId;
     });
 }
@@ -701,14 +781,18 @@ HWND findLocal(State& s, LPCWSTR className, LPCWSTR windowName) {
     ATOM atom = className && IS_INTRESOURCE(className) ? (ATOM)(ULONG_PTR)className : 0;
     std::wstring title = windowName ? lower(windowName) : L"";
     for (Window* w : s.topLevel) {
-        if (w->destroying)
+        if (w->destroying) {
             continue;
-        if (atom && w->cls->atom != atom)
+        }
+        if (atom && w->cls->atom != atom) {
             continue;
-        if (!cls.empty() && lower(w->cls->name) != cls)
+        }
+        if (!cls.empty() && lower(w->cls->name) != cls) {
             continue;
-        if (windowName && lower(w->text) != title)
+        }
+        if (windowName && lower(w->text) != title) {
             continue;
+        }
         return w->handle;
     }
     return nullptr;
@@ -719,11 +803,13 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     State& s = state();
     {
         Lock lock(s.mu);
-        if (HWND h = findLocal(s, className, windowName))
+        if (HWND h = findLocal(s, className, windowName)) {
             return h;
+        }
     }
-    if (className && IS_INTRESOURCE(className))
+    if (className && IS_INTRESOURCE(className)) {
         return nullptr; // atoms mean nothing to other programs
+    }
     return remoteFind(className, windowName);
 }
 
@@ -743,8 +829,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_HIDE:
         if (was) {
             sendLocked(lock, hwnd, WM_SHOWWINDOW, FALSE, 0);
-            if ((w = find(s, hwnd)) && (w->style & WS_VISIBLE))
+            if ((w = find(s, hwnd)) && (w->style & WS_VISIBLE)) {
                 hideLocked(lock, w);
+            }
         }
         break;
     case SW_MINIMIZE:
@@ -752,8 +839,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_SHOWMINNOACTIVE:
         if (!w->minimized) {
             w->minimized = true;
-            if (w->style & WS_VISIBLE)
+            if (w->style & WS_VISIBLE) {
                 hideLocked(lock, w);
+            }
             sendLocked(lock, hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
@@ -762,18 +850,21 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (w->minimized) {
             w->minimized = false;
             sendLocked(lock, hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width(), w->height()));
-            if (!(w = find(s, hwnd)))
+            if (!(w = find(s, hwnd))) {
                 break;
+            }
         }
         if (!was) {
             sendLocked(lock, hwnd, WM_SHOWWINDOW, TRUE, 0);
-            if (!(w = find(s, hwnd)))
+            if (!(w = find(s, hwnd))) {
                 break;
+            }
             showLocked(s, w);
             notifyQueue(*w->queue);
         }
-        if (activate && !w->parent && !(w->exStyle & WS_EX_NOACTIVATE))
+        if (activate && !w->parent && !(w->exStyle & WS_EX_NOACTIVATE)) {
             platform::win::activate(lock, w, WA_ACTIVE);
+        }
         break;
     }
     }
@@ -786,8 +877,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return FALSE;
+    }
     Region before = footprint(s, w);
     RECT old = w->rect;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -804,32 +896,40 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     bool moved = old.left != w->rect.left || old.top != w->rect.top;
     bool sized = (old.right - old.left) != w->width() || (old.bottom - old.top) != w->height();
     bool zChanged = !(flags & SWP_NOZORDER) && reorder(s, w, after);
-    if (flags & SWP_SHOWWINDOW)
+    if (flags & SWP_SHOWWINDOW) {
         w->style |= WS_VISIBLE;
-    if (flags & SWP_HIDEWINDOW)
+    }
+    if (flags & SWP_HIDEWINDOW) {
         w->style &= ~(DWORD)WS_VISIBLE;
+    }
     bool visible = (w->style & WS_VISIBLE) != 0;
     bool shown = visible && !wasVisible;
     bool hidden = wasVisible && !visible;
     layoutChanged(s);
-    if (!w->parent)
+    if (!w->parent) {
         s.publishDirty = true;
+    }
     if (!(flags & SWP_NOREDRAW) && (moved || sized || zChanged || shown || hidden)) {
         exposeArea(s, before, w);
-        if (visible)
+        if (visible) {
             invalidateTree(s, w, true);
-        if (w->queue)
+        }
+        if (w->queue) {
             notifyQueue(*w->queue);
+        }
     }
-    if (sized)
+    if (sized) {
         sendLocked(lock, hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width(), w->height()));
-    if ((w = find(s, hwnd)) && moved)
+    }
+    if ((w = find(s, hwnd)) && moved) {
         sendLocked(lock, hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
+    }
     if ((w = find(s, hwnd))) {
-        if (hidden && s.active == hwnd)
+        if (hidden && s.active == hwnd) {
             activateNext(lock, w);
-        else if (visible && !(flags & SWP_NOACTIVATE) && !w->parent && !(w->exStyle & WS_EX_NOACTIVATE))
+        } else if (visible && !(flags & SWP_NOACTIVATE) && !w->parent && !(w->exStyle & WS_EX_NOACTIVATE)) {
             activate(lock, w, WA_ACTIVE);
+        }
     }
     lock.unlock();
     publishIfDirty();
@@ -899,15 +999,17 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 // Extra bytes hold pointer-sized values where there is room for one, else a LONG.
 static bool extraSlot(Window* w, int index, size_t& size) {
-    if (index < 0)
+    if (index < 0) {
         return false;
+    }
     size_t at = (size_t)index;
-    if (at + sizeof(LONG_PTR) <= w->extra.size())
+    if (at + sizeof(LONG_PTR) <= w->extra.size()) {
         size = sizeof(LONG_PTR);
-    else if (at + sizeof(LONG) <= w->extra.size())
+    } else if (at + sizeof(LONG) <= w->extra.size()) {
         size = sizeof(LONG);
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
@@ -972,8 +1074,9 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
         return old;
     case GWL_WNDPROC:
         old = (LONG_PTR)w->proc;
-        if (value)
+        if (value) {
             w->proc = (WNDPROC)value;
+        }
         return old;
     case GWL_USERDATA:
         old = w->userData;
@@ -991,8 +1094,9 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
         if (!w->parent) {
             old = (LONG_PTR)(w->owner ? w->owner->handle : nullptr);
             w->owner = topLevelOf(find(s, (HWND)value));
-            if (w->owner == w)
+            if (w->owner == w) {
                 w->owner = nullptr;
+            }
             keepOwnedAbove(s);
             layoutChanged(s);
         }
@@ -1022,16 +1126,18 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 // ---- text ---------------------------------------------------------------------------------------------
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    if (!IsWindow(hwnd))
+    if (!IsWindow(hwnd)) {
         return FALSE;
+    }
     BOOL ok = (BOOL)SendMessageW(hwnd, WM_SETTEXT, 0, (LPARAM)(text ? text : L""));
     publishIfDirty();
     return ok;
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
-    if (text && maxCount > 0)
+    if (text && maxCount > 0) {
         text[0] = 0;
+    }
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
@@ -1042,8 +1148,9 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
         return remote && remoteWindowText(hwnd, t, cls) ? copyText(t, text, maxCount) : 0;
     }
     // Another thread's window answers from its stored text, as the handset does, so nobody blocks.
-    if (w->queue != currentQueue(s))
+    if (w->queue != currentQueue(s)) {
         return copyText(w->text, text, maxCount);
+    }
     return (int)sendLocked(lock, hwnd, WM_GETTEXT, (WPARAM)maxCount, (LPARAM)text);
 }
 
@@ -1051,10 +1158,12 @@ int GetWindowTextLengthW(HWND hwnd) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return 0;
-    if (w->queue != currentQueue(s))
+    }
+    if (w->queue != currentQueue(s)) {
         return (int)w->text.size();
+    }
     return (int)sendLocked(lock, hwnd, WM_GETTEXTLENGTH, 0, 0);
 }
 
@@ -1065,16 +1174,18 @@ void storeText(HWND hwnd, LPCWSTR text) {
     Lock lock(s.mu);
     if (Window* w = find(s, hwnd)) {
         w->text = text ? text : L"";
-        if (!w->parent)
+        if (!w->parent) {
             s.publishDirty = true;
+        }
     }
 }
 int loadText(HWND hwnd, LPWSTR out, int maxCount, bool lengthOnly) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return 0;
+    }
     return lengthOnly ? (int)w->text.size() : copyText(w->text, out, maxCount);
 }
 } // namespace platform::win

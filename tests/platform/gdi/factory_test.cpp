@@ -16,8 +16,9 @@ namespace {
 // B G R A pixels, straight alpha.
 std::vector<uint8_t> png(int w, int h, const std::vector<uint32_t>& argb) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4), out;
-    for (size_t i = 0; i < argb.size(); ++i)
+    for (size_t i = 0; i < argb.size(); ++i) {
         memcpy(&px[i * 4], &argb[i], 4);
+    }
     EXPECT_TRUE(platform::encodePng(px.data(), w, h, w * 4, out));
     return out;
 }
@@ -74,8 +75,9 @@ TEST_F(FactoryTest, BrokenImagesFailCleanly) {
     // A PNG whose pixel data is corrupt: the header reads, drawing fails and leaves the DC alone.
     auto good = png(8, 8, std::vector<uint32_t>(64, 0xFFFF0000));
     auto corrupt = good;
-    for (size_t i = 40; i + 12 < corrupt.size(); ++i)
+    for (size_t i = 40; i + 12 < corrupt.size(); ++i) {
         corrupt[i] ^= 0xA5;
+    }
     img = image(corrupt);
     ASSERT_NE(img, nullptr);
     EXPECT_TRUE(FAILED(img->Draw(c.dc, &dst, nullptr)));
@@ -92,8 +94,9 @@ TEST_F(FactoryTest, BrokenImagesFailCleanly) {
         IBitmapImage* bm = nullptr;
         HRESULT hr =
             factory->CreateBitmapFromImage(img, 0, 0, PixelFormat32bppARGB, InterpolationHintDefault, &bm);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             bm->Release();
+        }
         img->Draw(c.dc, &dst, nullptr); // whatever it decides, within the DC
         img->Release();
     }
@@ -141,7 +144,7 @@ TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
     platform::setHandsetRoot(root.string());
     const int w = 16, h = 8;
     std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* q = &px[(size_t(y) * w + x) * 4];
             q[0] = x < 8 ? 0 : 255; // left red, right blue
@@ -149,6 +152,7 @@ TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
             q[2] = x < 8 ? 255 : 0;
             q[3] = 255;
         }
+    }
     UINT count = 0;
     ImageCodecInfo* codecs = nullptr;
     ASSERT_EQ(factory->GetInstalledEncoders(&count, &codecs), S_OK);
