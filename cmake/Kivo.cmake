@@ -5,6 +5,10 @@ if(KIVO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(KIVO_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 find_package(Threads REQUIRED)
 
@@ -38,7 +42,9 @@ function(kivo_add_test name)
     endif()
     add_executable(${name} ${K_SOURCES})
     target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+    # kivo_test_handset (tests/support): the temporary handset root with the virtual clock, for every area.
+    target_link_libraries(${name} PRIVATE ${K_LIBS} kivo_test_handset GTest::gmock GTest::gtest GTest::gtest_main
+        Threads::Threads)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${K_LABELS}" TIMEOUT ${K_TIMEOUT})
 endfunction()

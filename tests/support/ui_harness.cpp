@@ -1,11 +1,10 @@
 #include "ui_harness.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 
@@ -13,7 +12,7 @@ namespace testui {
 
 namespace {
 
-std::string g_root;
+std::unique_ptr<testsupport::TempHandset> g_handset;
 
 struct SpyWindow {
     MessageSpy::Options options;
@@ -45,11 +44,8 @@ COLORREF colorRef(uint32_t rgb) {
 } // namespace
 
 void start(int width, int height) {
-    char tmpl[] = "/tmp/kivo-ui-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    g_root = dir ? dir : "/tmp";
-    platform::setHandsetRoot(g_root);
-    platform::useVirtualClock();
+    g_handset.reset();
+    g_handset = std::make_unique<testsupport::TempHandset>();
     platform::resetWindowSystem();
     platform::initScreen(width, height);
 }
@@ -59,12 +55,7 @@ void stop() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
-    platform::useRealClock();
-    if (!g_root.empty() && g_root != "/tmp") {
-        std::error_code ec;
-        std::filesystem::remove_all(g_root, ec);
-    }
-    g_root.clear();
+    g_handset.reset();
 }
 
 int pump(int limit) {

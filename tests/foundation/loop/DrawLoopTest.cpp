@@ -12,6 +12,7 @@
 #include "foundation/loop/DrawLoopSeams.h"
 #include "foundation/loop/StandardJobs.h"
 #include "foundation/loop/WorkBudget.h"
+#include "handset_fixture.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -51,10 +52,11 @@ struct FakeMap : seam::MapViewManager,
     void releaseOffscreenTextures() override { calls.push_back("imageCache"); }
 };
 
-class DrawLoopTest : public ::testing::Test {
+class DrawLoopTest : public testsupport::HandsetTest {
 protected:
+    DrawLoopTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         loop = new DrawLoop();
         seam::DrawLoopTargets::setMapViewManager(&map);
         seam::DrawLoopTargets::setRedrawFlags(&map);
@@ -69,7 +71,6 @@ protected:
         seam::DrawLoopTargets::setTileClient(nullptr);
         seam::DrawLoopTargets::setDiskCache(nullptr);
         seam::DrawLoopTargets::setMemoryCache(nullptr);
-        platform::useRealClock();
     }
 
     PeriodicJob* add(double interval, int32_t mode, std::function<void()> body) {

@@ -1,11 +1,11 @@
 // The imaging factory on DCs: PNG and JPEG drawn with alpha and scaling, locked bitmaps, JPEG encoding,
 // and images that are broken or too large.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "gdi_support.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/imagingfactory.h"
 
@@ -139,9 +139,7 @@ TEST_F(FactoryTest, ALargeImageIsDecodedAtTheSizeAskedFor) {
 }
 
 TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
-    auto root = std::filesystem::temp_directory_path() / ("kivo-gdi-jpeg-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    platform::setHandsetRoot(root.string());
+    testsupport::TempHandset handset;
     const int w = 16, h = 8;
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) {
@@ -189,7 +187,6 @@ TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
     EXPECT_GT((left >> 16) & 0xFF, 200u); // red stays red: no channel swap, right way up
     EXPECT_LT(left & 0xFF, 60u);
     EXPECT_GT(right & 0xFF, 200u);
-    std::filesystem::remove_all(root);
 }
 
 TEST(Com, UnknownClassesAreNotRegistered) {
