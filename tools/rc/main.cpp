@@ -16,24 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "rc.h"
 
-struct Entry {
-    std::string type; // upper case name, or empty for a numeric type
-    unsigned typeId = 0;
-    std::string name; // upper case name, or empty for a numeric id
-    unsigned id = 0;
-    std::string path;
-    std::string where; // for messages
-};
-
-struct Failure {
-    std::string message;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& message) {
-    throw Failure{where.empty() ? message : where + ": " + message};
-}
+namespace rc {
 
 std::string readFile(const std::string& path, const std::string& where) {
     std::ifstream in(path, std::ios::binary);
@@ -142,228 +127,8 @@ Entry makeEntry(const std::string& type, const std::string& id, const std::strin
     return e;
 }
 
-// ---- UTF-8 --------------------------------------------------------------------------------------------
-bool decodeUtf8(const std::string& s, std::u32string& out) {
-    out.clear();
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t v;
-        int extra;
-        if (c < 0x80) {
-            v = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            v = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            v = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            v = c & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (extra > 0 && i + size_t(extra) >= s.size()) {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                return false;
-            }
-            v = (v << 6) | (d & 0x3F);
-        }
-        static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (v < kMin[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-            return false;
-        }
-        out.push_back(v);
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
-
-// ---- string tables ------------------------------------------------------------------------------------
-// Lines of: ID "text". Escapes in the text: \" \\ \n \r \t \uXXXX.
-void readStrings(const std::string& path, std::map<unsigned, std::u32string>& strings) {
-    std::string text = readFile(path, "");
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        text.erase(0, 3);
-    }
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = path + ":" + std::to_string(number);
-        size_t i = line.find_first_not_of(" \t\r");
-        if (i == std::string::npos || line[i] == '#') {
-            continue;
-        }
-        size_t idEnd = line.find_first_of(" \t", i);
-        unsigned id = 0;
-        if (idEnd == std::string::npos || !parseNumber(line.substr(i, idEnd - i), id)) {
-            fail(where, "expected: ID \"text\" (ID 0 to 65535)");
-        }
-        size_t q = line.find_first_not_of(" \t", idEnd);
-        if (q == std::string::npos || line[q] != '"') {
-            fail(where, "expected a quoted text");
-        }
-        std::string raw;
-        size_t k = q + 1;
-        bool closed = false;
-        for (; k < line.size(); ++k) {
-            char c = line[k];
-            if (c == '"') {
-                closed = true;
-                break;
-            }
-            if (c != '\\') {
-                raw.push_back(c);
-                continue;
-            }
-            if (++k >= line.size()) {
-                break;
-            }
-            switch (line[k]) {
-            case '"':
-                raw.push_back('"');
-                break;
-            case '\\':
-                raw.push_back('\\');
-                break;
-            case 'n':
-                raw.push_back('\n');
-                break;
-            case 'r':
-                raw.push_back('\r');
-                break;
-            case 't':
-                raw.push_back('\t');
-                break;
-            case 'u': {
-                if (k + 4 >= line.size()) {
-                    fail(where, "\\u needs four hex digits");
-                }
-                unsigned v = 0;
-                for (int d = 1; d <= 4; ++d) {
-                    char h = line[k + d];
-                    int x = (h >= '0' && h <= '9')   ? h - '0'
-                            : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                            : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                                     : -1;
-                    if (x < 0) {
-                        fail(where, "\\u needs four hex digits");
-                    }
-                    v = v * 16 + unsigned(x);
-                }
-                if (v >= 0xD800 && v <= 0xDFFF) {
-                    fail(where, "\\u of a surrogate");
-                }
-                // Back to UTF-8 so that the whole text is decoded in one place.
-                if (v < 0x80) {
-                    raw.push_back(char(v));
-                } else if (v < 0x800) {
-                    raw.push_back(char(0xC0 | (v >> 6)));
-                    raw.push_back(char(0x80 | (v & 0x3F)));
-                } else {
-                    raw.push_back(char(0xE0 | (v >> 12)));
-                    raw.push_back(char(0x80 | ((v >> 6) & 0x3F)));
-                    raw.push_back(char(0x80 | (v & 0x3F)));
-                }
-                k += 4;
-                break;
-            }
-            default:
-                fail(where, std::string("unknown escape \\") + line[k]);
-            }
-        }
-        if (!closed) {
-            fail(where, "unterminated text");
-        }
-        std::string rest = line.substr(k + 1);
-        if (rest.find_first_not_of(" \t\r") != std::string::npos) {
-            fail(where, "text after the closing quote");
-        }
-        std::u32string wide;
-        if (!decodeUtf8(raw, wide)) {
-            fail(where, "text is not valid UTF-8");
-        }
-        if (!strings.emplace(id, wide).second) {
-            fail(where, "string " + std::to_string(id) + " given twice");
-        }
-    }
-}
-
-// ---- output -------------------------------------------------------------------------------------------
-void writeBytes(std::ostream& out, const std::string& bytes) {
-    // Octal escapes are at most three digits, so no following character can extend them.
-    static const char* kDigits = "01234567";
-    size_t column = 0;
-    out << "    \"";
-    for (unsigned char c : bytes) {
-        if (column >= 100) {
-            out << "\"\n    \"";
-            column = 0;
-        }
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-            out << char(c);
-            ++column;
-        } else {
-            out << '\\' << kDigits[(c >> 6) & 7] << kDigits[(c >> 3) & 7] << kDigits[c & 7];
-            column += 4;
-        }
-    }
-    out << "\"";
-}
-
-void writeWide(std::ostream& out, const std::u32string& text) {
-    out << "L\"";
-    for (char32_t c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-            out << char(c);
-        } else if (c < 0x80) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\%03o", unsigned(c));
-            out << buf;
-        } else {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\U%08X", unsigned(c));
-            out << buf;
-        }
-    }
-    out << "\"";
-}
-
-std::u32string ascii(const std::string& s) {
-    return std::u32string(s.begin(), s.end());
-}
-
-std::string escapeDep(const std::string& path) {
-    std::string out;
-    for (char c : path) {
-        if (c == ' ' || c == '#' || c == '\\') {
-            out.push_back('\\');
-        } else if (c == '$') {
-            out.push_back('$');
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-// A packed DIB is the BMP file without its 14-byte file header.
-std::string packedDib(const std::string& file, const Entry& e) {
-    if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') {
-        fail(e.where, e.path + " is not a BMP file");
-    }
-    return file.substr(14);
-}
-
-int run(int argc, char** argv) {
-    std::string folder, index, output, module, depfile;
-    std::vector<Entry> extra;
+Options parseArguments(int argc, char** argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](int count) {
@@ -373,65 +138,69 @@ int run(int argc, char** argv) {
         };
         if (a == "--folder") {
             value(1);
-            folder = argv[++i];
+            options.folder = argv[++i];
         } else if (a == "--index") {
             value(1);
-            index = argv[++i];
+            options.index = argv[++i];
         } else if (a == "--output") {
             value(1);
-            output = argv[++i];
+            options.output = argv[++i];
         } else if (a == "--module") {
             value(1);
-            module = argv[++i];
+            options.module = argv[++i];
         } else if (a == "--depfile") {
             value(1);
-            depfile = argv[++i];
+            options.depfile = argv[++i];
         } else if (a == "--file") {
             value(3);
-            extra.push_back(makeEntry(argv[i + 1], argv[i + 2], argv[i + 3], "--file"));
+            options.extra.push_back(makeEntry(argv[i + 1], argv[i + 2], argv[i + 3], "--file"));
             i += 3;
         } else {
             fail("", "unknown argument " + a);
         }
     }
-    if (output.empty()) {
+    if (options.output.empty()) {
         fail("", "--output is required");
     }
+    return options;
+}
 
-    std::vector<Entry> entries;
-    std::map<unsigned, std::u32string> strings;
-    std::vector<std::string> inputs;
-    if (!index.empty()) {
-        const std::string indexPath = joinPath(folder, index);
-        inputs.push_back(indexPath);
-        std::istringstream in(readFile(indexPath, ""));
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line)) {
-            ++number;
-            const std::string where = indexPath + ":" + std::to_string(number);
-            std::vector<std::string> t = tokens(line, where);
-            if (t.empty()) {
-                continue;
-            }
-            if (upper(t[0]) == "STRINGTABLE") {
-                if (t.size() != 2) {
-                    fail(where, "expected: STRINGTABLE FILE");
-                }
-                const std::string path = joinPath(folder, t[1]);
-                inputs.push_back(path);
-                readStrings(path, strings);
-                continue;
-            }
-            if (t.size() != 3) {
-                fail(where, "expected: TYPE ID FILE");
-            }
-            Entry e = makeEntry(t[0], t[1], joinPath(folder, t[2]), where);
-            entries.push_back(e);
-        }
+// The index's entries and string tables; every file read goes into inputs (for the depfile).
+void readIndex(const Options& options, std::vector<Entry>& entries,
+               std::map<unsigned, std::u32string>& strings, std::vector<std::string>& inputs) {
+    if (options.index.empty()) {
+        return;
     }
-    entries.insert(entries.end(), extra.begin(), extra.end());
+    const std::string indexPath = joinPath(options.folder, options.index);
+    inputs.push_back(indexPath);
+    std::istringstream in(readFile(indexPath, ""));
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = indexPath + ":" + std::to_string(number);
+        std::vector<std::string> t = tokens(line, where);
+        if (t.empty()) {
+            continue;
+        }
+        if (upper(t[0]) == "STRINGTABLE") {
+            if (t.size() != 2) {
+                fail(where, "expected: STRINGTABLE FILE");
+            }
+            const std::string path = joinPath(options.folder, t[1]);
+            inputs.push_back(path);
+            readStrings(path, strings);
+            continue;
+        }
+        if (t.size() != 3) {
+            fail(where, "expected: TYPE ID FILE");
+        }
+        Entry e = makeEntry(t[0], t[1], joinPath(options.folder, t[2]), where);
+        entries.push_back(e);
+    }
+}
 
+void checkUnique(const std::vector<Entry>& entries) {
     std::set<std::string> seen;
     for (const Entry& e : entries) {
         std::string key = (e.type.empty() ? "#" + std::to_string(e.typeId) : e.type) + " " +
@@ -440,93 +209,24 @@ int run(int argc, char** argv) {
             fail(e.where, "resource " + key + " given twice");
         }
     }
+}
 
-    std::ostringstream out;
-    out << "// Generated by kivo-rc from " << (index.empty() ? std::string("the command line") : index)
-        << "; do not edit.\n";
-    out << "#include \"platform/resources.h\"\n\nnamespace {\n\n";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        std::string bytes = readFile(e.path, e.where);
-        if (e.typeId == 2 && e.type.empty()) {
-            bytes = packedDib(bytes, e);
-        }
-        inputs.push_back(e.path);
-        out << "// " << e.path << "\nalignas(8) const unsigned char kData" << i << "[" << bytes.size() + 1
-            << "] =\n";
-        writeBytes(out, bytes);
-        out << ";\nconstexpr size_t kSize" << i << " = " << bytes.size() << ";\n\n";
-    }
-    if (!entries.empty()) {
-        out << "const platform::ResourceItem kItems[] = {\n";
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const Entry& e = entries[i];
-            out << "    {";
-            if (e.type.empty()) {
-                out << "nullptr, " << e.typeId;
-            } else {
-                writeWide(out, ascii(e.type));
-                out << ", 0";
-            }
-            out << ", ";
-            if (e.name.empty()) {
-                out << "nullptr, " << e.id;
-            } else {
-                writeWide(out, ascii(e.name));
-                out << ", 0";
-            }
-            out << ", kData" << i << ", kSize" << i << "},\n";
-        }
-        out << "};\n\n";
-    }
-    if (!strings.empty()) {
-        out << "const platform::ResourceString kStrings[] = {\n";
-        for (const auto& [id, text] : strings) {
-            out << "    {" << id << ", ";
-            writeWide(out, text);
-            out << ", " << text.size() << "},\n";
-        }
-        out << "};\n\n";
-    }
-    out << "const platform::ResourceTable kTable = {";
-    if (module.empty()) {
-        out << "nullptr";
-    } else {
-        std::u32string wideModule;
-        if (!decodeUtf8(module, wideModule)) {
-            fail("", "--module is not valid UTF-8");
-        }
-        writeWide(out, wideModule);
-    }
-    out << ", " << (entries.empty() ? "nullptr" : "kItems") << ", " << entries.size() << ", "
-        << (strings.empty() ? "nullptr" : "kStrings") << ", " << strings.size() << "};\n\n";
-    out << "const platform::ResourceTableRegistrar kRegistrar(&kTable);\n\n} // namespace\n";
+} // namespace rc
 
-    // Write only when changed, so that an unchanged table does not rebuild the program.
-    const std::string text = out.str();
-    std::ifstream old(output, std::ios::binary);
-    std::ostringstream oldText;
-    if (old) {
-        oldText << old.rdbuf();
-    }
-    if (!old || oldText.str() != text) {
-        std::ofstream o(output, std::ios::binary | std::ios::trunc);
-        o << text;
-        if (!o) {
-            fail("", "cannot write " + output);
-        }
-    }
-    if (!depfile.empty()) {
-        std::ofstream d(depfile, std::ios::trunc);
-        d << escapeDep(output) << ":";
-        for (const std::string& p : inputs) {
-            d << " \\\n  " << escapeDep(p);
-        }
-        d << "\n";
-        if (!d) {
-            fail("", "cannot write " + depfile);
-        }
-    }
+namespace {
+
+using namespace rc;
+
+int run(int argc, char** argv) {
+    const Options options = parseArguments(argc, argv);
+    std::vector<Entry> entries;
+    std::map<unsigned, std::u32string> strings;
+    std::vector<std::string> inputs;
+    readIndex(options, entries, strings, inputs);
+    entries.insert(entries.end(), options.extra.begin(), options.extra.end());
+    checkUnique(entries);
+    const std::string text = generateSource(options, entries, strings, inputs);
+    writeOutputs(options, text, inputs);
     return 0;
 }
 
