@@ -5,6 +5,10 @@ if(KIVO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(KIVO_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # Fuzzing (clang only): every library carries libFuzzer's coverage; the targets in tests/fuzz/ link the
 # fuzzer's own main.
@@ -47,9 +51,17 @@ function(kivo_add_test name)
     endif()
     add_executable(${name} ${K_SOURCES})
     target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+    # kivo_test_handset (tests/support): the temporary handset root with the virtual clock, for every area.
+    target_link_libraries(${name} PRIVATE ${K_LIBS} kivo_test_handset GTest::gmock GTest::gtest GTest::gtest_main
+        Threads::Threads)
+    set(environment)
+    if(KIVO_SANITIZE_THREAD)
+        # Mesa's own reports are suppressed (scripts/tsan.supp); programs a test starts inherit it.
+        set(environment ENVIRONMENT
+            "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${K_LABELS}" TIMEOUT ${K_TIMEOUT})
+        PROPERTIES LABELS "${K_LABELS}" TIMEOUT ${K_TIMEOUT} ${environment})
 endfunction()
 
 # kivo_area_libraries(PREFIX DIR INCLUDES ... LIBS ...): one static library PREFIX_<area> per folder below

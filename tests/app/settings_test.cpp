@@ -1,8 +1,10 @@
 // The settings store and the registry helpers: defaults, the edge cases of stored values, the save.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
+#include "platform/fs.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "map/camera/MapCamera.h"
@@ -10,11 +12,11 @@
 
 namespace {
 
-class SettingsStore : public TempRootTest {
+class SettingsStore : public testsupport::HandsetTest {
 protected:
     void TearDown() override {
         Settings::destroyInstance();
-        TempRootTest::TearDown();
+        
     }
     static void setDword(const wchar_t* name, DWORD value) {
         ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, name, value));
@@ -127,7 +129,7 @@ TEST_F(SettingsStore, StoredValuesAreReadAsTheTableSays) {
 }
 
 TEST_F(SettingsStore, AKeyThatCannotBeOpenedGivesTheDefaults) {
-    std::filesystem::create_directories(root + "/Windows/Registry/HKCU.hv"); // the hive cannot be opened
+    std::filesystem::create_directories(handsetRoot() + "/Windows/Registry/HKCU.hv"); // the hive cannot be opened
     EXPECT_EQ(regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.update.enable", 1), 1u);
     wchar_t buf[8] = L"xxxxxxx";
     EXPECT_FALSE(

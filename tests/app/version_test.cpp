@@ -2,7 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
+#include "platform/fs.h"
 #include "core/VersionHelpers.h"
 #include "platform/text.h"
 
@@ -32,11 +33,11 @@ TEST(ParseVersion, ReadsFourPartsFromTheRight) {
     EXPECT_EQ(parseVersion(nullptr), 0u);
 }
 
-class FileVersion : public TempRootTest {};
+class FileVersion : public testsupport::HandsetTest {};
 
 TEST_F(FileVersion, TheProgramCarriesItsVersionRecord) {
-    std::filesystem::create_directories(root + "/Program Files/Kivo Maps");
-    std::filesystem::copy_file(KIVO_MAPS, root + "/Program Files/Kivo Maps/Kivo Maps.exe");
+    std::filesystem::create_directories(handsetRoot() + "/Program Files/Kivo Maps");
+    std::filesystem::copy_file(KIVO_MAPS, handsetRoot() + "/Program Files/Kivo Maps/Kivo Maps.exe");
     wchar_t text[32] = L"unchanged";
     EXPECT_EQ(fileVersionNumber(L"\\Program Files\\Kivo Maps\\Kivo Maps.exe", text, 32), parts(1, 0, 5, 0));
     EXPECT_STREQ(text, L"1.0.5.0");
@@ -46,7 +47,7 @@ TEST_F(FileVersion, TheProgramCarriesItsVersionRecord) {
 }
 
 TEST_F(FileVersion, FilesWithoutARecordLeaveTheTextAlone) {
-    std::ofstream(root + "/plain.txt") << "no record here";
+    std::ofstream(handsetRoot() + "/plain.txt") << "no record here";
     for (const wchar_t* path : {L"\\plain.txt", L"\\missing.exe"}) {
         wchar_t text[32] = L"unchanged";
         EXPECT_EQ(fileVersionNumber(path, text, 32), 0u);

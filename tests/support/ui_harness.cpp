@@ -1,11 +1,10 @@
 #include "ui_harness.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 
@@ -13,7 +12,7 @@ namespace testui {
 
 namespace {
 
-std::string g_root;
+std::unique_ptr<testsupport::TempHandset> g_handset;
 
 struct SpyWindow {
     MessageSpy::Options options;
@@ -45,11 +44,8 @@ COLORREF colorRef(uint32_t rgb) {
 } // namespace
 
 void start(int width, int height) {
-    char tmpl[] = "/tmp/kivo-ui-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    g_root = dir ? dir : "/tmp";
-    platform::setHandsetRoot(g_root);
-    platform::useVirtualClock();
+    g_handset.reset();
+    g_handset = std::make_unique<testsupport::TempHandset>();
     platform::resetWindowSystem();
     platform::initScreen(width, height);
 }
@@ -59,12 +55,7 @@ void stop() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
-    platform::useRealClock();
-    if (!g_root.empty() && g_root != "/tmp") {
-        std::error_code ec;
-        std::filesystem::remove_all(g_root, ec);
-    }
-    g_root.clear();
+    g_handset.reset();
 }
 
 int pump(int limit) {
@@ -79,8 +70,9 @@ int pump(int limit) {
         DispatchMessageW(&m);
         ++n;
     }
-    if (n >= limit)
+    if (n >= limit) {
         ADD_FAILURE() << "pump: still busy after " << limit << " messages (a window that never validates?)";
+    }
     return n;
 }
 
@@ -90,16 +82,20 @@ void advance(uint64_t ms) {
     for (int guard = 0; guard < 100000; ++guard) {
         uint64_t now = platform::monotonicMs();
         uint64_t due = platform::nextTimerDueMs();
-        if (!due || due > target)
+        if (!due || due > target) {
             break;
-        if (due > now)
+        }
+        if (due > now) {
             platform::setVirtualClock(due);
+        }
         pump();
-        if (platform::nextTimerDueMs() == due && due <= platform::monotonicMs())
+        if (platform::nextTimerDueMs() == due && due <= platform::monotonicMs()) {
             break; // a due timer nobody takes (a quit is pending); don't spin, but still reach the target
+        }
     }
-    if (target > platform::monotonicMs())
+    if (target > platform::monotonicMs()) {
         platform::setVirtualClock(target);
+    }
     pump();
 }
 
@@ -159,16 +155,18 @@ platform::ScreenImage capture(HWND hwnd) {
 }
 uint32_t pixel(int x, int y) {
     platform::ScreenImage img = screen();
-    if (x < 0 || y < 0 || x >= img.width || y >= img.height)
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) {
         return 0xFFFFFFFF;
+    }
     return img.at(x, y);
 }
 
 ::testing::AssertionResult solid(const platform::ScreenImage& image, RECT r, uint32_t rgb) {
-    for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG y = r.top; y < r.bottom; ++y) {
         for (LONG x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
                 return ::testing::AssertionFailure() << "(" << x << "," << y << ") lies outside the image";
+            }
             if (image.at(x, y) != rgb) {
                 char buf[96];
                 snprintf(buf, sizeof buf, "pixel (%d,%d) is %06X, not %06X", (int)x, (int)y, image.at(x, y),
@@ -176,6 +174,7 @@ uint32_t pixel(int x, int y) {
                 return ::testing::AssertionFailure() << buf;
             }
         }
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -203,15 +202,19 @@ MessageSpy::~MessageSpy() {
     std::vector<HWND> mine;
     {
         std::lock_guard<std::mutex> g(g_spyMu);
-        for (auto& [h, impl] : g_spies)
-            if (impl == _impl)
+        for (auto& [h, impl] : g_spies) {
+            if (impl == _impl) {
                 mine.push_back(h);
+            }
+        }
     }
-    for (HWND h : mine)
+    for (HWND h : mine) {
         DestroyWindow(h);
+    }
     std::lock_guard<std::mutex> g(g_spyMu);
-    for (auto it = g_spies.begin(); it != g_spies.end();)
+    for (auto it = g_spies.begin(); it != g_spies.end();) {
         it = it->second == _impl ? g_spies.erase(it) : std::next(it);
+    }
     delete _impl;
 }
 
@@ -242,11 +245,13 @@ LRESULT MessageSpy::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     } else {
         std::lock_guard<std::mutex> g(g_spyMu);
         auto it = g_spies.find(hwnd);
-        if (it != g_spies.end())
+        if (it != g_spies.end()) {
             impl = it->second;
+        }
     }
-    if (!impl)
+    if (!impl) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     SpyWindow win;
     {
         std::lock_guard<std::mutex> g(impl->mu);
@@ -258,9 +263,11 @@ LRESULT MessageSpy::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         std::lock_guard<std::mutex> g(g_spyMu);
         g_spies.erase(hwnd);
     }
-    if (win.handler)
-        if (std::optional<LRESULT> r = win.handler(hwnd, message, wParam, lParam))
+    if (win.handler) {
+        if (std::optional<LRESULT> r = win.handler(hwnd, message, wParam, lParam)) {
             return *r;
+        }
+    }
     switch (message) {
     case WM_ERASEBKGND:
         if (win.options.background) {
@@ -294,17 +301,21 @@ std::vector<MessageSpy::Entry> MessageSpy::entries() const {
 
 std::vector<UINT> MessageSpy::messages(HWND hwnd) const {
     std::vector<UINT> out;
-    for (const Entry& e : entries())
-        if (e.hwnd == hwnd)
+    for (const Entry& e : entries()) {
+        if (e.hwnd == hwnd) {
             out.push_back(e.message);
+        }
+    }
     return out;
 }
 
 std::vector<UINT> MessageSpy::messages(HWND hwnd, std::initializer_list<UINT> only) const {
     std::vector<UINT> out;
-    for (const Entry& e : entries())
-        if ((!hwnd || e.hwnd == hwnd) && std::find(only.begin(), only.end(), e.message) != only.end())
+    for (const Entry& e : entries()) {
+        if ((!hwnd || e.hwnd == hwnd) && std::find(only.begin(), only.end(), e.message) != only.end()) {
             out.push_back(e.message);
+        }
+    }
     return out;
 }
 
@@ -314,8 +325,9 @@ bool MessageSpy::saw(HWND hwnd, UINT message) const {
 
 int MessageSpy::count(HWND hwnd, UINT message) const {
     int n = 0;
-    for (const Entry& e : entries())
+    for (const Entry& e : entries()) {
         n += e.hwnd == hwnd && e.message == message;
+    }
     return n;
 }
 

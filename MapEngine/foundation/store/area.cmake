@@ -9,15 +9,12 @@ endif()
 target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_foundation_core kivo_foundation_geo kivo_foundation_loop
     kivo_foundation_engine kivo_foundation_net kivo_platform_resources PkgConfig::KIVO_SQLITE3 PkgConfig::KIVO_ICU_UC)
 
-# The database templates, built from resources/db/ with SQLite itself. The program embeds them as its
-# "DATABASEFILES" resources and also keeps them beside itself, where a store's reset copies from.
+# The database templates, built from resources/db/ with SQLite itself by kivo-db-template (tools/dbtemplate).
+# The program embeds them as its "DATABASEFILES" resources and also keeps them beside itself, where a
+# store's reset copies from.
 set(KIVO_DB_SOURCE_DIR ${CMAKE_SOURCE_DIR}/resources/db)
 set(KIVO_DB_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/resources/db CACHE INTERNAL "Built database templates")
-if(NOT TARGET kivo-db-template)
-    add_executable(kivo-db-template ${KIVO_DB_SOURCE_DIR}/make_db_template.cpp ${KIVO_AREA_DIR}/JamoText.cpp)
-    target_compile_options(kivo-db-template PRIVATE ${KIVO_WARNINGS})
-    target_include_directories(kivo-db-template PRIVATE ${CMAKE_SOURCE_DIR}/MapEngine)
-    target_link_libraries(kivo-db-template PRIVATE PkgConfig::KIVO_SQLITE3 PkgConfig::KIVO_ICU_UC)
+if(NOT TARGET kivo_database_templates)
     set(templates)
     foreach(db history favorite cache)
         set(out ${KIVO_DB_TEMPLATE_DIR}/${db}.db)

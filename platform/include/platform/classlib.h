@@ -76,8 +76,9 @@ public:
         return *this;
     }
     CStringW& operator+=(const wchar_t* s) {
-        if (s)
+        if (s) {
             _s += s;
+        }
         return *this;
     }
     CStringW& operator+=(wchar_t ch) {
@@ -156,8 +157,9 @@ public:
         return m_hWnd;
     }
     BOOL DestroyWindow() {
-        if (!::DestroyWindow(m_hWnd))
+        if (!::DestroyWindow(m_hWnd)) {
             return FALSE;
+        }
         m_hWnd = nullptr;
         return TRUE;
     }

@@ -52,10 +52,11 @@ bool decodeImage(const void* data, size_t size, int maxWidth, int maxHeight, Ima
                  ImageFit fit = ImageFit::Refuse, std::string* error = nullptr);
 
 // Encodes 32-bit pixels (B G R A, top-down, stride bytes per row); alpha is dropped for JPEG.
-// quality 1..100 (clamped). A zero-sized picture fails.
+// quality 1..100 (clamped). A zero-sized picture fails. An opaque PNG ignores the fourth byte (B G R X, as
+// the screen's pixels are) and has no alpha channel.
 bool encodeJpeg(const uint8_t* pixels, int width, int height, int stride, int quality,
                 std::vector<uint8_t>& out);
-bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out);
+bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out,
+               bool opaque = false);
 
 } // namespace platform
-

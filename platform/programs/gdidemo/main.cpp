@@ -19,7 +19,7 @@ const COLORREF kPaper = RGB(0xF4, 0xF1, 0xEA), kInk = RGB(0x22, 0x22, 0x22), kBa
 std::vector<uint8_t> badgePng() {
     const int n = 96;
     std::vector<uint8_t> px(size_t(n) * n * 4), out;
-    for (int y = 0; y < n; ++y)
+    for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             double d = std::hypot(x - n / 2.0 + 0.5, y - n / 2.0 + 0.5) / (n / 2.0);
             uint8_t* p = &px[(size_t(y) * n + x) * 4];
@@ -28,6 +28,7 @@ std::vector<uint8_t> badgePng() {
             p[2] = 230;                       // red
             p[3] = uint8_t(d >= 1 ? 0 : d > 0.7 ? 255 * (1 - d) / 0.3 : 255);
         }
+    }
     platform::encodePng(px.data(), n, n, n * 4, out);
     return out;
 }
@@ -87,14 +88,16 @@ public:
     LRESULT onCtlColor(UINT, WPARAM wParam, LPARAM, BOOL&) {
         SetTextColor((HDC)wParam, RGB(255, 255, 255));
         SetBkMode((HDC)wParam, TRANSPARENT);
-        if (!_staticBrush)
+        if (!_staticBrush) {
             _staticBrush = CreateSolidBrush(RGB(0x3C, 0x8D, 0x5A));
+        }
         return (LRESULT)_staticBrush;
     }
     LRESULT onKey(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
         handled = wParam == VK_F2;
-        if (handled)
+        if (handled) {
             onCloseNow();
+        }
         return 0;
     }
     LRESULT onClose(WORD, WORD, HWND, BOOL&) {
@@ -103,8 +106,9 @@ public:
     }
     void onCloseNow() { ::DestroyWindow(m_hWnd); }
     void OnFinalMessage(HWND) override {
-        if (_staticBrush)
+        if (_staticBrush) {
             DeleteObject(_staticBrush);
+        }
         PostQuitMessage(0);
     }
 
@@ -150,9 +154,10 @@ private:
 
         // The PNG badge over a striped background: its soft edge lets the stripes through.
         const int top = 440;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             fill(dc, RECT{20 + i * 27, top, 20 + (i + 1) * 27, top + 200},
                  i % 2 ? RGB(40, 40, 40) : RGB(250, 250, 250));
+        }
         IImagingFactory* factory = nullptr;
         if (SUCCEEDED(CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                        IID_IImagingFactory, reinterpret_cast<void**>(&factory)))) {
@@ -180,9 +185,11 @@ private:
         // A 4 x 4 checker stretched to 96 x 48, and a magenta-keyed sprite over it.
         {
             Sprite checker(dc, 4, 4);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 4; ++x) {
                     SetPixel(checker.dc, x, y, (x + y) % 2 ? RGB(0x30, 0x60, 0xA0) : RGB(0xE8, 0xEE, 0xF6));
+                }
+            }
             StretchBlt(dc, 260, top + 140, 200, 60, checker.dc, 0, 0, 4, 4, SRCCOPY);
             Sprite key(dc, 5, 5);
             fill(key.dc, RECT{0, 0, 5, 5}, RGB(255, 0, 255));
@@ -211,8 +218,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::initDisplay(argc, argv))
+    if (!platform::initDisplay(argc, argv)) {
         return 2;
+    }
     platform::DialogTemplate t(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | DS_SETFOREGROUND, 0, 0, 0, 150, 173);
     t.font(8, L"MS Shell Dlg");
     t.item(DLGITEM_STATIC, L"STATIC 컨트롤: 부모가 준 색으로 칠합니다", 10,
@@ -224,8 +232,9 @@ int main(int argc, char** argv) {
     setClassLibResourceInstance(platform::resourceModule(L"gdidemo"));
 
     DemoDialog dlg;
-    if (!dlg.Create(nullptr))
+    if (!dlg.Create(nullptr)) {
         return 1;
+    }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (!IsDialogMessageW(dlg.m_hWnd, &msg)) {

@@ -37,10 +37,11 @@ LRESULT backdropProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-        if (wp == VK_F1 && g_note)
+        if (wp == VK_F1 && g_note) {
             ShowWindow(g_note, IsWindowVisible(g_note) ? SW_HIDE : SW_SHOWNA);
-        else if (wp == VK_F2)
+        } else if (wp == VK_F2) {
             PostQuitMessage(0);
+        }
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -54,8 +55,9 @@ LRESULT cardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         fill(hwnd, kCard);
         return 0;
     }
-    if (msg == WM_KEYDOWN) // keys of the demo belong to the backdrop
+    if (msg == WM_KEYDOWN) { // keys of the demo belong to the backdrop
         return SendMessageW(GetWindow(hwnd, GW_OWNER), msg, wp, lp);
+    }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -102,8 +104,9 @@ void registerClass(LPCWSTR name, WNDPROC proc, UINT style = 0) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::initDisplay(argc, argv))
+    if (!platform::initDisplay(argc, argv)) {
         return 2;
+    }
     registerClass(L"WinDemoBackdrop", backdropProc);
     registerClass(L"WinDemoCard", cardProc);
     registerClass(L"WinDemoButton", buttonProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);

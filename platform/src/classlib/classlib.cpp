@@ -45,8 +45,9 @@ struct Creating {
 
 CWindowImplRoot* takeCreating(HWND hwnd) {
     CWindowImplRoot* o = tCreating;
-    if (!o)
+    if (!o) {
         return nullptr;
+    }
     tCreating = nullptr;
     o->m_hWnd = hwnd;
     bind(hwnd, o);
@@ -78,8 +79,9 @@ struct CurrentScope {
 // Once the window is gone and none of its messages is being processed: unbinds the object and gives it
 // its final message (after which it may be gone). Answers whether that happened.
 bool finishIfGone(CWindowImplRoot* self) {
-    if (!(self->m_dwState & CWindowImplRoot::WINSTATE_DESTROYED) || self->m_pCurrentMsg)
+    if (!(self->m_dwState & CWindowImplRoot::WINSTATE_DESTROYED) || self->m_pCurrentMsg) {
         return false;
+    }
     HWND old = self->m_hWnd;
     self->m_hWnd = nullptr;
     self->m_dwState &= ~DWORD(CWindowImplRoot::WINSTATE_DESTROYED);
@@ -97,8 +99,9 @@ const DLGTEMPLATE* findTemplate(WORD id) {
     HINSTANCE inst = classlibResourceInstance();
     HRSRC res = FindResourceW(inst, MAKEINTRESOURCEW(id), RT_DIALOG);
     HGLOBAL mem = res ? LoadResource(inst, res) : nullptr;
-    if (!mem || SizeofResource(inst, res) < sizeof(DLGTEMPLATE))
+    if (!mem || SizeofResource(inst, res) < sizeof(DLGTEMPLATE)) {
         return nullptr;
+    }
     return static_cast<const DLGTEMPLATE*>(LockResource(mem));
 }
 
@@ -114,36 +117,42 @@ void setClassLibResourceInstance(HINSTANCE instance) {
 }
 
 CWindowImplRoot::~CWindowImplRoot() {
-    if (m_hWnd)
+    if (m_hWnd) {
         unbind(m_hWnd); // an object that dies before its window leaves the window to its default handling
+    }
 }
 
 // ---- windows ------------------------------------------------------------------------------------------
 
 LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<CWindowImplBase*>(bound(hWnd));
-    if (!self)
+    if (!self) {
         self = static_cast<CWindowImplBase*>(takeCreating(hWnd));
-    if (!self)
+    }
+    if (!self) {
         return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    }
     LRESULT result = 0;
     {
         // The default procedure is part of the message: a window it destroys (WM_CLOSE) must not reach
         // OnFinalMessage, which may delete the object, before this call is done with it.
         CurrentScope current(self, hWnd, uMsg, wParam, lParam);
-        if (!self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0))
+        if (!self->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0)) {
             result = self->DefWindowProc(uMsg, wParam, lParam);
+        }
     }
-    if (uMsg == WM_NCDESTROY)
+    if (uMsg == WM_NCDESTROY) {
         self->m_dwState |= WINSTATE_DESTROYED;
+    }
     finishIfGone(self);
     return result;
 }
 
 HWND CWindowImplBase::createWindow(const wchar_t* className, HWND parent, const RECT& rect, LPCWSTR name,
                                    DWORD style, DWORD exStyle, UINT id, LPVOID param) {
-    if (!className)
+    if (!className) {
         return nullptr;
+    }
     Creating creating(this);
     HWND h = CreateWindowExW(exStyle, className, name, style, rect.left, rect.top, rect.right - rect.left,
                              rect.bottom - rect.top, parent, (HMENU)(ULONG_PTR)id, nullptr, param);
@@ -151,8 +160,9 @@ HWND CWindowImplBase::createWindow(const wchar_t* className, HWND parent, const 
 }
 
 BOOL CWindowImplBase::SubclassWindow(HWND hWnd) {
-    if (m_hWnd || !::IsWindow(hWnd))
+    if (m_hWnd || !::IsWindow(hWnd)) {
         return FALSE;
+    }
     m_hWnd = hWnd;
     bind(hWnd, this);
     m_pfnSuperWindowProc = (WNDPROC)::SetWindowLongPtrW(hWnd, GWL_WNDPROC, (LONG_PTR)WindowProc);
@@ -161,8 +171,9 @@ BOOL CWindowImplBase::SubclassWindow(HWND hWnd) {
 
 HWND CWindowImplBase::UnsubclassWindow() {
     HWND h = m_hWnd;
-    if (!h)
+    if (!h) {
         return nullptr;
+    }
     ::SetWindowLongPtrW(h, GWL_WNDPROC, (LONG_PTR)m_pfnSuperWindowProc);
     m_pfnSuperWindowProc = ::DefWindowProcW;
     unbind(h);
@@ -189,8 +200,9 @@ const wchar_t* CWndClassInfo::Register(WNDPROC proc) {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = background ? (HBRUSH)(ULONG_PTR)background : nullptr;
         wc.lpszClassName = registered.c_str();
-        if (!RegisterClassW(&wc))
+        if (!RegisterClassW(&wc)) {
             return nullptr;
+        }
     }
     return registered.c_str();
 }
@@ -210,32 +222,37 @@ INT_PTR CDialogImplBase::DialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wPa
         if (answersDirectly(uMsg)) {
             answer = result;
         } else {
-            if (!(self->m_dwState & WINSTATE_DESTROYED))
+            if (!(self->m_dwState & WINSTATE_DESTROYED)) {
                 ::SetWindowLongPtrW(hwnd, DWL_MSGRESULT, result);
+            }
             answer = TRUE;
         }
     } else if (uMsg == WM_FINALMESSAGE) {
         self->m_dwState |= WINSTATE_DESTROYED;
     }
-    if (finishIfGone(self))
+    if (finishIfGone(self)) {
         return answer;
-    if (uMsg == WM_DESTROY)
+    }
+    if (uMsg == WM_DESTROY) {
         ::SendMessageW(hwnd, WM_FINALMESSAGE, 0, 0); // the object may be gone after this
+    }
     return answer;
 }
 
 INT_PTR CALLBACK CDialogImplBase::StartDialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     CWindowImplRoot* o = takeCreating(hWnd);
-    if (!o)
+    if (!o) {
         return FALSE;
+    }
     ::SetWindowLongPtrW(hWnd, DWL_DLGPROC, (LONG_PTR)dialogThunk);
     return dialogThunk(hWnd, uMsg, wParam, lParam);
 }
 
 HWND CDialogImplBase::createFromTemplate(WORD templateId, HWND parent, LPARAM initParam) {
     const DLGTEMPLATE* t = findTemplate(templateId);
-    if (!t)
+    if (!t) {
         return nullptr;
+    }
     Creating creating(this);
     HWND h = CreateDialogIndirectParamW(classlibResourceInstance(), t, parent, StartDialogProc, initParam);
     return h ? h : (m_hWnd = nullptr);
@@ -243,8 +260,9 @@ HWND CDialogImplBase::createFromTemplate(WORD templateId, HWND parent, LPARAM in
 
 INT_PTR CDialogImplBase::runFromTemplate(WORD templateId, HWND parent, LPARAM initParam) {
     const DLGTEMPLATE* t = findTemplate(templateId);
-    if (!t)
+    if (!t) {
         return -1;
+    }
     Creating creating(this);
     return DialogBoxIndirectParamW(classlibResourceInstance(), t, parent, StartDialogProc, initParam);
 }
@@ -261,26 +279,32 @@ BOOL CWindow::GetWindowTextW(CStringW& text) const {
 
 BOOL CWindow::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
     DWORD style = GetStyle(), changed = (style & ~remove) | add;
-    if (changed == style)
+    if (changed == style) {
         return FALSE;
+    }
     ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG_PTR(changed));
-    if (flags)
+    if (flags) {
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+    }
     return TRUE;
 }
 
 BOOL CWindow::CenterWindow(HWND center) {
     RECT r, c;
-    if (!::GetWindowRect(m_hWnd, &r))
+    if (!::GetWindowRect(m_hWnd, &r)) {
         return FALSE;
-    if (!center)
+    }
+    if (!center) {
         center = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : nullptr;
-    if (!center || !::GetWindowRect(center, &c))
+    }
+    if (!center || !::GetWindowRect(center, &c)) {
         c = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
     int w = r.right - r.left, h = r.bottom - r.top;
     POINT p{c.left + (c.right - c.left - w) / 2, c.top + (c.bottom - c.top - h) / 2};
-    if (GetStyle() & WS_CHILD)
+    if (GetStyle() & WS_CHILD) {
         ::ScreenToClient(::GetParent(m_hWnd), &p);
+    }
     return ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

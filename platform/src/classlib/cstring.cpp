@@ -36,8 +36,9 @@ void CStringW::Format(const wchar_t* format, ...) {
 }
 
 void CStringW::AppendFormat(const wchar_t* format, ...) {
-    if (!format)
+    if (!format) {
         return;
+    }
     va_list args;
     va_start(args, format);
     _s += platform::formatWide(kMaxFormatted, format, args);
@@ -45,8 +46,9 @@ void CStringW::AppendFormat(const wchar_t* format, ...) {
 }
 
 wchar_t* CStringW::GetBuffer(int minLength) {
-    if (minLength > int(_s.size()))
+    if (minLength > int(_s.size())) {
         _s.resize(size_t(minLength), L'\0');
+    }
     return _s.data();
 }
 
@@ -77,15 +79,17 @@ CStringW CStringW::Mid(int first, int count) const {
 }
 
 int CStringW::Find(wchar_t ch, int start) const {
-    if (start < 0 || start > GetLength())
+    if (start < 0 || start > GetLength()) {
         return -1;
+    }
     size_t at = _s.find(ch, size_t(start));
     return at == std::wstring::npos ? -1 : int(at);
 }
 
 int CStringW::Find(const wchar_t* sub, int start) const {
-    if (!sub || start < 0 || start > GetLength())
+    if (!sub || start < 0 || start > GetLength()) {
         return -1;
+    }
     size_t at = _s.find(sub, size_t(start));
     return at == std::wstring::npos ? -1 : int(at);
 }
@@ -96,8 +100,9 @@ int CStringW::ReverseFind(wchar_t ch) const {
 }
 
 int CStringW::Replace(const wchar_t* from, const wchar_t* to) {
-    if (!from || !*from)
+    if (!from || !*from) {
         return 0;
+    }
     const std::wstring f = from, t = to ? to : L"";
     int n = 0;
     for (size_t at = _s.find(f); at != std::wstring::npos; at = _s.find(f, at + t.size())) {
@@ -109,37 +114,42 @@ int CStringW::Replace(const wchar_t* from, const wchar_t* to) {
 
 int CStringW::Replace(wchar_t from, wchar_t to) {
     int n = 0;
-    for (wchar_t& c : _s)
+    for (wchar_t& c : _s) {
         if (c == from) {
             c = to;
             ++n;
         }
+    }
     return n;
 }
 
 int CStringW::Insert(int index, const wchar_t* s) {
-    if (s)
+    if (s) {
         _s.insert(size_t(std::clamp(index, 0, GetLength())), s);
+    }
     return GetLength();
 }
 
 int CStringW::Delete(int index, int count) {
-    if (index >= 0 && index < GetLength() && count > 0)
+    if (index >= 0 && index < GetLength() && count > 0) {
         _s.erase(size_t(index), size_t(count));
+    }
     return GetLength();
 }
 
 CStringW& CStringW::TrimLeft() {
     size_t i = 0;
-    while (i < _s.size() && blank(_s[i]))
+    while (i < _s.size() && blank(_s[i])) {
         ++i;
+    }
     _s.erase(0, i);
     return *this;
 }
 
 CStringW& CStringW::TrimRight() {
-    while (!_s.empty() && blank(_s.back()))
+    while (!_s.empty() && blank(_s.back())) {
         _s.pop_back();
+    }
     return *this;
 }
 
@@ -148,22 +158,25 @@ CStringW& CStringW::Trim() {
 }
 
 CStringW& CStringW::MakeUpper() {
-    for (wchar_t& c : _s)
+    for (wchar_t& c : _s) {
         c = wchar_t(std::towupper(wint_t(c)));
+    }
     return *this;
 }
 
 CStringW& CStringW::MakeLower() {
-    for (wchar_t& c : _s)
+    for (wchar_t& c : _s) {
         c = wchar_t(std::towlower(wint_t(c)));
+    }
     return *this;
 }
 
 BOOL CStringW::LoadString(UINT id) {
     const wchar_t* text = nullptr;
     int n = ::LoadStringW(classlibResourceInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (n <= 0 || !text)
+    if (n <= 0 || !text) {
         return FALSE;
+    }
     _s.assign(text, size_t(n));
     return TRUE;
 }

@@ -23,11 +23,12 @@ namespace platform {
 void registerComClass(REFCLSID clsid, ComClassFactory factory) {
     Classes& c = classes();
     std::lock_guard<std::mutex> g(c.mu);
-    for (auto& e : c.list)
+    for (auto& e : c.list) {
         if (e.first == clsid) {
             e.second = factory;
             return;
         }
+    }
     c.list.emplace_back(clsid, factory);
 }
 } // namespace platform
@@ -39,21 +40,26 @@ HRESULT CoInitializeEx(LPVOID, DWORD) {
 void CoUninitialize() {}
 
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* object) {
-    if (!object)
+    if (!object) {
         return E_POINTER;
+    }
     *object = nullptr;
-    if (outer)
+    if (outer) {
         return CLASS_E_NOAGGREGATION;
+    }
     platform::ComClassFactory factory = nullptr;
     {
         Classes& c = classes();
         std::lock_guard<std::mutex> g(c.mu);
-        for (auto& e : c.list)
-            if (e.first == clsid)
+        for (auto& e : c.list) {
+            if (e.first == clsid) {
                 factory = e.second;
+            }
+        }
     }
-    if (!factory && clsid == CLSID_ImagingFactory)
+    if (!factory && clsid == CLSID_ImagingFactory) {
         factory = platform::createImagingFactory; // the layer's own, always there
+    }
     return factory ? factory(iid, object) : REGDB_E_CLASSNOTREG;
 }
 

@@ -73,8 +73,9 @@ LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (proc) {
             INT_PTR answer = proc(hwnd, message, wParam, lParam);
             if (answer) {
-                if (answersDirectly(message))
+                if (answersDirectly(message)) {
                     return answer;
+                }
                 return IsWindow(hwnd) ? GetWindowLongPtrW(hwnd, DWL_MSGRESULT) : 0;
             }
         }
@@ -83,8 +84,9 @@ LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_ERASEBKGND: {
         HBRUSH brush = (HBRUSH)SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, (LPARAM)hwnd);
-        if (!brush)
+        if (!brush) {
             brush = GetSysColorBrush(COLOR_STATIC);
+        }
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect((HDC)wParam, &r, brush);
@@ -123,8 +125,9 @@ LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 d.byWindow.erase(it);
             }
         }
-        if (info && info->ownsFont && info->font)
+        if (info && info->ownsFont && info->font) {
             DeleteObject(info->font);
+        }
         break;
     }
     }
@@ -158,8 +161,9 @@ struct Reader {
     // A 16-bit text up to its terminator.
     std::wstring text() {
         std::u16string s;
-        for (uint16_t c = word(); c; c = word())
+        for (uint16_t c = word(); c; c = word()) {
             s.push_back(char16_t(c));
+        }
         return platform::fromUtf16(s);
     }
     // A name or a number (0xFFFF and the number); empty text and ordinal 0 when absent.
@@ -214,8 +218,9 @@ void baseUnits(HFONT font, int& baseX, int& baseY) {
     GetTextExtentPoint32W(dc, letters, 52, &s);
     baseX = (s.cx / 26 + 1) / 2;
     baseY = tm.tmHeight > 0 ? tm.tmHeight : 16;
-    if (baseX <= 0)
+    if (baseX <= 0) {
         baseX = 8;
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
 }
@@ -243,12 +248,15 @@ HWND nextTabStop(HWND dialog, HWND from) {
             passed = true;
             continue;
         }
-        if (!ok)
+        if (!ok) {
             continue;
-        if (!first)
+        }
+        if (!first) {
             first = c;
-        if (passed && !afterFrom)
+        }
+        if (passed && !afterFrom) {
             afterFrom = c;
+        }
     }
     return afterFrom ? afterFrom : first;
 }
@@ -258,8 +266,9 @@ HWND firstTabStop(HWND dialog) {
     HWND found = nullptr;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         LONG_PTR st = GetWindowLongPtrW(c, GWL_STYLE);
-        if ((st & WS_TABSTOP) && (st & WS_VISIBLE) && !(st & WS_DISABLED))
+        if ((st & WS_TABSTOP) && (st & WS_VISIBLE) && !(st & WS_DISABLED)) {
             found = c;
+        }
     }
     return found;
 }
@@ -291,8 +300,9 @@ void registerDialogClasses() {
 // Makes the dialog from a template of at most `size` bytes.
 static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, HWND parent,
                          DLGPROC dialogProc, LPARAM initParam) {
-    if (!base)
+    if (!base) {
         return nullptr;
+    }
     platform::registerDialogClasses();
     Reader r{base, size};
     DLGTEMPLATE head;
@@ -307,8 +317,9 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
         points = r.word();
         faceName = r.text();
     }
-    if (r.bad)
+    if (r.bad) {
         return nullptr;
+    }
     auto info = std::make_shared<DialogInfo>();
     if (head.style & DS_SETFONT) {
         LOGFONTW lf{};
@@ -343,8 +354,9 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
                         style & ~WS_VISIBLE, x, y, w, h, parent, nullptr, instance, nullptr);
     tPendingInfo = nullptr; // not taken when the window could not be made
     if (!dlg) {
-        if (info->ownsFont && info->font)
+        if (info->ownsFont && info->font) {
             DeleteObject(info->font);
+        }
         return nullptr;
     }
     // The procedure takes over once the window exists: its first messages are WM_SETFONT and WM_INITDIALOG.
@@ -353,8 +365,9 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
         std::lock_guard<std::mutex> g(dialogs().mu);
         dialogs().byWindow[dlg] = info;
     }
-    if (info->font)
+    if (info->font) {
         SendMessageW(dlg, WM_SETFONT, (WPARAM)info->font, FALSE);
+    }
     for (WORD i = 0; i < head.cdit; ++i) {
         r.alignTo4(base);
         DLGITEMTEMPLATE item;
@@ -383,18 +396,22 @@ static HWND createDialog(HINSTANCE instance, const uint8_t* base, size_t size, H
             DestroyWindow(dlg);
             return nullptr;
         }
-        if (info->font)
+        if (info->font) {
             SendMessageW(ctl, WM_SETFONT, (WPARAM)info->font, FALSE);
+        }
     }
     HWND focus = firstTabStop(dlg);
-    if (SendMessageW(dlg, WM_INITDIALOG, (WPARAM)focus, initParam) && focus && IsWindow(focus))
+    if (SendMessageW(dlg, WM_INITDIALOG, (WPARAM)focus, initParam) && focus && IsWindow(focus)) {
         SetFocus(focus);
-    if (!IsWindow(dlg))
+    }
+    if (!IsWindow(dlg)) {
         return nullptr; // destroyed while it was being initialised
+    }
     if (style & WS_VISIBLE) {
         ShowWindow(dlg, SW_SHOWNORMAL);
-        if (style & DS_SETFOREGROUND)
+        if (style & DS_SETFOREGROUND) {
             SetForegroundWindow(dlg);
+        }
     }
     return dlg;
 }
@@ -413,8 +430,9 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
     HRSRC res = FindResourceW(instance, templateName, RT_DIALOG);
     HGLOBAL mem = res ? LoadResource(instance, res) : nullptr;
     const void* data = mem ? LockResource(mem) : nullptr;
-    if (!data)
+    if (!data) {
         return nullptr;
+    }
     return createDialog(instance, static_cast<const uint8_t*>(data), SizeofResource(instance, res), parent,
                         dialogProc, initParam);
 }
@@ -423,12 +441,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
                                 DLGPROC dialogProc, LPARAM initParam) {
     HWND dlg = CreateDialogIndirectParamW(instance, dialogTemplate, parent, dialogProc, initParam);
     auto info = dlg ? infoOf(dlg) : nullptr;
-    if (!info)
+    if (!info) {
         return -1;
+    }
     info->modal = true;
     bool parentWasEnabled = parent && IsWindowEnabled(parent);
-    if (parentWasEnabled)
+    if (parentWasEnabled) {
         EnableWindow(parent, FALSE);
+    }
     if (!info->ended) {
         ShowWindow(dlg, SW_SHOWNORMAL);
         UpdateWindow(dlg);
@@ -440,23 +460,26 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
             PostQuitMessage(int(msg.wParam));
             break;
         }
-        if (got < 0)
+        if (got < 0) {
             break;
+        }
         if (!IsDialogMessageW(dlg, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    if (parentWasEnabled)
+    if (parentWasEnabled) {
         EnableWindow(parent, TRUE);
+    }
     DestroyWindow(dlg);
     return info->ended ? info->result : -1;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     auto info = infoOf(dialog);
-    if (!info)
+    if (!info) {
         return FALSE;
+    }
     info->ended = true;
     info->result = result;
     ShowWindow(dialog, SW_HIDE);
@@ -465,18 +488,21 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
-    if (!msg || !dialog || !isDialogWindow(dialog))
+    if (!msg || !dialog || !isDialogWindow(dialog)) {
         return FALSE;
-    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
+    }
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) {
         return FALSE;
+    }
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
     const WPARAM vk = msg->wParam;
     if (key && (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB)) {
         LRESULT code = msg->hwnd != dialog ? SendMessageW(msg->hwnd, WM_GETDLGCODE, vk, (LPARAM)msg) : 0;
         bool wanted = (code & DLGC_WANTALLKEYS) || (vk == VK_TAB && (code & DLGC_WANTTAB));
         if (!wanted) {
-            if (msg->message == WM_CHAR)
+            if (msg->message == WM_CHAR) {
                 return TRUE; // the character of a dialog key is not delivered
+            }
             if (vk == VK_RETURN) {
                 LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
                 int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
@@ -497,8 +523,9 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     auto info = infoOf(dialog);
-    if (!info || !rect)
+    if (!info || !rect) {
         return FALSE;
+    }
     rect->left = toPixelsX(rect->left, *info);
     rect->right = toPixelsX(rect->right, *info);
     rect->top = toPixelsY(rect->top, *info);
@@ -514,8 +541,9 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount) {
     HWND item = GetDlgItem(dialog, id);
     if (!item) {
-        if (text && maxCount > 0)
+        if (text && maxCount > 0) {
             text[0] = 0;
+        }
         return 0;
     }
     return UINT(GetWindowTextW(item, text, maxCount));
@@ -528,8 +556,9 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     HWND item = GetDlgItem(dialog, id);
-    if (!item)
+    if (!item) {
         return FALSE;
+    }
     SendMessageW(item, BM_SETCHECK, check, 0);
     return TRUE;
 }

@@ -11,8 +11,9 @@ constexpr int kFontSlot = 0; // the window's extra bytes: the font set with WM_S
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
+    if (!dc) {
         return;
+    }
     HWND parent = GetParent(hwnd);
     HBRUSH brush =
         parent ? (HBRUSH)SendMessageW(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)hwnd) : nullptr;
@@ -44,10 +45,12 @@ void paint(HWND hwnd) {
         EndPaint(hwnd, &ps);
         return; // the image and frame kinds draw no text
     }
-    if (style & SS_NOPREFIX)
+    if (style & SS_NOPREFIX) {
         format |= DT_NOPREFIX;
-    if (style & SS_CENTERIMAGE)
+    }
+    if (style & SS_CENTERIMAGE) {
         format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    }
     int length = GetWindowTextLengthW(hwnd);
     std::wstring text(size_t(length) + 1, L'\0');
     GetWindowTextW(hwnd, text.data(), length + 1);
@@ -67,8 +70,9 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_SETFONT:
         SetWindowLongPtrW(hwnd, kFontSlot, (LONG_PTR)wParam);
-        if (LOWORD(lParam))
+        if (LOWORD(lParam)) {
             InvalidateRect(hwnd, nullptr, TRUE);
+        }
         return 0;
     case WM_GETFONT:
         return GetWindowLongPtrW(hwnd, kFontSlot);
@@ -78,9 +82,10 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         paint(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
-        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY)
+        if (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY) {
             SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED),
                          (LPARAM)hwnd);
+        }
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -90,8 +95,9 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 void registerStaticClass() {
     WNDCLASSW wc{};
-    if (GetClassInfoW(nullptr, L"STATIC", &wc))
+    if (GetClassInfoW(nullptr, L"STATIC", &wc)) {
         return;
+    }
     wc = WNDCLASSW{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = staticProc;

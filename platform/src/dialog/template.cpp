@@ -31,8 +31,9 @@ template <class T> void putRaw(std::vector<uint8_t>& out, const T& v) {
 }
 
 void alignTo4(std::vector<uint8_t>& out) {
-    while (out.size() % 4)
+    while (out.size() % 4) {
         out.push_back(0);
+    }
 }
 
 } // namespace

@@ -26,37 +26,43 @@ void waitHook(uint32_t timeoutMs) {
     uint32_t wait = timeoutMs;
     bool scripted = scriptLoaded() && !scriptFinished();
     if (scripted) {
-        if (!queueHasWork())
+        if (!queueHasWork()) {
             wait = std::min(wait, scriptStep());
-        else
+        } else {
             wait = 0;
+        }
     } else if (scriptLoaded() && g_headless && !g_quitPosted) {
         // A headless scripted run ends with its script.
         g_quitPosted = true;
         PostQuitMessage(0);
         wait = 0;
     }
-    if (queueHasWork())
+    if (queueHasWork()) {
         wait = 0;
+    }
     if (sdlActive()) {
         uint64_t now = monotonicMs();
-        if (wait == 0 && now - g_lastPump < 5 && !virtualClockActive())
+        if (wait == 0 && now - g_lastPump < 5 && !virtualClockActive()) {
             return; // a polling loop: pump the display a few times a frame, not on every peek
+        }
         g_lastPump = now;
         sdlPump(std::min<uint32_t>(wait, 10));
         return;
     }
-    if (wait == 0)
+    if (wait == 0) {
         return;
+    }
     if (virtualClockActive() && scripted) {
         // Scripts under the virtual clock move it themselves, timer by timer.
         uint64_t now = monotonicMs();
         uint64_t due = nextTimerDueMs();
         uint64_t step = wait == INFINITE ? 0 : wait;
-        if (due > now && (step == 0 || due - now < step))
+        if (due > now && (step == 0 || due - now < step)) {
             step = due - now;
-        if (step)
+        }
+        if (step) {
             advanceVirtualClock(step);
+        }
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wait, 10)));
@@ -110,14 +116,16 @@ bool initDisplay(int& argc, char** argv) {
     bool hasDisplay = (x11 && *x11) || (wayland && *wayland);
     g_headless = true;
     if (!headless && hasDisplay) {
-        if (display::sdlOpen(width, height))
+        if (display::sdlOpen(width, height)) {
             g_headless = false;
-        else
+        } else {
             consoleWrite("WARN  display: no window could be opened; running headless\n");
+        }
     }
     g_quitPosted = false;
-    if (!g_headless || display::scriptLoaded())
+    if (!g_headless || display::scriptLoaded()) {
         setWaitHook(waitHook);
+    }
     return true;
 }
 
@@ -129,8 +137,9 @@ int runMessageLoop() {
     MSG msg{};
     BOOL r;
     while ((r = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
-        if (r == -1)
+        if (r == -1) {
             break;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -46,13 +46,15 @@ const struct {
              {"DOWN", VK_DOWN},     {"SOFT1", VK_TSOFT1}, {"SOFT2", VK_TSOFT2}};
 
 bool keyCode(std::string name, UINT& vk) {
-    for (char& c : name)
+    for (char& c : name) {
         c = (char)std::toupper((unsigned char)c);
-    for (const auto& k : kKeys)
+    }
+    for (const auto& k : kKeys) {
         if (name == k.name) {
             vk = k.vk;
             return true;
         }
+    }
     if (name.size() == 1 && (std::isalnum((unsigned char)name[0]))) {
         vk = (UINT)(unsigned char)name[0];
         return true;
@@ -61,9 +63,11 @@ bool keyCode(std::string name, UINT& vk) {
 }
 
 bool parseInts(std::istringstream& in, int* out, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!(in >> out[i]))
+    for (int i = 0; i < count; ++i) {
+        if (!(in >> out[i])) {
             return false;
+        }
+    }
     std::string extra;
     return !(in >> extra);
 }
@@ -75,12 +79,14 @@ bool loadScript(const std::string& text, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         std::istringstream in(line);
         std::string verb;
-        if (!(in >> verb) || verb[0] == '#')
+        if (!(in >> verb) || verb[0] == '#') {
             continue;
+        }
         Step s{};
         bool ok = true;
         if (verb == "tap") {
@@ -96,8 +102,9 @@ bool loadScript(const std::string& text, std::string* error) {
             s.kind = Step::Type;
             std::string rest;
             std::getline(in, rest);
-            if (!rest.empty() && rest[0] == ' ')
+            if (!rest.empty() && rest[0] == ' ') {
                 rest.erase(0, 1);
+            }
             s.text = fromUtf8(rest);
         } else if (verb == "key") {
             s.kind = Step::Key;
@@ -114,8 +121,9 @@ bool loadScript(const std::string& text, std::string* error) {
             ok = false;
         }
         if (!ok) {
-            if (error)
+            if (error) {
                 *error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            }
             return false;
         }
         steps.push_back(std::move(s));
@@ -140,11 +148,13 @@ bool scriptLoaded() {
 
 uint32_t scriptStep() {
     Player& p = player();
-    if (!p.loaded || p.next >= p.steps.size())
+    if (!p.loaded || p.next >= p.steps.size()) {
         return UINT32_MAX;
+    }
     uint64_t now = monotonicMs();
-    if (p.resumeAt > now)
+    if (p.resumeAt > now) {
         return (uint32_t)(p.resumeAt - now);
+    }
     const Step& s = p.steps[p.next];
     auto done = [&] {
         ++p.next;
@@ -200,8 +210,9 @@ uint32_t scriptStep() {
         done();
         return 0;
     case Step::Shot:
-        if (!writePng(captureScreen(), s.name))
+        if (!writePng(captureScreen(), s.name)) {
             consoleWrite("ERROR script: cannot write " + s.name + "\n");
+        }
         done();
         return 0;
     case Step::Quit:

@@ -91,24 +91,28 @@ void handle(const SDL_Event& e) {
         PostQuitMessage(0);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.button == SDL_BUTTON_LEFT) {
             injectPointer(Pointer::Down, e.button.x, e.button.y);
+        }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.button == SDL_BUTTON_LEFT) {
             injectPointer(Pointer::Up, e.button.x, e.button.y);
+        }
         break;
     case SDL_MOUSEMOTION:
         // A stylus moves only while it touches the screen.
-        if (e.motion.state & SDL_BUTTON_LMASK)
+        if (e.motion.state & SDL_BUTTON_LMASK) {
             injectPointer(Pointer::Move, e.motion.x, e.motion.y);
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         UINT vk;
         bool withChar;
-        if (virtualKey(e.key.keysym.sym, vk, withChar))
+        if (virtualKey(e.key.keysym.sym, vk, withChar)) {
             injectKey(vk, e.type == SDL_KEYDOWN, withChar);
+        }
         break;
     }
     case SDL_TEXTEDITING:
@@ -118,16 +122,18 @@ void handle(const SDL_Event& e) {
         injectCommit(fromUtf8(e.text.text));
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             g.shownSerial = 0;
+        }
         break;
     }
 }
 
 void present() {
     if (g.width != screenWidth() || g.height != screenHeight()) {
-        if (g.texture)
+        if (g.texture) {
             SDL_DestroyTexture(g.texture);
+        }
         g.width = screenWidth();
         g.height = screenHeight();
         g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -142,8 +148,9 @@ void present() {
         SDL_SetCursor(wait ? g.busy : g.arrow);
     }
     uint64_t serial = screenSerial();
-    if (serial == g.shownSerial || !g.texture)
+    if (serial == g.shownSerial || !g.texture) {
         return;
+    }
     g.shownSerial = serial;
     ScreenImage img = captureScreen();
     SDL_UpdateTexture(g.texture, nullptr, img.pixels.data(), img.width * 4);
@@ -155,8 +162,9 @@ void present() {
 } // namespace
 
 bool sdlOpen(int width, int height) {
-    if (g.window)
+    if (g.window) {
         return true;
+    }
     // No GL in the presenter, not even behind the window surface: SDL's GL context would be made current on the
     // UI thread, which is the thread of the engine's EGL context, and the engine's GL calls would land in it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -167,8 +175,9 @@ bool sdlOpen(int width, int height) {
     }
     g.initialised = true;
     g.window = SDL_CreateWindow("Kivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    if (g.window)
+    if (g.window) {
         g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!g.window || !g.renderer) {
         consoleWrite(std::string("WARN  display: ") + SDL_GetError() + "\n");
         sdlClose();
@@ -182,18 +191,24 @@ bool sdlOpen(int width, int height) {
 }
 
 void sdlClose() {
-    if (g.texture)
+    if (g.texture) {
         SDL_DestroyTexture(g.texture);
-    if (g.renderer)
+    }
+    if (g.renderer) {
         SDL_DestroyRenderer(g.renderer);
-    if (g.window)
+    }
+    if (g.window) {
         SDL_DestroyWindow(g.window);
-    if (g.arrow)
+    }
+    if (g.arrow) {
         SDL_FreeCursor(g.arrow);
-    if (g.busy)
+    }
+    if (g.busy) {
         SDL_FreeCursor(g.busy);
-    if (g.initialised)
+    }
+    if (g.initialised) {
         SDL_Quit();
+    }
     g = Presenter{};
 }
 
@@ -203,10 +218,12 @@ bool sdlActive() {
 
 void sdlPump(uint32_t waitMs) {
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, (int)waitMs))
+    if (waitMs > 0 && SDL_WaitEventTimeout(&e, (int)waitMs)) {
         handle(e);
-    while (SDL_PollEvent(&e))
+    }
+    while (SDL_PollEvent(&e)) {
         handle(e);
+    }
     present();
 }
 

@@ -52,8 +52,9 @@ struct Channel {
     int shift = 0;
     int bits = 0;
     explicit Channel(DWORD mask) {
-        if (!mask)
+        if (!mask) {
             return;
+        }
         while (!(mask & 1)) {
             mask >>= 1;
             ++shift;
@@ -66,16 +67,19 @@ struct Channel {
     // A full 32-bit mask would make the shift as wide as the type: computed in 64 bits.
     uint32_t max() const { return static_cast<uint32_t>((uint64_t{1} << bits) - 1); }
     uint32_t to8(uint32_t v) const {
-        if (!bits)
+        if (!bits) {
             return 0;
+        }
         uint32_t x = (v >> shift) & max();
-        if (bits >= 8)
+        if (bits >= 8) {
             return x >> (bits - 8);
+        }
         return (x * 255 + max() / 2) / max();
     }
     uint32_t from8(uint32_t v8) const {
-        if (!bits)
+        if (!bits) {
             return 0;
+        }
         uint32_t x = bits >= 8 ? v8 << (bits - 8) : (v8 * max() + 127) / 255;
         return x << shift;
     }
@@ -111,8 +115,9 @@ HGDIOBJ stockObject(int index) {
         }
         return s.guiFont;
     }
-    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH) {
         return win::stockBrush(index);
+    }
     return nullptr;
 }
 
@@ -134,8 +139,9 @@ Bitmap* findBitmap(HGDIOBJ handle) {
 }
 
 HBITMAP newBitmap(int width, int height) {
-    if (!sizeAllowed(width, height))
+    if (!sizeAllowed(width, height)) {
         return nullptr;
+    }
     auto b = std::make_unique<Bitmap>();
     b->width = width;
     b->height = height;
@@ -146,27 +152,31 @@ HBITMAP newBitmap(int width, int height) {
 
 FontObject* dcFont(DeviceContext* dc) {
     GdiObject* o = dc->font ? findObject(dc->font) : nullptr;
-    if (!o || o->type != GdiObject::Type::Font)
+    if (!o || o->type != GdiObject::Type::Font) {
         o = findObject(stockFont());
+    }
     return static_cast<FontObject*>(o);
 }
 
 Pen* dcPen(DeviceContext* dc) {
     GdiObject* o = dc->pen ? findObject(dc->pen) : nullptr;
-    if (!o || o->type != GdiObject::Type::Pen)
+    if (!o || o->type != GdiObject::Type::Pen) {
         o = findObject(stockObject(BLACK_PEN));
+    }
     return static_cast<Pen*>(o);
 }
 
 Surface* Bitmap::surface() {
-    if (dib && !direct)
+    if (dib && !direct) {
         importBits();
+    }
     return &surf;
 }
 
 void Bitmap::endAccess() {
-    if (dib && !direct)
+    if (dib && !direct) {
         exportBits();
+    }
 }
 
 void Bitmap::importBits() {
@@ -234,8 +244,9 @@ HGDIOBJ GetStockObject(int object) {
 
 HDC CreateCompatibleDC(HDC dc) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
-    if (dc && !findDC(dc))
+    if (dc && !findDC(dc)) {
         return nullptr;
+    }
     HDC mem = platform::win::createDC(DcKind::Memory, nullptr, nullptr);
     DeviceContext* d = findDC(mem);
     d->bitmap = defaultBitmap();
@@ -248,8 +259,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     DeviceContext* d = findDC(dc);
     GdiObject* o = findObject(object);
-    if (!d || !o)
+    if (!d || !o) {
         return nullptr;
+    }
     HGDIOBJ* slot = nullptr;
     HGDIOBJ fallback = nullptr;
     switch (o->type) {
@@ -266,14 +278,16 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         fallback = stockObject(SYSTEM_FONT);
         break;
     case GdiObject::Type::Bitmap: {
-        if (d->kind != DcKind::Memory)
+        if (d->kind != DcKind::Memory) {
             return nullptr;
+        }
         Bitmap* b = static_cast<Bitmap*>(o);
         // One DC at a time: another live DC that still holds the bitmap keeps it.
         if (!b->stock && b->selectedInto && b->selectedInto != dc) {
             DeviceContext* other = findDC(b->selectedInto);
-            if (other && other->bitmap == object)
+            if (other && other->bitmap == object) {
                 return nullptr;
+            }
         }
         b->selectedInto = dc;
         slot = &d->bitmap;
@@ -291,8 +305,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     DeviceContext* d = findDC(dc);
-    if (!d)
+    if (!d) {
         return nullptr;
+    }
     switch (type) {
     case OBJ_BRUSH:
         return d->brush ? d->brush : stockObject(WHITE_BRUSH);
@@ -308,11 +323,13 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 
 DWORD GetObjectType(HGDIOBJ object) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
-    if (DeviceContext* d = findDC((HDC)object))
+    if (DeviceContext* d = findDC((HDC)object)) {
         return d->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+    }
     GdiObject* o = findObject(object);
-    if (!o)
+    if (!o) {
         return 0;
+    }
     switch (o->type) {
     case GdiObject::Type::Brush:
         return OBJ_BRUSH;
@@ -330,10 +347,12 @@ DWORD GetObjectType(HGDIOBJ object) {
 }
 
 template <class T> static int copyOut(const T& value, int size, LPVOID buffer) {
-    if (!buffer)
+    if (!buffer) {
         return int(sizeof(T));
-    if (size <= 0)
+    }
+    if (size <= 0) {
         return 0;
+    }
     int n = size < int(sizeof(T)) ? size : int(sizeof(T));
     memcpy(buffer, &value, size_t(n));
     return n;
@@ -342,8 +361,9 @@ template <class T> static int copyOut(const T& value, int size, LPVOID buffer) {
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     GdiObject* o = findObject(object);
-    if (!o)
+    if (!o) {
         return 0;
+    }
     switch (o->type) {
     case GdiObject::Type::Bitmap: {
         Bitmap* b = static_cast<Bitmap*>(o);
@@ -400,8 +420,9 @@ COLORREF GetBkColor(HDC dc) {
     return withDC(dc, COLORREF(CLR_INVALID), [](DeviceContext* d) { return d->bkColor; });
 }
 int SetBkMode(HDC dc, int mode) {
-    if (mode != TRANSPARENT && mode != OPAQUE)
+    if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
+    }
     return withDC(dc, 0, [&](DeviceContext* d) { return std::exchange(d->bkMode, mode); });
 }
 int GetBkMode(HDC dc) {
@@ -425,16 +446,18 @@ int SetStretchBltMode(HDC dc, int mode) {
 }
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
     return withDC(dc, FALSE, [&](DeviceContext* d) {
-        if (previous)
+        if (previous) {
             *previous = d->viewportOrg;
+        }
         d->viewportOrg = POINT{x, y};
         return TRUE;
     });
 }
 BOOL GetViewportOrgEx(HDC dc, LPPOINT origin) {
     return withDC(dc, FALSE, [&](DeviceContext* d) {
-        if (origin)
+        if (origin) {
             *origin = d->viewportOrg;
+        }
         return TRUE;
     });
 }
@@ -455,18 +478,21 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
-    if (!brush)
+    if (!brush) {
         return nullptr;
-    if (brush->lbStyle == BS_NULL)
+    }
+    if (brush->lbStyle == BS_NULL) {
         return (HBRUSH)GetStockObject(NULL_BRUSH);
+    }
     return CreateSolidBrush(brush->lbColor);
 }
 
 // ---- fonts --------------------------------------------------------------------------------------------
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
-    if (!font)
+    if (!font) {
         return nullptr;
+    }
     auto f = std::make_unique<FontObject>();
     f->logFont = *font;
     f->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -485,25 +511,31 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
-    if (dc && !findDC(dc))
+    if (dc && !findDC(dc)) {
         return nullptr;
-    if (width == 0 || height == 0)
+    }
+    if (width == 0 || height == 0) {
         width = height = 1;
+    }
     return newBitmap(width, height);
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bitsOut, HANDLE section,
                          DWORD offset) {
-    if (bitsOut)
+    if (bitsOut) {
         *bitsOut = nullptr;
-    if (!info || section || offset || usage != DIB_RGB_COLORS)
+    }
+    if (!info || section || offset || usage != DIB_RGB_COLORS) {
         return nullptr;
+    }
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes > 1)
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes > 1) {
         return nullptr;
+    }
     int64_t width = h.biWidth, height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-    if (!sizeAllowed(width, height))
+    if (!sizeAllowed(width, height)) {
         return nullptr;
+    }
     int bpp = h.biBitCount;
     DWORD masks[4] = {0, 0, 0, 0};
     if (bpp == 32 && h.biCompression == BI_RGB) {
@@ -521,8 +553,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
             int n = h.biCompression == BI_ALPHABITFIELDS ? 4 : 3;
             memcpy(masks, m, sizeof(DWORD) * size_t(n));
         }
-        if (!masks[0] || !masks[1] || !masks[2])
+        if (!masks[0] || !masks[1] || !masks[2]) {
             return nullptr;
+        }
     } else if (!(bpp == 24 && h.biCompression == BI_RGB)) {
         return nullptr;
     }
@@ -536,8 +569,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     memcpy(b->masks, masks, sizeof masks);
     b->strideBytes = int(((width * bpp + 31) / 32) * 4);
     b->bits.reset(new (std::nothrow) uint8_t[size_t(b->strideBytes) * size_t(height)]());
-    if (!b->bits)
+    if (!b->bits) {
         return nullptr;
+    }
     b->header = h;
     b->header.biSize = sizeof(BITMAPINFOHEADER);
     b->direct = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF &&
@@ -545,21 +579,24 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     if (b->direct) {
         auto* px = reinterpret_cast<uint32_t*>(b->bits.get());
         int w = b->width;
-        if (b->topDown)
+        if (b->topDown) {
             b->surf = Surface{px, w, b->height, w, kOpaque};
-        else
+        } else {
             b->surf = Surface{px + size_t(b->height - 1) * size_t(w), w, b->height, -w, kOpaque};
+        }
     } else {
         b->pixels.assign(size_t(width) * size_t(height), 0);
         b->surf = Surface{b->pixels.data(), b->width, b->height, b->width, kOpaque};
     }
     void* bits = b->bits.get();
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
-    if (dc && !findDC(dc))
+    if (dc && !findDC(dc)) {
         return nullptr;
+    }
     HBITMAP handle = (HBITMAP)platform::win::addObject(std::move(b));
-    if (bitsOut)
+    if (bitsOut) {
         *bitsOut = bits;
+    }
     return handle;
 }
 
@@ -567,15 +604,18 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& height,
                             std::vector<uint32_t>& out) {
     BITMAPINFOHEADER h;
-    if (size < sizeof h)
+    if (size < sizeof h) {
         return false;
+    }
     memcpy(&h, data, sizeof h);
-    if (h.biSize < sizeof h || h.biSize > size || h.biPlanes > 1)
+    if (h.biSize < sizeof h || h.biSize > size || h.biPlanes > 1) {
         return false;
+    }
     int64_t w = h.biWidth, hh = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
     int bpp = h.biBitCount;
-    if (!sizeAllowed(w, hh) || !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
+    if (!sizeAllowed(w, hh) || !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
         return false;
+    }
     size_t at = h.biSize;
     DWORD masks[4] = {0, 0, 0, 0};
     std::vector<uint32_t> palette;
@@ -585,8 +625,9 @@ static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& h
             memcpy(&v4, data, sizeof v4);
             masks[0] = v4.bV4RedMask, masks[1] = v4.bV4GreenMask, masks[2] = v4.bV4BlueMask;
         } else {
-            if (size < at + 12)
+            if (size < at + 12) {
                 return false;
+            }
             memcpy(masks, data + at, 12);
             at += 12;
         }
@@ -599,14 +640,16 @@ static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& h
     }
     if (bpp > 8 && h.biClrUsed) {
         // A colour table that only helps palette devices: the bits follow it.
-        if (size < at || (size - at) / 4 < h.biClrUsed)
+        if (size < at || (size - at) / 4 < h.biClrUsed) {
             return false;
+        }
         at += size_t(h.biClrUsed) * 4;
     }
     if (bpp <= 8) {
         size_t n = h.biClrUsed ? h.biClrUsed : (size_t(1) << bpp);
-        if (n > 256 || size < at + n * 4)
+        if (n > 256 || size < at + n * 4) {
             return false;
+        }
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* q = data + at + i * 4;
             palette.push_back(kOpaque | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0]);
@@ -614,8 +657,9 @@ static bool decodePackedDib(const uint8_t* data, size_t size, int& width, int& h
         at += n * 4;
     }
     size_t stride = size_t(((w * bpp + 31) / 32) * 4);
-    if (size < at || (size - at) / stride < size_t(hh))
+    if (size < at || (size - at) / stride < size_t(hh)) {
         return false;
+    }
     width = int(w);
     height = int(hh);
     out.assign(size_t(w) * size_t(hh), kOpaque);
@@ -668,11 +712,13 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
-    if (type != IMAGE_BITMAP || cx < 0 || cy < 0 || !loadBitmapPixels(instance, name, w, h, pixels))
+    if (type != IMAGE_BITMAP || cx < 0 || cy < 0 || !loadBitmapPixels(instance, name, w, h, pixels)) {
         return nullptr;
+    }
     int ow = cx ? cx : w, oh = cy ? cy : h;
-    if (!sizeAllowed(ow, oh))
+    if (!sizeAllowed(ow, oh)) {
         return nullptr;
+    }
     HBITMAP bm;
     uint32_t* dst;
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
@@ -690,11 +736,14 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
         bm = newBitmap(ow, oh);
         dst = bm ? findBitmap(bm)->pixels.data() : nullptr;
     }
-    if (!bm)
+    if (!bm) {
         return nullptr;
-    for (int y = 0; y < oh; ++y)
-        for (int x = 0; x < ow; ++x)
+    }
+    for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
             dst[size_t(y) * size_t(ow) + size_t(x)] =
                 pixels[size_t(int64_t(y) * h / oh) * size_t(w) + size_t(int64_t(x) * w / ow)];
+        }
+    }
     return bm;
 }

@@ -24,15 +24,17 @@ void drawRun(DrawTarget& t, const fontengine::Font& font, LONG x, LONG y, const 
              const int* dx, const RECT* clip, bool opaqueCell) {
     const int cellHeight = font.metrics().height;
     std::vector<int> pens(n + 1, 0);
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
         pens[i + 1] = pens[i] + (dx ? dx[i] : font.advance(text[i]));
+    }
     const LONG advance = pens[n];
     // The area to touch, in surface coordinates: the clip rectangles cut by *clip.
     std::vector<RECT> area = t.clip;
     if (clip) {
         RECT c{t.sx(clip->left), t.sy(clip->top), t.sx(clip->right), t.sy(clip->bottom)};
-        for (RECT& r : area)
+        for (RECT& r : area) {
             r = win::rectIntersect(r, c);
+        }
     }
     const LONG sx = t.sx(x), sy = t.sy(y);
     if (opaqueCell) {
@@ -40,23 +42,28 @@ void drawRun(DrawTarget& t, const fontengine::Font& font, LONG x, LONG y, const 
         uint32_t bk = pixelOf(t.dc->bkColor, t.surface);
         for (const RECT& r : area) {
             RECT f = win::rectIntersect(r, cell);
-            for (LONG py = f.top; py < f.bottom; ++py)
+            for (LONG py = f.top; py < f.bottom; ++py) {
                 std::fill(t.row(py) + f.left, t.row(py) + f.right, bk);
+            }
         }
     }
     // Coverage over the ink box of the run (glyphs may reach outside their cells).
     RECT ink = font.inkBounds(text, n);
-    if (dx) // with caller advances the ink moves; take the widest reach
+    if (dx) { // with caller advances the ink moves; take the widest reach
         ink = RECT{std::min<LONG>(ink.left, 0) - cellHeight, ink.top, advance + cellHeight, ink.bottom};
-    if (win::rectEmpty(ink))
+    }
+    if (win::rectEmpty(ink)) {
         return;
+    }
     const LONG bw = ink.right - ink.left, bh = ink.bottom - ink.top;
-    if (int64_t(bw) * bh > kMaxPixels)
+    if (int64_t(bw) * bh > kMaxPixels) {
         return;
+    }
     std::vector<uint8_t> cover(size_t(bw) * size_t(bh), 0);
     if (dx) {
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
             font.renderCoverage(text + i, 1, pens[i] - ink.left, -ink.top, cover.data(), bw, bh, bw);
+        }
     } else {
         font.renderCoverage(text, n, -ink.left, -ink.top, cover.data(), bw, bh, bw);
     }
@@ -70,8 +77,9 @@ void drawRun(DrawTarget& t, const fontengine::Font& font, LONG x, LONG y, const 
             uint32_t* d = t.row(py);
             for (LONG px = f.left; px < f.right; ++px) {
                 uint32_t a = c[px - ox];
-                if (!a)
+                if (!a) {
                     continue;
+                }
                 uint32_t p = d[px], out = 0;
                 for (int k = 0; k < 3; ++k) {
                     int dv = int((p >> (8 * k)) & 0xFF), tv = int((colour >> (8 * k)) & 0xFF);
@@ -104,8 +112,9 @@ bool opening(wchar_t c) {
 
 bool canBreakBefore(const std::wstring& s, size_t i) {
     wchar_t c = s[i], p = s[i - 1];
-    if (isSpace(c) || closing(c) || opening(p))
+    if (isSpace(c) || closing(c) || opening(p)) {
         return false;
+    }
     return isSpace(p) || isCjk(c) || isCjk(p);
 }
 
@@ -115,8 +124,9 @@ struct Layout {
 };
 
 void trimRight(std::wstring& s) {
-    while (!s.empty() && isSpace(s.back()))
+    while (!s.empty() && isSpace(s.back())) {
         s.pop_back();
+    }
 }
 
 // Breaks one paragraph into lines of at most maxWidth pixels where it can.
@@ -132,8 +142,9 @@ void wrap(const Layout& l, const std::wstring& s, LONG maxWidth, std::vector<std
         size_t lastBreak = std::wstring::npos, i = pos;
         for (; i < n; ++i) {
             if (i > pos && canBreakBefore(s, i)) {
-                if (w > maxWidth)
+                if (w > maxWidth) {
                     break; // a word wider than the line ends here
+                }
                 lastBreak = i;
             }
             w += l.font.advance(s[i]);
@@ -146,25 +157,29 @@ void wrap(const Layout& l, const std::wstring& s, LONG maxWidth, std::vector<std
         trimRight(line);
         lines.push_back(line);
         pos = i;
-        while (pos < n && isSpace(s[pos]))
+        while (pos < n && isSpace(s[pos])) {
             ++pos;
+        }
     }
 }
 
 // Cuts a line that is wider than maxWidth and ends it with "...".
 void ellipsize(const Layout& l, std::wstring& line, LONG maxWidth, bool atWord) {
-    if (l.width(line) <= maxWidth)
+    if (l.width(line) <= maxWidth) {
         return;
+    }
     const std::wstring dots = L"...";
     const int room = int(maxWidth) - l.width(dots);
     int fit = 0;
-    if (room > 0)
+    if (room > 0) {
         l.font.measure(line.data(), line.size(), room, &fit);
+    }
     size_t keep = size_t(fit);
     if (atWord) {
         size_t sp = line.find_last_of(L' ', keep);
-        if (sp != std::wstring::npos && sp > 0 && sp <= keep)
+        if (sp != std::wstring::npos && sp > 0 && sp <= keep) {
             keep = sp;
+        }
     }
     line = line.substr(0, keep);
     trimRight(line);
@@ -174,10 +189,11 @@ void ellipsize(const Layout& l, std::wstring& line, LONG maxWidth, bool atWord) 
 std::wstring stripPrefixes(const std::wstring& s) {
     std::wstring out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == L'&' && i + 1 < s.size())
+        if (s[i] == L'&' && i + 1 < s.size()) {
             ++i; // "&x" shows x, "&&" shows "&"
-        else if (s[i] == L'&')
+        } else if (s[i] == L'&') {
             continue;
+        }
         out += s[i];
     }
     return out;
@@ -193,47 +209,57 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
                  const int* dx) {
     DrawScope scope(dc);
     DrawTarget& t = scope.target();
-    if (!scope.ok() || !t.dc)
+    if (!scope.ok() || !t.dc) {
         return FALSE;
+    }
     if ((options & ETO_OPAQUE) && rect) {
         RECT r{t.sx(rect->left), t.sy(rect->top), t.sx(rect->right), t.sy(rect->bottom)};
         t.fill(r, pixelOf(t.dc->bkColor, Surface{}));
     }
-    if (!text || count == 0)
+    if (!text || count == 0) {
         return TRUE;
+    }
     FontObject* f = dcFont(t.dc);
-    if (!f->font)
+    if (!f->font) {
         return FALSE;
+    }
     const platform::fontengine::Font& font = *f->font;
     LONG width = 0;
-    for (UINT i = 0; i < count; ++i)
+    for (UINT i = 0; i < count; ++i) {
         width += dx ? dx[i] : font.advance(text[i]);
+    }
     UINT align = t.dc->textAlign;
-    if ((align & TA_CENTER) == TA_CENTER)
+    if ((align & TA_CENTER) == TA_CENTER) {
         x -= width / 2;
-    else if (align & TA_RIGHT)
+    } else if (align & TA_RIGHT) {
         x -= width;
-    if ((align & TA_BASELINE) == TA_BASELINE)
+    }
+    if ((align & TA_BASELINE) == TA_BASELINE) {
         y -= font.metrics().ascent;
-    else if (align & TA_BOTTOM)
+    } else if (align & TA_BOTTOM) {
         y -= font.metrics().height;
+    }
     drawRun(t, font, x, y, text, count, dx, (options & ETO_CLIPPED) && rect ? rect : nullptr,
             t.dc->bkMode == OPAQUE);
     return TRUE;
 }
 
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
-    if (count < 0 || (!text && count > 0))
+    if (count < 0 || (!text && count > 0)) {
         return FALSE;
+    }
     auto font = fontOf(dc);
-    if (!font)
+    if (!font) {
         return FALSE;
+    }
     int fitting = 0;
     SIZE s = font->measure(text, size_t(count), fit ? maxExtent : -1, fit ? &fitting : nullptr, dx);
-    if (fit)
+    if (fit) {
         *fit = fitting;
-    if (size)
+    }
+    if (size) {
         *size = s;
+    }
     return TRUE;
 }
 
@@ -242,11 +268,13 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
 }
 
 BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW tm) {
-    if (!tm)
+    if (!tm) {
         return FALSE;
+    }
     auto font = fontOf(dc);
-    if (!font)
+    if (!font) {
         return FALSE;
+    }
     const auto& m = font->metrics();
     *tm = TEXTMETRICW{};
     tm->tmHeight = m.height;
@@ -268,18 +296,22 @@ BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW tm) {
 }
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    if (!text || !rect)
+    if (!text || !rect) {
         return 0;
-    if (count < 0)
+    }
+    if (count < 0) {
         count = int(wcslen(text));
+    }
     auto fontRef = fontOf(dc);
-    if (!fontRef)
+    if (!fontRef) {
         return 0;
+    }
     const platform::fontengine::Font& font = *fontRef;
     Layout layout{font};
     std::wstring s(text, size_t(count));
-    if (!(format & DT_NOPREFIX))
+    if (!(format & DT_NOPREFIX)) {
         s = stripPrefixes(s);
+    }
     const LONG width = rect->right - rect->left;
     const int lineHeight =
         font.metrics().height + ((format & DT_EXTERNALLEADING) ? font.metrics().externalLeading : 0);
@@ -289,26 +321,32 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     } else {
         size_t start = 0;
         for (size_t i = 0; i <= s.size(); ++i) {
-            if (i < s.size() && s[i] != L'\n' && s[i] != L'\r')
+            if (i < s.size() && s[i] != L'\n' && s[i] != L'\r') {
                 continue;
+            }
             std::wstring paragraph = s.substr(start, i - start);
-            if (format & DT_WORDBREAK)
+            if (format & DT_WORDBREAK) {
                 wrap(layout, paragraph, width, lines);
-            else
+            } else {
                 lines.push_back(paragraph);
-            if (i + 1 < s.size() && s[i] == L'\r' && s[i + 1] == L'\n')
+            }
+            if (i + 1 < s.size() && s[i] == L'\r' && s[i + 1] == L'\n') {
                 ++i;
+            }
             start = i + 1;
         }
     }
-    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
-        for (auto& line : lines)
+    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+        for (auto& line : lines) {
             ellipsize(layout, line, width, (format & DT_WORD_ELLIPSIS) != 0);
+        }
+    }
     const int total = lineHeight * int(lines.size());
     if (format & DT_CALCRECT) {
         LONG widest = 0;
-        for (const auto& line : lines)
+        for (const auto& line : lines) {
             widest = std::max<LONG>(widest, layout.width(line));
+        }
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
@@ -326,20 +364,23 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     }
     DrawScope scope(dc);
     DrawTarget& t = scope.target();
-    if (!scope.ok() || !t.dc)
+    if (!scope.ok() || !t.dc) {
         return 0;
+    }
     const bool opaqueCell = t.dc->bkMode == OPAQUE;
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : rect;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::wstring& line = lines[i];
         LONG lw = layout.width(line), x = rect->left;
-        if (format & DT_CENTER)
+        if (format & DT_CENTER) {
             x = rect->left + (width - lw) / 2;
-        else if (format & DT_RIGHT)
+        } else if (format & DT_RIGHT) {
             x = rect->right - lw;
-        if (!line.empty())
+        }
+        if (!line.empty()) {
             drawRun(t, font, x, top + LONG(i) * lineHeight, line.data(), line.size(), nullptr, clip,
                     opaqueCell);
+        }
     }
     return fromTop ? total : top + lineHeight - rect->top;
 }

@@ -32,15 +32,17 @@ public:
     ULONG AddRef() override { return ++_refs; }
     ULONG Release() override {
         ULONG n = --_refs;
-        if (n == 0)
+        if (n == 0) {
             delete this;
+        }
         return n;
     }
 
 protected:
     HRESULT answer(REFIID iid, const IID& own, void** object) {
-        if (!object)
+        if (!object) {
             return E_POINTER;
+        }
         if (iid == own || iid == IID_IUnknown) {
             *object = static_cast<Interface*>(this);
             AddRef();
@@ -61,8 +63,9 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override { return answer(iid, IID_IImage, object); }
 
     HRESULT GetImageInfo(ImageInfo* info) override {
-        if (!info)
+        if (!info) {
             return E_POINTER;
+        }
         *info = ImageInfo{};
         info->RawDataFormat = _header.format == platform::ImageFormat::Png ? ImageFormatPNG : ImageFormatJPEG;
         info->PixelFormat = _header.hasAlpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
@@ -90,17 +93,21 @@ private:
 
 // Premultiplied B G R A rows into a top-down DIB section, drawn with per-pixel alpha.
 HRESULT Image::Draw(HDC dc, const RECT* dst, const RECT* src) {
-    if (!dc || !dst)
+    if (!dc || !dst) {
         return E_INVALIDARG;
-    if (src)
+    }
+    if (src) {
         return E_NOTIMPL;
+    }
     const int dw = dst->right - dst->left, dh = dst->bottom - dst->top;
-    if (dw <= 0 || dh <= 0)
+    if (dw <= 0 || dh <= 0) {
         return S_OK;
+    }
     platform::Image img;
     // Never decode beyond what the destination shows.
-    if (!decode(dw < _header.width ? dw : 0, dh < _header.height ? dh : 0, img))
+    if (!decode(dw < _header.width ? dw : 0, dh < _header.height ? dh : 0, img)) {
         return E_FAIL;
+    }
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = img.width;
@@ -109,14 +116,16 @@ HRESULT Image::Draw(HDC dc, const RECT* dst, const RECT* src) {
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bm)
+    if (!bm) {
         return E_OUTOFMEMORY;
+    }
     uint8_t* out = static_cast<uint8_t*>(bits);
     const uint8_t* in = img.pixels.data();
     for (size_t i = 0, n = size_t(img.width) * size_t(img.height); i < n; ++i, in += 4, out += 4) {
         uint32_t a = in[3];
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             out[k] = uint8_t((in[k] * a + 127) / 255);
+        }
         out[3] = uint8_t(a);
     }
     HDC mem = CreateCompatibleDC(dc);
@@ -136,24 +145,28 @@ public:
         return answer(iid, IID_IBitmapImage, object);
     }
     HRESULT GetSize(SIZE* size) override {
-        if (!size)
+        if (!size) {
             return E_POINTER;
+        }
         *size = SIZE{_w, _h};
         return S_OK;
     }
     HRESULT GetPixelFormatID(PixelFormat* format) override {
-        if (!format)
+        if (!format) {
             return E_POINTER;
+        }
         *format = PixelFormat32bppARGB;
         return S_OK;
     }
     HRESULT LockBits(const RECT* rect, UINT flags, PixelFormat format, BitmapData* data) override {
-        if (!data || (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB) || _locked)
+        if (!data || (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB) || _locked) {
             return E_INVALIDARG;
+        }
         RECT r = rect ? *rect : RECT{0, 0, _w, _h};
         if (r.left < 0 || r.top < 0 || r.right > _w || r.bottom > _h || r.right <= r.left ||
-            r.bottom <= r.top)
+            r.bottom <= r.top) {
             return E_INVALIDARG;
+        }
         _locked = true;
         data->Width = UINT(r.right - r.left);
         data->Height = UINT(r.bottom - r.top);
@@ -164,8 +177,9 @@ public:
         return S_OK;
     }
     HRESULT UnlockBits(const BitmapData*) override {
-        if (!_locked)
+        if (!_locked) {
             return E_UNEXPECTED;
+        }
         _locked = false;
         return S_OK;
     }
@@ -182,8 +196,9 @@ class JpegEncoder final : public Object<IImageEncoder> {
     public:
         explicit Sink(JpegEncoder& e) : _e(e) {}
         HRESULT QueryInterface(REFIID iid, void** object) override {
-            if (!object)
+            if (!object) {
                 return E_POINTER;
+            }
             if (iid == IID_IUnknown) {
                 *object = static_cast<IImageSink*>(this);
                 AddRef();
@@ -196,8 +211,9 @@ class JpegEncoder final : public Object<IImageEncoder> {
         ULONG Release() override { return _e.Release(); }
         HRESULT BeginSink(ImageInfo* info, RECT*) override {
             if (!info || info->Width > UINT(platform::kMaxImageSide) ||
-                info->Height > UINT(platform::kMaxImageSide))
+                info->Height > UINT(platform::kMaxImageSide)) {
                 return E_INVALIDARG;
+            }
             _e._w = int(info->Width);
             _e._h = int(info->Height);
             _e._bottomUp = (info->Flags & SinkFlagsBottomUp) != 0;
@@ -212,12 +228,15 @@ class JpegEncoder final : public Object<IImageEncoder> {
         HRESULT SetPalette(const ColorPalette*) override { return S_OK; }
         HRESULT PushPixelData(const RECT* rect, BitmapData* data, BOOL) override {
             if (!_e._begun || !rect || !data || !data->Scan0 ||
-                (data->PixelFormat != PixelFormat32bppARGB && data->PixelFormat != PixelFormat32bppRGB))
+                (data->PixelFormat != PixelFormat32bppARGB && data->PixelFormat != PixelFormat32bppRGB)) {
                 return E_INVALIDARG;
+            }
             if (rect->left < 0 || rect->top < 0 || rect->right > _e._w || rect->bottom > _e._h ||
                 rect->right < rect->left || rect->bottom < rect->top ||
-                data->Width < UINT(rect->right - rect->left) || data->Height < UINT(rect->bottom - rect->top))
+                data->Width < UINT(rect->right - rect->left) ||
+                data->Height < UINT(rect->bottom - rect->top)) {
                 return E_INVALIDARG;
+            }
             const size_t rowBytes = size_t(rect->right - rect->left) * 4;
             for (LONG y = rect->top; y < rect->bottom; ++y) {
                 const uint8_t* src =
@@ -237,22 +256,26 @@ public:
     explicit JpegEncoder(std::wstring path) : _path(std::move(path)), _sink(*this) {}
     HRESULT QueryInterface(REFIID iid, void** object) override { return answer(iid, IID_IUnknown, object); }
     HRESULT GetEncodeSink(IImageSink** sink) override {
-        if (!sink)
+        if (!sink) {
             return E_POINTER;
+        }
         _sink.AddRef();
         *sink = &_sink;
         return S_OK;
     }
     HRESULT TerminateEncoder() override {
-        if (!_ended)
+        if (!_ended) {
             return E_FAIL;
+        }
         _ended = false;
         std::vector<uint8_t> jpeg;
-        if (!platform::encodeJpeg(_pixels.data(), _w, _h, _w * 4, kDefaultJpegQuality, jpeg))
+        if (!platform::encodeJpeg(_pixels.data(), _w, _h, _w * 4, kDefaultJpegQuality, jpeg)) {
             return E_FAIL;
+        }
         HANDLE f = CreateFileW(_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (f == INVALID_HANDLE_VALUE)
+        if (f == INVALID_HANDLE_VALUE) {
             return E_FAIL;
+        }
         DWORD written = 0;
         BOOL ok = WriteFile(f, jpeg.data(), DWORD(jpeg.size()), &written, nullptr) && written == jpeg.size();
         CloseHandle(f);
@@ -275,72 +298,86 @@ public:
 
     HRESULT CreateImageFromBuffer(const void* buffer, UINT size, BufferDisposalFlag,
                                   IImage** image) override {
-        if (!image)
+        if (!image) {
             return E_POINTER;
+        }
         *image = nullptr;
-        if (!buffer)
+        if (!buffer) {
             return E_INVALIDARG;
+        }
         platform::ImageHeader header;
-        if (!platform::readImageHeader(buffer, size, header) || header.width <= 0 || header.height <= 0)
+        if (!platform::readImageHeader(buffer, size, header) || header.width <= 0 || header.height <= 0) {
             return E_FAIL;
+        }
         const uint8_t* b = static_cast<const uint8_t*>(buffer);
         *image = new Image(std::vector<uint8_t>(b, b + size), header);
         return S_OK;
     }
 
     HRESULT CreateImageFromFile(const WCHAR* path, IImage** image) override {
-        if (!image || !path)
+        if (!image || !path) {
             return E_POINTER;
+        }
         *image = nullptr;
         HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (f == INVALID_HANDLE_VALUE)
+        if (f == INVALID_HANDLE_VALUE) {
             return E_FAIL;
+        }
         std::vector<uint8_t> bytes;
         uint8_t chunk[65536];
         DWORD got = 0;
         while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0 &&
-               bytes.size() < (size_t(256) << 20))
+               bytes.size() < (size_t(256) << 20)) {
             bytes.insert(bytes.end(), chunk, chunk + got);
+        }
         CloseHandle(f);
         return CreateImageFromBuffer(bytes.data(), UINT(bytes.size()), BufferDisposalFlagNone, image);
     }
 
     HRESULT CreateBitmapFromImage(IImage* image, UINT width, UINT height, PixelFormat format,
                                   InterpolationHint, IBitmapImage** bitmap) override {
-        if (!image || !bitmap)
+        if (!image || !bitmap) {
             return E_POINTER;
+        }
         *bitmap = nullptr;
-        if (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB)
+        if (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB) {
             return E_NOTIMPL;
+        }
         ImageInfo info;
         image->GetImageInfo(&info);
         int w = width ? int(width) : int(info.Width), h = height ? int(height) : int(info.Height);
         if (w <= 0 || h <= 0 || w > platform::kMaxImageSide || h > platform::kMaxImageSide ||
-            int64_t(w) * h > platform::kMaxImagePixels)
+            int64_t(w) * h > platform::kMaxImagePixels) {
             return E_INVALIDARG;
+        }
         platform::Image img;
         if (!static_cast<Image*>(image)->decode(w < int(info.Width) ? w : 0, h < int(info.Height) ? h : 0,
-                                                img))
+                                                img)) {
             return E_FAIL;
+        }
         // Exactly w x h: nearest source pixel of what was decoded.
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
                 memcpy(&px[(size_t(y) * size_t(w) + size_t(x)) * 4],
                        &img.pixels[(size_t(int64_t(y) * img.height / h) * size_t(img.width) +
                                     size_t(int64_t(x) * img.width / w)) *
                                    4],
                        4);
+            }
+        }
         *bitmap = new BitmapImage(w, h, std::move(px));
         return S_OK;
     }
 
     HRESULT GetInstalledEncoders(UINT* count, ImageCodecInfo** encoders) override {
-        if (!count || !encoders)
+        if (!count || !encoders) {
             return E_POINTER;
+        }
         auto* list = static_cast<ImageCodecInfo*>(CoTaskMemAlloc(sizeof(ImageCodecInfo)));
-        if (!list)
+        if (!list) {
             return E_OUTOFMEMORY;
+        }
         *list = ImageCodecInfo{};
         list->Clsid = kJpegEncoder;
         list->FormatID = ImageFormatJPEG;
@@ -354,11 +391,13 @@ public:
     }
 
     HRESULT CreateImageEncoderToFile(const CLSID* encoder, const WCHAR* path, IImageEncoder** out) override {
-        if (!encoder || !path || !out)
+        if (!encoder || !path || !out) {
             return E_POINTER;
+        }
         *out = nullptr;
-        if (*encoder != kJpegEncoder)
+        if (*encoder != kJpegEncoder) {
             return E_INVALIDARG;
+        }
         *out = new JpegEncoder(path);
         return S_OK;
     }
@@ -369,8 +408,9 @@ public:
 namespace platform {
 
 HRESULT createImagingFactory(REFIID iid, void** object) {
-    if (!object)
+    if (!object) {
         return E_POINTER;
+    }
     auto* f = new Factory;
     HRESULT hr = f->QueryInterface(iid, object);
     f->Release();

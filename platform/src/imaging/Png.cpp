@@ -200,7 +200,8 @@ bool decodePng(const uint8_t* data, size_t size, int maxW, int maxH, ImageFit fi
 
 namespace platform {
 
-bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out) {
+bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::vector<uint8_t>& out,
+               bool opaque) {
     out.clear();
     if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4 || width > kMaxImageSide ||
         height > kMaxImageSide) {
@@ -220,10 +221,14 @@ bool encodePng(const uint8_t* pixels, int width, int height, int stride, std::ve
     volatile bool ok = false;
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, imaging::onWrite, imaging::onFlush);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         png_set_bgr(png);
+        if (opaque) {
+            png_set_filler(png, 0, PNG_FILLER_AFTER); // the fourth byte of each pixel is not written
+        }
         png_write_image(png, const_cast<png_bytepp>(writer.rows.data()));
         png_write_end(png, nullptr);
         ok = true;

@@ -20,28 +20,32 @@ HeaderLines parseHeaderBlock(const std::wstring& block) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         const std::string line = trim(text.substr(pos, end - pos));
         pos = end + 1;
         const size_t colon = line.find(':');
-        if (line.empty() || colon == std::string::npos || colon == 0)
+        if (line.empty() || colon == std::string::npos || colon == 0) {
             continue;
+        }
         lines.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
     return lines;
 }
 
 std::wstring blockText(LPCWSTR headers, DWORD length) {
-    if (!headers)
+    if (!headers) {
         return std::wstring();
+    }
     return length == 0xFFFFFFFF ? std::wstring(headers) : std::wstring(headers, length);
 }
 
 // Runs the exchange of a prepared request; the request's call lock is held.
 bool send(Request& request) {
-    if (request.sent)
+    if (request.sent) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     {
         std::lock_guard<std::mutex> guard(request.lock);
         request.plan.timeouts = request.timeouts;
@@ -56,9 +60,11 @@ bool send(Request& request) {
 
 const std::string* headerValue(const HeaderLines& headers, const std::string& name, DWORD index) {
     DWORD seen = 0;
-    for (const auto& [n, v] : headers)
-        if (equalsNoCase(n, name) && seen++ == index)
+    for (const auto& [n, v] : headers) {
+        if (equalsNoCase(n, name) && seen++ == index) {
             return &v;
+        }
+    }
     return nullptr;
 }
 
@@ -123,11 +129,13 @@ BOOL answerText(const std::string& utf8, LPVOID buffer, LPDWORD length) {
 
 BOOL answerNumber(const std::string& text, LPVOID buffer, LPDWORD length) {
     const std::string digits = trim(text);
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) {
         return failWith(ERROR_HTTP_INVALID_HEADER);
+    }
     const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
-    if (value > 0xFFFFFFFFULL)
+    if (value > 0xFFFFFFFFULL) {
         return failWith(ERROR_HTTP_INVALID_HEADER);
+    }
     if (!buffer || *length < sizeof(DWORD)) {
         *length = sizeof(DWORD);
         return failWith(ERROR_INSUFFICIENT_BUFFER);
@@ -143,8 +151,9 @@ BOOL answerNumber(const std::string& text, LPVOID buffer, LPDWORD length) {
 Handle::Handle(HandleKind kind, std::shared_ptr<Handle> parent) : kind(kind), parent(std::move(parent)) {
     int n = 0;
     _abortFlags[n++] = &closed;
-    for (Handle* p = this->parent.get(); p && n < 3; p = p->parent.get())
+    for (Handle* p = this->parent.get(); p && n < 3; p = p->parent.get()) {
         _abortFlags[n++] = &p->closed;
+    }
     if (this->parent) {
         std::lock_guard<std::mutex> guard(this->parent->lock);
         timeouts = this->parent->timeouts;
@@ -168,8 +177,9 @@ std::shared_ptr<Handle> findHandle(HINTERNET handle) {
 
 Session* sessionOf(Handle& handle) {
     Handle* h = &handle;
-    while (h->parent)
+    while (h->parent) {
         h = h->parent.get();
+    }
     return dynamic_cast<Session*>(h);
 }
 
@@ -197,8 +207,9 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     {
         std::lock_guard<std::mutex> guard(gTableMutex);
         auto found = gTable.find(reinterpret_cast<uintptr_t>(handle));
-        if (found == gTable.end())
+        if (found == gTable.end()) {
             return failWith(ERROR_INVALID_HANDLE);
+        }
         h = std::move(found->second);
         gTable.erase(found);
     }
@@ -266,8 +277,9 @@ HINTERNET InternetConnectW(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength) {
     auto h = findHandle(handle);
-    if (!h)
+    if (!h) {
         return failWith(ERROR_INVALID_HANDLE);
+    }
     switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
     case INTERNET_OPTION_SEND_TIMEOUT:
@@ -283,8 +295,9 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
     default:
         return failWith(ERROR_INTERNET_INVALID_OPTION);
     }
-    if (!buffer || bufferLength < sizeof(DWORD))
+    if (!buffer || bufferLength < sizeof(DWORD)) {
         return failWith(ERROR_INTERNET_BAD_OPTION_LENGTH);
+    }
     DWORD value;
     std::memcpy(&value, buffer, sizeof value);
     std::lock_guard<std::mutex> guard(h->lock);
@@ -321,10 +334,12 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
 
 BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD bufferLength) {
     auto h = findHandle(handle);
-    if (!h)
+    if (!h) {
         return failWith(ERROR_INVALID_HANDLE);
-    if (!bufferLength)
+    }
+    if (!bufferLength) {
         return failWith(ERROR_INVALID_PARAMETER);
+    }
     DWORD value = 0;
     {
         std::lock_guard<std::mutex> guard(h->lock);
@@ -377,30 +392,36 @@ HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR obj
     }
     const bool secure = (flags & INTERNET_FLAG_SECURE) != 0;
     std::wstring host = connection->host;
-    if (host.find(L':') != std::wstring::npos && host[0] != L'[')
+    if (host.find(L':') != std::wstring::npos && host[0] != L'[') {
         host = L"[" + host + L"]";
+    }
     INTERNET_PORT port = connection->port;
-    if (port == INTERNET_INVALID_PORT_NUMBER)
+    if (port == INTERNET_INVALID_PORT_NUMBER) {
         port = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    }
     std::wstring path = objectName && *objectName ? objectName : L"/";
-    if (path[0] != L'/')
+    if (path[0] != L'/') {
         path = L"/" + path;
+    }
 
     auto request = std::make_shared<Request>(connection);
     TransferPlan& plan = request->plan;
     plan.url = wireUrl((secure ? L"https://" : L"http://") + host + L":" + std::to_wstring(port) + path);
     plan.method = verb && *verb ? narrow(verb) : "GET";
     plan.http10 = version && std::wstring(version) == L"HTTP/1.0";
-    if (referrer)
+    if (referrer) {
         plan.referrer = narrow(referrer);
-    if (Session* session = sessionOf(*request))
+    }
+    if (Session* session = sessionOf(*request)) {
         plan.agent = session->agent;
+    }
     plan.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
     plan.sendCookies = !(flags & INTERNET_FLAG_NO_COOKIES);
     if (acceptTypes && acceptTypes[0]) {
         std::string accept;
-        for (LPCWSTR* t = acceptTypes; *t; ++t)
+        for (LPCWSTR* t = acceptTypes; *t; ++t) {
             accept += (accept.empty() ? "" : ", ") + narrow(*t);
+        }
         plan.headers.emplace_back("Accept", accept);
     }
     return addHandle(request);
@@ -408,13 +429,16 @@ HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR obj
 
 BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, DWORD modifiers) {
     auto request = findAs<Request>(requestHandle);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
-    if (!headers)
+    }
+    if (!headers) {
         return failWith(ERROR_INVALID_PARAMETER);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
-    if (request->sent)
+    if (request->sent) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     HeaderLines& list = request->plan.headers;
     bool allAdded = true;
     for (auto& line : parseHeaderBlock(blockText(headers, headersLength))) {
@@ -423,10 +447,12 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
         auto same = std::find_if(list.begin(), list.end(),
                                  [&name](const auto& h) { return equalsNoCase(h.first, name); });
         if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
-            if (same != list.end())
+            if (same != list.end()) {
                 list.erase(same);
-            if (!value.empty())
+            }
+            if (!value.empty()) {
                 list.emplace_back(name, value);
+            }
         } else if ((modifiers & HTTP_ADDREQ_FLAG_ADD_IF_NEW) && same != list.end()) {
             allAdded = false;
         } else if ((modifiers & HTTP_ADDREQ_FLAG_COALESCE) && same != list.end()) {
@@ -441,33 +467,42 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
 BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength) {
     auto request = findAs<Request>(requestHandle);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
     if (headers) {
-        for (auto& line : parseHeaderBlock(blockText(headers, headersLength)))
+        for (auto& line : parseHeaderBlock(blockText(headers, headersLength))) {
             request->plan.headers.push_back(std::move(line));
+        }
     }
-    if (optional && optionalLength)
+    if (optional && optionalLength) {
         request->plan.body.assign(static_cast<const char*>(optional), optionalLength);
+    }
     return send(*request);
 }
 
 BOOL HttpSendRequestExW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersIn,
                         LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context) {
     auto request = findAs<Request>(requestHandle);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
-    if (request->sent || request->streamPending)
+    if (request->sent || request->streamPending) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     if (buffersIn) {
-        if (buffersIn->lpcszHeader)
-            for (auto& line : parseHeaderBlock(blockText(buffersIn->lpcszHeader, buffersIn->dwHeadersLength)))
+        if (buffersIn->lpcszHeader) {
+            for (auto& line :
+                 parseHeaderBlock(blockText(buffersIn->lpcszHeader, buffersIn->dwHeadersLength))) {
                 request->plan.headers.push_back(std::move(line));
-        if (buffersIn->lpvBuffer && buffersIn->dwBufferLength)
+            }
+        }
+        if (buffersIn->lpvBuffer && buffersIn->dwBufferLength) {
             request->plan.body.assign(static_cast<const char*>(buffersIn->lpvBuffer),
                                       buffersIn->dwBufferLength);
+        }
         request->streamTotal = buffersIn->dwBufferTotal;
     }
     request->streamPending = true;
@@ -477,29 +512,36 @@ BOOL HttpSendRequestExW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersIn,
 BOOL HttpEndRequestW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
                      DWORD_PTR context) {
     auto request = findAs<Request>(requestHandle);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
-    if (!request->streamPending)
+    if (!request->streamPending) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     request->streamPending = false;
-    if (request->streamTotal > request->plan.body.size())
+    if (request->streamTotal > request->plan.body.size()) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the announced body never came
+    }
     return send(*request);
 }
 
 BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
                     LPDWORD index) {
     auto request = findAs<Request>(requestHandle);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
-    if (!bufferLength)
+    }
+    if (!bufferLength) {
         return failWith(ERROR_INVALID_PARAMETER);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
-    if (!request->transfer)
+    if (!request->transfer) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    if (infoLevel & (HTTP_QUERY_FLAG_REQUEST_HEADERS | HTTP_QUERY_FLAG_SYSTEMTIME))
+    }
+    if (infoLevel & (HTTP_QUERY_FLAG_REQUEST_HEADERS | HTTP_QUERY_FLAG_SYSTEMTIME)) {
         return failWith(ERROR_HTTP_INVALID_QUERY_REQUEST);
+    }
     const bool number = (infoLevel & HTTP_QUERY_FLAG_NUMBER) != 0;
     const DWORD level = infoLevel & HTTP_QUERY_HEADER_MASK;
     const Transfer& t = *request->transfer;
@@ -524,8 +566,9 @@ BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
     case HTTP_QUERY_RAW_HEADERS: {
         const std::string separator = level == HTTP_QUERY_RAW_HEADERS_CRLF ? "\r\n" : std::string(1, '\0');
         text = t.statusLine() + separator;
-        for (const auto& [name, value] : t.headers())
+        for (const auto& [name, value] : t.headers()) {
             text += name + ":" + value + separator;
+        }
         text += separator;
         if (level == HTTP_QUERY_RAW_HEADERS) {
             // Terminated strings one after the other, then an empty one: answer the bytes as they are.
@@ -545,8 +588,9 @@ BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
     default: {
         std::string name;
         if (level == HTTP_QUERY_CUSTOM) {
-            if (!buffer)
+            if (!buffer) {
                 return failWith(ERROR_INVALID_PARAMETER);
+            }
             name = narrow(static_cast<const wchar_t*>(buffer));
         } else if (const char* known = headerNameOf(level)) {
             name = known;
@@ -554,36 +598,44 @@ BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
             return failWith(ERROR_HTTP_INVALID_QUERY_REQUEST);
         }
         const std::string* value = headerValue(t.headers(), name, wanted);
-        if (!value)
+        if (!value) {
             return failWith(ERROR_HTTP_HEADER_NOT_FOUND);
+        }
         text = trim(*value);
         const BOOL ok =
             number ? answerNumber(text, buffer, bufferLength) : answerText(text, buffer, bufferLength);
-        if (ok && index)
+        if (ok && index) {
             ++*index;
+        }
         return ok;
     }
     }
-    if (wanted > 0)
+    if (wanted > 0) {
         return failWith(ERROR_HTTP_HEADER_NOT_FOUND);
+    }
     return number ? answerNumber(text, buffer, bufferLength) : answerText(text, buffer, bufferLength);
 }
 
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead) {
-    if (!numberOfBytesRead)
+    if (!numberOfBytesRead) {
         return failWith(ERROR_INVALID_PARAMETER);
+    }
     *numberOfBytesRead = 0;
     auto request = findAs<Request>(file);
-    if (!request)
+    if (!request) {
         return failWith(ERROR_INVALID_HANDLE);
-    if (!buffer && numberOfBytesToRead)
+    }
+    if (!buffer && numberOfBytesToRead) {
         return failWith(ERROR_INVALID_PARAMETER);
+    }
     std::lock_guard<std::mutex> call(request->callLock);
-    if (!request->transfer)
+    if (!request->transfer) {
         return failWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
     DWORD got = 0, error = 0;
-    if (!request->transfer->read(static_cast<uint8_t*>(buffer), numberOfBytesToRead, got, error))
+    if (!request->transfer->read(static_cast<uint8_t*>(buffer), numberOfBytesToRead, got, error)) {
         return failWith(error);
+    }
     *numberOfBytesRead = got;
     return TRUE;
 }

@@ -30,9 +30,11 @@ int64_t nowUnix() {
 }
 
 std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
     return text;
 }
 
@@ -43,8 +45,9 @@ struct Target {
 
 bool targetOf(const std::string& url, Target& t) {
     UrlParts p;
-    if (!parseUrl(widen(url), p) || (p.scheme != INTERNET_SCHEME_HTTP && p.scheme != INTERNET_SCHEME_HTTPS))
+    if (!parseUrl(widen(url), p) || (p.scheme != INTERNET_SCHEME_HTTP && p.scheme != INTERNET_SCHEME_HTTPS)) {
         return false;
+    }
     t.host = lower(narrow(p.host));
     std::string path = narrow(p.path.substr(0, p.path.size() - p.extra.size()));
     t.path = path.empty() || path[0] != '/' ? "/" : path;
@@ -53,18 +56,21 @@ bool targetOf(const std::string& url, Target& t) {
 }
 
 bool domainMatches(const std::string& host, const std::string& domain) {
-    if (host == domain)
+    if (host == domain) {
         return true;
+    }
     return host.size() > domain.size() &&
            host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
            host[host.size() - domain.size() - 1] == '.';
 }
 
 bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
-    if (requestPath == cookiePath)
+    if (requestPath == cookiePath) {
         return true;
-    if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0)
+    }
+    if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0) {
         return false;
+    }
     return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
 }
 
@@ -77,25 +83,29 @@ std::string defaultPath(const std::string& requestPath) {
 
 bool storeCookie(const std::string& url, const std::string& setCookie) {
     Target t;
-    if (!targetOf(url, t))
+    if (!targetOf(url, t)) {
         return false;
+    }
     std::vector<std::string> parts;
     size_t pos = 0;
     while (pos <= setCookie.size()) {
         size_t semi = setCookie.find(';', pos);
-        if (semi == std::string::npos)
+        if (semi == std::string::npos) {
             semi = setCookie.size();
+        }
         parts.push_back(trim(setCookie.substr(pos, semi - pos)));
         pos = semi + 1;
     }
     const size_t eq = parts[0].find('=');
-    if (eq == std::string::npos)
+    if (eq == std::string::npos) {
         return false;
+    }
     Cookie c;
     c.name = trim(parts[0].substr(0, eq));
     c.value = trim(parts[0].substr(eq + 1));
-    if (c.name.empty())
+    if (c.name.empty()) {
         return false;
+    }
     c.domain = t.host;
     c.path = defaultPath(t.path);
     bool expired = false;
@@ -106,8 +116,9 @@ bool storeCookie(const std::string& url, const std::string& setCookie) {
         const std::string value = e == std::string::npos ? std::string() : trim(parts[i].substr(e + 1));
         if (key == "domain" && !value.empty()) {
             std::string d = lower(value[0] == '.' ? value.substr(1) : value);
-            if (d.empty() || !domainMatches(t.host, d))
+            if (d.empty() || !domainMatches(t.host, d)) {
                 return false; // a cookie for a host this URL does not belong to
+            }
             c.domain = d;
             c.hostOnly = false;
         } else if (key == "path" && !value.empty() && value[0] == '/') {
@@ -117,17 +128,19 @@ bool storeCookie(const std::string& url, const std::string& setCookie) {
         } else if (key == "max-age" && !value.empty()) {
             haveMaxAge = true;
             const long long seconds = std::strtoll(value.c_str(), nullptr, 10);
-            if (seconds <= 0)
+            if (seconds <= 0) {
                 expired = true;
-            else
+            } else {
                 c.expiry = nowUnix() + seconds;
+            }
         } else if (key == "expires" && !haveMaxAge) {
             const time_t when = curl_getdate(value.c_str(), nullptr);
             if (when != -1) {
-                if (when <= nowUnix())
+                if (when <= nowUnix()) {
                     expired = true;
-                else
+                } else {
                     c.expiry = when;
+                }
             }
         }
     }
@@ -136,8 +149,9 @@ bool storeCookie(const std::string& url, const std::string& setCookie) {
         return o.name == c.name && o.domain == c.domain && o.path == c.path;
     });
     if (expired) {
-        if (same != gCookies.end())
+        if (same != gCookies.end()) {
             gCookies.erase(same);
+        }
         return true;
     }
     if (same != gCookies.end()) {
@@ -152,8 +166,9 @@ bool storeCookie(const std::string& url, const std::string& setCookie) {
 
 std::string cookieHeaderFor(const std::string& url, const std::string* name) {
     Target t;
-    if (!targetOf(url, t))
+    if (!targetOf(url, t)) {
         return std::string();
+    }
     const int64_t now = nowUnix();
     std::vector<Cookie> chosen;
     {
@@ -164,8 +179,9 @@ std::string cookieHeaderFor(const std::string& url, const std::string* name) {
         for (const Cookie& c : gCookies) {
             const bool hostOk = c.hostOnly ? c.domain == t.host : domainMatches(t.host, c.domain);
             if (hostOk && pathMatches(t.path, c.path) && (!c.secure || t.secure) &&
-                (!name || c.name == *name))
+                (!name || c.name == *name)) {
                 chosen.push_back(c);
+            }
         }
     }
     // Longer paths first, then the older cookie.
@@ -173,8 +189,9 @@ std::string cookieHeaderFor(const std::string& url, const std::string* name) {
         return a.path.size() != b.path.size() ? a.path.size() > b.path.size() : a.created < b.created;
     });
     std::string header;
-    for (const Cookie& c : chosen)
+    for (const Cookie& c : chosen) {
         header += (header.empty() ? "" : "; ") + c.name + "=" + c.value;
+    }
     return header;
 }
 
@@ -190,8 +207,9 @@ BOOL InternetSetCookieW(LPCWSTR url, LPCWSTR cookieName, LPCWSTR cookieData) {
         return platform::inet::failWith(ERROR_INVALID_PARAMETER);
     }
     std::string data = platform::inet::narrow(cookieData);
-    if (cookieName && *cookieName)
+    if (cookieName && *cookieName) {
         data = platform::inet::narrow(cookieName) + "=" + data;
+    }
     if (!platform::inet::storeCookie(platform::inet::wireUrl(url), data)) {
         return platform::inet::failWith(ERROR_INVALID_PARAMETER);
     }

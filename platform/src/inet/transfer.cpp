@@ -77,8 +77,9 @@ struct TransferCallbacks {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         std::string line(data, n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.pop_back();
+        }
         t->_lastActivityMs = realMs();
         t->_received += n;
         if (line.compare(0, 5, "HTTP/") == 0) {
@@ -99,20 +100,23 @@ struct TransferCallbacks {
             }
             // End of one answer's headers. Interim answers and redirects that curl follows are not final.
             const bool followed = isRedirectStatus(t->_status) && t->_blockHasLocation && t->_followRedirects;
-            if (t->_status >= 200 && !followed)
+            if (t->_status >= 200 && !followed) {
                 t->_headersDone = true;
+            }
             return n;
         }
         const size_t colon = line.find(':');
         if (colon == std::string::npos) {
-            if ((line[0] == ' ' || line[0] == '\t') && !t->_headers.empty())
+            if ((line[0] == ' ' || line[0] == '\t') && !t->_headers.empty()) {
                 t->_headers.back().second += " " + trim(line); // a folded continuation
+            }
             return n;
         }
         std::string name = line.substr(0, colon);
         std::string value = line.substr(colon + 1);
-        if (equalsNoCase(name, "Location"))
+        if (equalsNoCase(name, "Location")) {
             t->_blockHasLocation = true;
+        }
         if (t->_sendCookies && equalsNoCase(name, "Set-Cookie")) {
             char* effective = nullptr;
             curl_easy_getinfo(t->_easy, CURLINFO_EFFECTIVE_URL, &effective);
@@ -158,26 +162,33 @@ Transfer::Transfer() {
 }
 
 Transfer::~Transfer() {
-    if (_multi && _easy)
+    if (_multi && _easy) {
         curl_multi_remove_handle(_multi, _easy);
-    if (_easy)
+    }
+    if (_easy) {
         curl_easy_cleanup(_easy);
-    if (_multi)
+    }
+    if (_multi) {
         curl_multi_cleanup(_multi);
-    if (_headerList)
+    }
+    if (_headerList) {
         curl_slist_free_all(static_cast<curl_slist*>(_headerList));
+    }
 }
 
 bool Transfer::aborted() const {
-    for (const std::atomic<bool>* const* f = _abortFlags; f && *f; ++f)
-        if ((*f)->load())
+    for (const std::atomic<bool>* const* f = _abortFlags; f && *f; ++f) {
+        if ((*f)->load()) {
             return true;
+        }
+    }
     return false;
 }
 
 void Transfer::wakeup() {
-    if (_multi)
+    if (_multi) {
         curl_multi_wakeup(_multi);
+    }
 }
 
 bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* abortFlags, DWORD& error) {
@@ -207,10 +218,12 @@ bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* a
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max<DWORD>(plan.timeouts.connectMs, 1)));
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, plan.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    if (!plan.agent.empty())
+    if (!plan.agent.empty()) {
         curl_easy_setopt(e, CURLOPT_USERAGENT, plan.agent.c_str());
-    if (!plan.referrer.empty())
+    }
+    if (!plan.referrer.empty()) {
         curl_easy_setopt(e, CURLOPT_REFERER, plan.referrer.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TransferCallbacks::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TransferCallbacks::onBody);
@@ -224,8 +237,9 @@ bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* a
     } else if (plan.method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
-        if (plan.method != "POST")
+        if (plan.method != "POST") {
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, plan.method.c_str());
+        }
         if (plan.method == "POST" || !plan.body.empty()) {
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
             curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, plan.body.c_str());
@@ -244,10 +258,12 @@ bool Transfer::start(const TransferPlan& plan, const std::atomic<bool>* const* a
     // curl would wait for an interim answer before a body; the handset sends the body at once.
     list = curl_slist_append(list, "Expect:");
     std::string cookies = plan.sendCookies ? cookieHeaderFor(plan.url) : std::string();
-    if (!callerCookies.empty())
+    if (!callerCookies.empty()) {
         cookies = cookies.empty() ? callerCookies : callerCookies + "; " + cookies;
-    if (!cookies.empty())
+    }
+    if (!cookies.empty()) {
         list = curl_slist_append(list, ("Cookie: " + cookies).c_str());
+    }
     _headerList = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
@@ -269,8 +285,9 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
             return false;
         }
         const size_t buffered = _body.size() - _bodyStart;
-        if (until == Until::Headers ? _headersDone : buffered >= want)
+        if (until == Until::Headers ? _headersDone : buffered >= want) {
             return true;
+        }
         if (_finished) {
             if (_result == CURLE_OK) {
                 if (until == Until::Headers && !_headersDone) {
@@ -303,10 +320,12 @@ bool Transfer::drive(Until until, size_t want, DWORD& error) {
                 _result = msg->data.result;
             }
         }
-        if (_finished || (until == Until::Headers ? _headersDone : _body.size() - _bodyStart >= want))
+        if (_finished || (until == Until::Headers ? _headersDone : _body.size() - _bodyStart >= want)) {
             continue;
-        if (aborted())
+        }
+        if (aborted()) {
             continue;
+        }
         // Inactivity: no byte moved for the receive (or, while a body goes out, the send) time-out. The
         // connect time-out is curl's own while the connection is being made.
         curl_off_t connectUs = 0;

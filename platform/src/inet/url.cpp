@@ -40,12 +40,15 @@ bool isUnsafe(wchar_t c) {
 }
 
 int hexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9')
+    if (c >= L'0' && c <= L'9') {
         return c - L'0';
-    if (c >= L'a' && c <= L'f')
+    }
+    if (c >= L'a' && c <= L'f') {
         return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
+    }
+    if (c >= L'A' && c <= L'F') {
         return c - L'A' + 10;
+    }
     return -1;
 }
 
@@ -66,8 +69,9 @@ std::wstring decodeEscapes(const std::wstring& text) {
 }
 
 std::wstring encode(const std::wstring& text, DWORD flags) {
-    if (flags & ICU_NO_ENCODE)
+    if (flags & ICU_NO_ENCODE) {
         return text;
+    }
     std::wstring out;
     for (wchar_t c : text) {
         const bool escape = (flags & ICU_ENCODE_SPACES_ONLY)
@@ -77,8 +81,9 @@ std::wstring encode(const std::wstring& text, DWORD flags) {
             out += c;
             continue;
         }
-        for (unsigned char b : narrow(std::wstring(1, c)))
+        for (unsigned char b : narrow(std::wstring(1, c))) {
             appendEscaped(out, b);
+        }
     }
     return out;
 }
@@ -88,20 +93,23 @@ std::wstring removeDotSegments(const std::wstring& path) {
     std::vector<std::wstring> out;
     size_t i = 0;
     const bool absolute = !path.empty() && path[0] == L'/';
-    if (absolute)
+    if (absolute) {
         i = 1;
+    }
     bool trailingSlash = false;
     while (i <= path.size()) {
         size_t slash = path.find(L'/', i);
-        if (slash == std::wstring::npos)
+        if (slash == std::wstring::npos) {
             slash = path.size();
+        }
         const std::wstring segment = path.substr(i, slash - i);
         trailingSlash = false;
         if (segment == L".") {
             trailingSlash = true;
         } else if (segment == L"..") {
-            if (!out.empty())
+            if (!out.empty()) {
                 out.pop_back();
+            }
             trailingSlash = true;
         } else {
             out.push_back(segment);
@@ -111,11 +119,13 @@ std::wstring removeDotSegments(const std::wstring& path) {
     std::wstring result = absolute ? L"/" : L"";
     for (size_t k = 0; k < out.size(); ++k) {
         result += out[k];
-        if (k + 1 < out.size())
+        if (k + 1 < out.size()) {
             result += L'/';
+        }
     }
-    if (trailingSlash && !out.empty() && !out.back().empty())
+    if (trailingSlash && !out.empty() && !out.back().empty()) {
         result += L'/';
+    }
     return result;
 }
 
@@ -151,8 +161,9 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 
 std::string trim(const std::string& text) {
     const size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
+    if (begin == std::string::npos) {
         return std::string();
+    }
     const size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(begin, end - begin + 1);
 }
@@ -177,23 +188,28 @@ INTERNET_PORT defaultPort(INTERNET_SCHEME scheme) {
 bool parseUrl(const std::wstring& url, UrlParts& parts) {
     parts = UrlParts();
     const size_t colon = url.find(L':');
-    if (colon == std::wstring::npos || colon == 0)
+    if (colon == std::wstring::npos || colon == 0) {
         return false;
+    }
     for (size_t i = 0; i < colon; ++i) {
         const wchar_t c = url[i];
-        if (!(std::iswalnum(c) || c == L'+' || c == L'-' || c == L'.') || c > 0x7F)
+        if (!(std::iswalnum(c) || c == L'+' || c == L'-' || c == L'.') || c > 0x7F) {
             return false;
+        }
     }
     parts.schemeText = url.substr(0, colon);
-    for (const SchemeName& s : kSchemes)
-        if (_wcsicmp(s.name, parts.schemeText.c_str()) == 0)
+    for (const SchemeName& s : kSchemes) {
+        if (_wcsicmp(s.name, parts.schemeText.c_str()) == 0) {
             parts.scheme = s.scheme;
+        }
+    }
     size_t pos = colon + 1;
     if (url.compare(pos, 2, L"//") == 0) {
         pos += 2;
         size_t end = url.find_first_of(L"/?#", pos);
-        if (end == std::wstring::npos)
+        if (end == std::wstring::npos) {
             end = url.size();
+        }
         std::wstring authority = url.substr(pos, end - pos);
         size_t hostStart = pos;
         const size_t at = authority.rfind(L'@');
@@ -212,12 +228,14 @@ bool parseUrl(const std::wstring& url, UrlParts& parts) {
         size_t portSplit = std::wstring::npos;
         if (!authority.empty() && authority[0] == L'[') {
             const size_t close = authority.find(L']');
-            if (close == std::wstring::npos)
+            if (close == std::wstring::npos) {
                 return false;
+            }
             parts.host = authority.substr(0, close + 1);
             if (close + 1 < authority.size()) {
-                if (authority[close + 1] != L':')
+                if (authority[close + 1] != L':') {
                     return false;
+                }
                 portSplit = close + 1;
             }
         } else {
@@ -228,20 +246,24 @@ bool parseUrl(const std::wstring& url, UrlParts& parts) {
         if (portSplit != std::wstring::npos) {
             const std::wstring digits = authority.substr(portSplit + 1);
             if (digits.empty() || digits.size() > 5 ||
-                digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+                digits.find_first_not_of(L"0123456789") != std::wstring::npos) {
                 return false;
+            }
             const long port = std::wcstol(digits.c_str(), nullptr, 10);
-            if (port <= 0 || port > 65535)
+            if (port <= 0 || port > 65535) {
                 return false;
+            }
             parts.port = static_cast<INTERNET_PORT>(port);
             parts.explicitPort = true;
         }
-        if (parts.host.empty() && parts.scheme != INTERNET_SCHEME_FILE)
+        if (parts.host.empty() && parts.scheme != INTERNET_SCHEME_FILE) {
             return false;
+        }
         pos = end;
     }
-    if (!parts.explicitPort)
+    if (!parts.explicitPort) {
         parts.port = defaultPort(parts.scheme);
+    }
     parts.pathPos = pos;
     parts.path = url.substr(pos);
     const size_t extra = parts.path.find_first_of(L"?#");
@@ -310,8 +332,9 @@ BOOL InternetCrackUrlW(LPCWSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONEN
     put(c->lpszUserName, c->dwUserNameLength, p.user, p.userPos);
     put(c->lpszPassword, c->dwPasswordLength, p.password, p.passwordPos);
     put(c->lpszUrlPath, c->dwUrlPathLength, path, p.pathPos);
-    if (splitExtra)
+    if (splitExtra) {
         put(c->lpszExtraInfo, c->dwExtraInfoLength, p.extra, p.extraPos);
+    }
     c->nScheme = p.scheme;
     c->nPort = p.port;
     if (!ok) {
@@ -339,13 +362,16 @@ BOOL InternetCanonicalizeUrlW(LPCWSTR url, LPWSTR buffer, LPDWORD bufferLength, 
     std::wstring tail = p.extra;
     if (flags & ICU_DECODE) {
         path = decodeEscapes(path);
-        if (!browser)
+        if (!browser) {
             tail = decodeEscapes(tail);
+        }
     }
-    if (!(flags & ICU_NO_META) && !path.empty() && path[0] == L'/')
+    if (!(flags & ICU_NO_META) && !path.empty() && path[0] == L'/') {
         path = removeDotSegments(path);
+    }
     path = encode(path, flags);
-    if (!browser)
+    if (!browser) {
         tail = encode(tail, flags);
+    }
     return copyWideOut(head + path + tail, buffer, bufferLength);
 }

@@ -128,16 +128,21 @@ template <class Ch> void emitFloat(Sink<Ch>& out, const Spec& field, char conver
     char format[32];
     size_t f = 0;
     format[f++] = '%';
-    if (field.left)
+    if (field.left) {
         format[f++] = '-';
-    if (field.plus)
+    }
+    if (field.plus) {
         format[f++] = '+';
-    if (field.space)
+    }
+    if (field.space) {
         format[f++] = ' ';
-    if (field.alternate)
+    }
+    if (field.alternate) {
         format[f++] = '#';
-    if (field.zero)
+    }
+    if (field.zero) {
         format[f++] = '0';
+    }
     format[f++] = '*';
     format[f++] = '.';
     format[f++] = '*';
@@ -203,10 +208,208 @@ template <class Ch> void emitChar(Sink<Ch>& out, const Spec& field, char32_t c) 
     emitPadded(out, field, std::basic_string<Ch>(), body, false);
 }
 
-template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arguments) {
+// The arguments being read: one position shared by the parser (for "*") and the writer.
+struct Arguments {
+    va_list list;
+};
+
+// Reads a directive's flags, width and precision from p (just past its '%'), "*" taking an argument.
+// Answers where the size prefix or the conversion begins.
+template <class Ch> const Ch* parseFlagsWidthPrecision(const Ch* p, Arguments& args, Spec& field) {
+    for (;; ++p) {
+        if (*p == Ch('-')) {
+            field.left = true;
+        } else if (*p == Ch('+')) {
+            field.plus = true;
+        } else if (*p == Ch(' ')) {
+            field.space = true;
+        } else if (*p == Ch('#')) {
+            field.alternate = true;
+        } else if (*p == Ch('0')) {
+            field.zero = true;
+        } else {
+            break;
+        }
+    }
+    if (*p == Ch('*')) {
+        field.width = va_arg(args.list, int);
+        if (field.width < 0) {
+            field.left = true;
+            field.width = field.width == INT32_MIN ? 0 : -field.width;
+        }
+        ++p;
+    } else {
+        for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
+            field.width = field.width < 100000000 ? field.width * 10 + int(*p - Ch('0')) : field.width;
+        }
+    }
+    if (*p == Ch('.')) {
+        ++p;
+        field.precision = 0;
+        if (*p == Ch('*')) {
+            field.precision = va_arg(args.list, int);
+            if (field.precision < 0) {
+                field.precision = -1;
+            }
+            ++p;
+        } else {
+            for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
+                field.precision =
+                    field.precision < 100000000 ? field.precision * 10 + int(*p - Ch('0')) : field.precision;
+            }
+        }
+    }
+    return p;
+}
+
+// Reads a size prefix ("h", "hh", "l", "ll", "w", "L", "q", "I", "I32", "I64", "z", "t", "j") from p.
+// Answers where the conversion letter is.
+template <class Ch> const Ch* parseSize(const Ch* p, Spec& field) {
+    if (*p == Ch('h')) {
+        field.narrowSize = true;
+        field.size = Spec::Short;
+        if (*++p == Ch('h')) {
+            field.size = Spec::Char;
+            ++p;
+        }
+    } else if (*p == Ch('l')) {
+        field.wideSize = true;
+        field.size = Spec::Long;
+        if (*++p == Ch('l')) {
+            field.size = Spec::LongLong;
+            ++p;
+        }
+    } else if (*p == Ch('w')) {
+        field.wideSize = true;
+        field.size = Spec::Long;
+        ++p;
+    } else if (*p == Ch('L') || *p == Ch('q')) {
+        field.size = Spec::LongLong;
+        ++p;
+    } else if (*p == Ch('I')) {
+        if (p[1] == Ch('6') && p[2] == Ch('4')) {
+            field.size = Spec::LongLong;
+            p += 3;
+        } else if (p[1] == Ch('3') && p[2] == Ch('2')) {
+            field.size = Spec::Long;
+            p += 3;
+        } else {
+            field.size = Spec::Pointer;
+            ++p;
+        }
+    } else if (*p == Ch('z') || *p == Ch('t') || *p == Ch('j')) {
+        field.size = Spec::Pointer;
+        ++p;
+    }
+    return p;
+}
+
+// Whether %c, %C, %s or %S takes a wide argument: %c and %s take the format's own width, %C and %S the
+// other; "h" and "l" or "w" choose explicitly.
+template <class Ch> bool takesWideArgument(const Spec& field, Ch conversion) {
     constexpr bool wideFormat = sizeof(Ch) != 1;
-    va_list args;
-    va_copy(args, arguments);
+    if (field.narrowSize) {
+        return false;
+    }
+    if (field.wideSize) {
+        return true;
+    }
+    return conversion == Ch('c') || conversion == Ch('s') ? wideFormat : !wideFormat;
+}
+
+// Writes one conversion of a parsed field, taking its argument.
+template <class Ch> void writeConversion(Sink<Ch>& out, const Spec& field, Ch conversion, Arguments& args) {
+    switch (conversion) {
+    case Ch('d'):
+    case Ch('i'): {
+        long long value;
+        if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
+            value = va_arg(args.list, long long);
+        } else {
+            value = va_arg(args.list, int);
+            if (field.size == Spec::Short) {
+                value = short(value);
+            }
+            if (field.size == Spec::Char) {
+                value = static_cast<signed char>(value);
+            }
+        }
+        unsigned long long magnitude =
+            value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+        emitInteger(out, field, 'd', magnitude, value < 0);
+        break;
+    }
+    case Ch('u'):
+    case Ch('o'):
+    case Ch('x'):
+    case Ch('X'): {
+        unsigned long long value;
+        if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
+            value = va_arg(args.list, unsigned long long);
+        } else {
+            value = va_arg(args.list, unsigned int);
+            if (field.size == Spec::Short) {
+                value = static_cast<unsigned short>(value);
+            }
+            if (field.size == Spec::Char) {
+                value = static_cast<unsigned char>(value);
+            }
+        }
+        emitInteger(out, field, char(conversion), value, false);
+        break;
+    }
+    case Ch('f'):
+    case Ch('F'):
+    case Ch('e'):
+    case Ch('E'):
+    case Ch('g'):
+    case Ch('G'):
+    case Ch('a'):
+    case Ch('A'):
+        emitFloat(out, field, char(conversion), va_arg(args.list, double));
+        break;
+    case Ch('c'):
+    case Ch('C'): {
+        const bool wideArgument = takesWideArgument(field, conversion);
+        int value = va_arg(args.list, int);
+        char32_t c = wideArgument ? char32_t(value) : char32_t(static_cast<unsigned char>(value));
+        if (!wideArgument && c >= 0x80) {
+            c = 0xFFFD; // a lone byte of a multibyte sequence
+        }
+        emitChar(out, field, c);
+        break;
+    }
+    case Ch('s'):
+    case Ch('S'): {
+        if (takesWideArgument(field, conversion)) {
+            emitText(out, field, va_arg(args.list, const wchar_t*));
+        } else {
+            emitText(out, field, va_arg(args.list, const char*));
+        }
+        break;
+    }
+    case Ch('p'): {
+        Spec pointerSpec = field;
+        pointerSpec.precision = int(2 * sizeof(void*));
+        pointerSpec.alternate = false;
+        emitInteger(out, pointerSpec, 'X', (unsigned long long)(uintptr_t)va_arg(args.list, void*), false);
+        break;
+    }
+    case Ch('n'):
+        (void)va_arg(args.list, void*); // never written: a format must not write to memory
+        break;
+    case Ch('%'):
+        out.put(Ch('%'));
+        break;
+    default:
+        out.put(conversion); // unknown conversions print their letter, as the handset's runtime does
+        break;
+    }
+}
+
+template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arguments) {
+    Arguments args;
+    va_copy(args.list, arguments);
     for (const Ch* p = format; *p;) {
         if (*p != Ch('%')) {
             out.put(*p++);
@@ -214,185 +417,16 @@ template <class Ch> void formatInto(Sink<Ch>& out, const Ch* format, va_list arg
         }
         const Ch* start = p++;
         Spec field;
-        for (;; ++p) {
-            if (*p == Ch('-'))
-                field.left = true;
-            else if (*p == Ch('+'))
-                field.plus = true;
-            else if (*p == Ch(' '))
-                field.space = true;
-            else if (*p == Ch('#'))
-                field.alternate = true;
-            else if (*p == Ch('0'))
-                field.zero = true;
-            else
-                break;
-        }
-        if (*p == Ch('*')) {
-            field.width = va_arg(args, int);
-            if (field.width < 0) {
-                field.left = true;
-                field.width = field.width == INT32_MIN ? 0 : -field.width;
-            }
-            ++p;
-        } else {
-            for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
-                field.width = field.width < 100000000 ? field.width * 10 + int(*p - Ch('0')) : field.width;
-            }
-        }
-        if (*p == Ch('.')) {
-            ++p;
-            field.precision = 0;
-            if (*p == Ch('*')) {
-                field.precision = va_arg(args, int);
-                if (field.precision < 0) {
-                    field.precision = -1;
-                }
-                ++p;
-            } else {
-                for (; *p >= Ch('0') && *p <= Ch('9'); ++p) {
-                    field.precision =
-                        field.precision < 100000000 ? field.precision * 10 + int(*p - Ch('0')) : field.precision;
-                }
-            }
-        }
-        // size prefixes
-        if (*p == Ch('h')) {
-            field.narrowSize = true;
-            field.size = Spec::Short;
-            if (*++p == Ch('h')) {
-                field.size = Spec::Char;
-                ++p;
-            }
-        } else if (*p == Ch('l')) {
-            field.wideSize = true;
-            field.size = Spec::Long;
-            if (*++p == Ch('l')) {
-                field.size = Spec::LongLong;
-                ++p;
-            }
-        } else if (*p == Ch('w')) {
-            field.wideSize = true;
-            field.size = Spec::Long;
-            ++p;
-        } else if (*p == Ch('L') || *p == Ch('q')) {
-            field.size = Spec::LongLong;
-            ++p;
-        } else if (*p == Ch('I')) {
-            if (p[1] == Ch('6') && p[2] == Ch('4')) {
-                field.size = Spec::LongLong;
-                p += 3;
-            } else if (p[1] == Ch('3') && p[2] == Ch('2')) {
-                field.size = Spec::Long;
-                p += 3;
-            } else {
-                field.size = Spec::Pointer;
-                ++p;
-            }
-        } else if (*p == Ch('z') || *p == Ch('t') || *p == Ch('j')) {
-            field.size = Spec::Pointer;
-            ++p;
-        }
+        p = parseSize(parseFlagsWidthPrecision(p, args, field), field);
         const Ch conversion = *p;
         if (!conversion) {
             out.put(start, size_t(p - start)); // a cut directive is written as it stands
             break;
         }
         ++p;
-        switch (conversion) {
-        case Ch('d'):
-        case Ch('i'): {
-            long long value;
-            if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
-                value = va_arg(args, long long);
-            } else {
-                value = va_arg(args, int);
-                if (field.size == Spec::Short)
-                    value = short(value);
-                if (field.size == Spec::Char)
-                    value = static_cast<signed char>(value);
-            }
-            unsigned long long magnitude =
-                value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-            emitInteger(out, field, 'd', magnitude, value < 0);
-            break;
-        }
-        case Ch('u'):
-        case Ch('o'):
-        case Ch('x'):
-        case Ch('X'): {
-            unsigned long long value;
-            if (field.size == Spec::LongLong || field.size == Spec::Pointer) {
-                value = va_arg(args, unsigned long long);
-            } else {
-                value = va_arg(args, unsigned int);
-                if (field.size == Spec::Short)
-                    value = static_cast<unsigned short>(value);
-                if (field.size == Spec::Char)
-                    value = static_cast<unsigned char>(value);
-            }
-            emitInteger(out, field, char(conversion), value, false);
-            break;
-        }
-        case Ch('f'):
-        case Ch('F'):
-        case Ch('e'):
-        case Ch('E'):
-        case Ch('g'):
-        case Ch('G'):
-        case Ch('a'):
-        case Ch('A'):
-            emitFloat(out, field, char(conversion), va_arg(args, double));
-            break;
-        case Ch('c'):
-        case Ch('C'): {
-            // %c is the format's own width, %C the other; h and l/w choose explicitly
-            bool wideArgument = conversion == Ch('c') ? wideFormat : !wideFormat;
-            if (field.narrowSize)
-                wideArgument = false;
-            if (field.wideSize)
-                wideArgument = true;
-            int value = va_arg(args, int);
-            char32_t c = wideArgument ? char32_t(value) : char32_t(static_cast<unsigned char>(value));
-            if (!wideArgument && c >= 0x80) {
-                c = 0xFFFD; // a lone byte of a multibyte sequence
-            }
-            emitChar(out, field, c);
-            break;
-        }
-        case Ch('s'):
-        case Ch('S'): {
-            bool wideArgument = conversion == Ch('s') ? wideFormat : !wideFormat;
-            if (field.narrowSize)
-                wideArgument = false;
-            if (field.wideSize)
-                wideArgument = true;
-            if (wideArgument) {
-                emitText(out, field, va_arg(args, const wchar_t*));
-            } else {
-                emitText(out, field, va_arg(args, const char*));
-            }
-            break;
-        }
-        case Ch('p'): {
-            Spec pointerSpec = field;
-            pointerSpec.precision = int(2 * sizeof(void*));
-            pointerSpec.alternate = false;
-            emitInteger(out, pointerSpec, 'X', (unsigned long long)(uintptr_t)va_arg(args, void*), false);
-            break;
-        }
-        case Ch('n'):
-            (void)va_arg(args, void*); // never written: a format must not write to memory
-            break;
-        case Ch('%'):
-            out.put(Ch('%'));
-            break;
-        default:
-            out.put(conversion); // unknown conversions print their letter, as the handset's runtime does
-            break;
-        }
+        writeConversion(out, field, conversion, args);
     }
-    va_end(args);
+    va_end(args.list);
 }
 
 // Bounded form: count units of room, terminator included. Answers the length, or -1 when cut.

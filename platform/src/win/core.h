@@ -182,7 +182,12 @@ void setFocusLocked(Lock& lock, Window* w);
 void destroyLocked(Lock& lock, Window* w);
 void discardTree(State& s, Window* w); // no messages: for windows whose thread has ended
 void raiseToTop(State& s, Window* w);
+void insertTopOfBand(State& s, Window* w);     // at the top of its band: the topmost windows, or the rest
+bool reorder(State& s, Window* w, HWND after); // SetWindowPos's insert-after; answers whether it changed
+void hideLocked(Lock& lock, Window* w);
+void showLocked(State& s, Window* w);
 HWND findLocal(State& s, LPCWSTR className, LPCWSTR windowName);
+void publishIfDirty(); // call without the lock: republishes the top-level windows when they changed
 
 // ---- cross-process ------------------------------------------------------------------------------------
 // Other programs' top-level windows are seen through proxy handles from the same counter.
@@ -197,7 +202,8 @@ void publishTopLevel(); // call without the lock: rewrites this process's entry
 void unpublishAll();
 
 std::wstring lower(const std::wstring& s);
-void storeText(HWND hwnd, LPCWSTR text); // the default handling of WM_SETTEXT
+int copyText(const std::wstring& text, LPWSTR out, int maxCount); // cut to the buffer, terminated
+void storeText(HWND hwnd, LPCWSTR text);                          // the default handling of WM_SETTEXT
 int loadText(HWND hwnd, LPWSTR out, int maxCount, bool lengthOnly);
 void clearScreen();
 void resetInput(State& s);

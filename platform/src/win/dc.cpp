@@ -68,8 +68,9 @@ GdiObject* findObject(HGDIOBJ handle) {
 
 Brush* findBrush(HBRUSH brush) {
     uintptr_t v = (uintptr_t)brush;
-    if (v >= 1 && v <= 32)
+    if (v >= 1 && v <= 32) {
         brush = GetSysColorBrush((int)v - 1);
+    }
     GdiObject* o = findObject(brush);
     return o && o->type == GdiObject::Type::Brush ? static_cast<Brush*>(o) : nullptr;
 }
@@ -100,17 +101,20 @@ bool deleteDCRecord(HDC dc) {
 }
 
 bool DrawTarget::inClip(LONG x, LONG y) const {
-    for (const RECT& r : clip)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+    for (const RECT& r : clip) {
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
             return true;
+        }
+    }
     return false;
 }
 
 void DrawTarget::fill(const RECT& area, uint32_t pixel) {
     for (const RECT& c : clip) {
         RECT r = rectIntersect(area, c);
-        if (rectEmpty(r))
+        if (rectEmpty(r)) {
             continue;
+        }
         for (LONG y = r.top; y < r.bottom; ++y) {
             uint32_t* p = row(y);
             std::fill(p + r.left, p + r.right, pixel | surface.opaque);
@@ -122,8 +126,9 @@ DrawScope::DrawScope(HDC a, HDC b) : _gdi(gdiMutex()) {
     HDC dcs[2] = {a, b};
     bool needScreen = false;
     for (int i = 0; i < 2; ++i) {
-        if (!dcs[i])
+        if (!dcs[i]) {
             continue;
+        }
         DeviceContext* dc = findDC(dcs[i]);
         if (!dc) {
             _ok = false;
@@ -159,8 +164,9 @@ DrawScope::DrawScope(HDC a, HDC b) : _gdi(gdiMutex()) {
                 }
                 clip = dc->visible;
                 t.origin = dc->origin;
-                if (dc->paint)
+                if (dc->paint) {
                     clip.intersect(dc->paintClip);
+                }
                 clip.intersect(screen);
             }
         }
@@ -174,18 +180,23 @@ DrawScope::DrawScope(HDC a, HDC b) : _gdi(gdiMutex()) {
     if (needScreen) {
         _screen = std::unique_lock<std::mutex>(screenMutex());
         Surface sf = screenSurface();
-        for (DrawTarget& t : _targets)
-            if (t.onScreen)
+        for (DrawTarget& t : _targets) {
+            if (t.onScreen) {
                 t.surface = sf;
+            }
+        }
     }
-    for (DrawTarget& t : _targets)
-        if (!t.surface.pixels)
+    for (DrawTarget& t : _targets) {
+        if (!t.surface.pixels) {
             t.clip.clear();
+        }
+    }
 }
 
 DrawScope::~DrawScope() {
-    if (_targets[0].bitmap)
+    if (_targets[0].bitmap) {
         _targets[0].bitmap->endAccess();
+    }
     if (_screen.owns_lock()) {
         screenChanged();
         _screen.unlock();
@@ -197,8 +208,9 @@ DrawScope::~DrawScope() {
 using namespace platform::win;
 
 HBRUSH GetSysColorBrush(int index) {
-    if (index < 0 || index >= 32)
+    if (index < 0 || index >= 32) {
         return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     GdiTables& t = tables();
     if (!t.sysBrush[index]) {
@@ -221,14 +233,18 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 BOOL DeleteObject(HGDIOBJ object) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     GdiObject* o = findObject(object);
-    if (!o)
+    if (!o) {
         return FALSE;
-    if (o->stock)
+    }
+    if (o->stock) {
         return TRUE;
+    }
     // An object still selected into a DC stays: the DC would otherwise draw with a dead object.
-    for (auto& [h, dc] : tables().dcs)
-        if (dc->brush == object || dc->pen == object || dc->font == object || dc->bitmap == object)
+    for (auto& [h, dc] : tables().dcs) {
+        if (dc->brush == object || dc->pen == object || dc->font == object || dc->bitmap == object) {
             return FALSE;
+        }
+    }
     tables().objects.erase((uintptr_t)object);
     return TRUE;
 }
@@ -236,20 +252,24 @@ BOOL DeleteObject(HGDIOBJ object) {
 BOOL DeleteDC(HDC dc) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     DeviceContext* d = findDC(dc);
-    if (!d || d->kind != DcKind::Memory)
+    if (!d || d->kind != DcKind::Memory) {
         return FALSE;
+    }
     return deleteDCRecord(dc);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    if (!rect)
+    if (!rect) {
         return 0;
+    }
     DrawScope scope(dc);
     Brush* b = findBrush(brush);
-    if (!scope.ok() || !b)
+    if (!scope.ok() || !b) {
         return 0;
-    if (b->hollow)
+    }
+    if (b->hollow) {
         return 1;
+    }
     DrawTarget& t = scope.target();
     RECT r{t.sx(rect->left), t.sy(rect->top), t.sx(rect->right), t.sy(rect->bottom)};
     t.fill(r, platform::screenPixel(b->color));
@@ -259,14 +279,17 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 // Reads the pixel at (x, y), writing `color` first when it is given; CLR_INVALID outside the clip.
 static COLORREF pixelAt(HDC dc, int x, int y, const COLORREF* color) {
     DrawScope scope(dc);
-    if (!scope.ok())
+    if (!scope.ok()) {
         return CLR_INVALID;
+    }
     DrawTarget& t = scope.target();
     LONG sx = t.sx(x), sy = t.sy(y);
-    if (!t.inClip(sx, sy))
+    if (!t.inClip(sx, sy)) {
         return CLR_INVALID;
-    if (color)
+    }
+    if (color) {
         t.row(sy)[sx] = platform::screenPixel(*color) | t.surface.opaque;
+    }
     uint32_t p = t.row(sy)[sx];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
@@ -280,12 +303,14 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 int GetClipBox(HDC dc, LPRECT rect) {
     DrawScope scope(dc);
-    if (!scope.ok() || !rect)
+    if (!scope.ok() || !rect) {
         return 0;
+    }
     DrawTarget& t = scope.target();
     Region r;
-    for (const RECT& c : t.clip)
+    for (const RECT& c : t.clip) {
         r.add(c);
+    }
     RECT b = r.bounds();
     LONG dx = t.origin.x + t.dc->viewportOrg.x, dy = t.origin.y + t.dc->viewportOrg.y;
     *rect = rectOffset(b, -dx, -dy);

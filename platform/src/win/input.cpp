@@ -20,37 +20,43 @@ void activate(Lock& lock, Window* w, int how) {
     State& s = state();
     HWND old = s.active;
     HWND now = w ? w->handle : nullptr;
-    if (w)
+    if (w) {
         raiseToTop(s, w);
-    if (old == now)
+    }
+    if (old == now) {
         return;
+    }
     s.active = now;
-    if (w && w->owner)
+    if (w && w->owner) {
         w->owner->lastActivePopup = now;
+    }
     // As on the handset, a window of another thread is told without waiting for it.
     if (Window* o = find(s, old)) {
         sendNotifyLocked(lock, old, WM_NCACTIVATE, FALSE, 0);
-        if ((o = find(s, old)))
+        if ((o = find(s, old))) {
             sendNotifyLocked(lock, old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, o->minimized ? 1 : 0),
                              (LPARAM)now);
+        }
     }
     if (now && s.active == now) {
         if (Window* n = find(s, now)) {
             sendNotifyLocked(lock, now, WM_NCACTIVATE, TRUE, 0);
-            if ((n = find(s, now)) && s.active == now)
+            if ((n = find(s, now)) && s.active == now) {
                 sendNotifyLocked(lock, now, WM_ACTIVATE, MAKEWPARAM(how, n->minimized ? 1 : 0), (LPARAM)old);
+            }
         }
     }
     // The focus follows activation: a window whose WM_ACTIVATE handling did not place it (dialogs that
     // answer WM_ACTIVATE themselves) gets it, so that it learns of a later loss through WM_KILLFOCUS.
     Window* f = find(s, s.focus);
     Window* a = find(s, s.active);
-    if (!a)
+    if (!a) {
         setFocusLocked(lock, nullptr);
-    else if ((!f || topLevelOf(f) != a) && a->handle == now)
+    } else if ((!f || topLevelOf(f) != a) && a->handle == now) {
         setFocusLocked(lock, a->minimized || !enabledChain(a) ? nullptr : a);
-    else if (f && topLevelOf(f) != a)
+    } else if (f && topLevelOf(f) != a) {
         setFocusLocked(lock, nullptr);
+    }
 }
 
 void activateNext(Lock& lock, Window* leaving) {
@@ -60,11 +66,14 @@ void activateNext(Lock& lock, Window* leaving) {
                !(c->exStyle & WS_EX_NOACTIVATE);
     };
     Window* next = nullptr;
-    if (leaving && eligible(leaving->owner))
+    if (leaving && eligible(leaving->owner)) {
         next = leaving->owner;
-    for (Window* c : s.topLevel)
-        if (!next && eligible(c))
+    }
+    for (Window* c : s.topLevel) {
+        if (!next && eligible(c)) {
             next = c;
+        }
+    }
     activate(lock, next, WA_ACTIVE);
 }
 
@@ -72,13 +81,16 @@ void setFocusLocked(Lock& lock, Window* w) {
     State& s = state();
     HWND old = s.focus;
     HWND now = w ? w->handle : nullptr;
-    if (old == now)
+    if (old == now) {
         return;
+    }
     s.focus = now;
-    if (find(s, old))
+    if (find(s, old)) {
         sendNotifyLocked(lock, old, WM_KILLFOCUS, (WPARAM)now, 0);
-    if (now && s.focus == now && find(s, now))
+    }
+    if (now && s.focus == now && find(s, now)) {
         sendNotifyLocked(lock, now, WM_SETFOCUS, (WPARAM)old, 0);
+    }
 }
 
 // The window a stylus at (x, y) reaches: the topmost visible window there, then its topmost visible child,
@@ -90,18 +102,22 @@ static Window* hitTest(State& s, LONG x, LONG y) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     };
     for (Window* top : s.topLevel) {
-        if (!(top->style & WS_VISIBLE) || !inside(top))
+        if (!(top->style & WS_VISIBLE) || !inside(top)) {
             continue;
-        if (top->style & WS_DISABLED)
+        }
+        if (top->style & WS_DISABLED) {
             return nullptr;
+        }
         Window* cur = top;
         for (bool descended = true; descended;) {
             descended = false;
             for (Window* c : cur->children) {
-                if (!(c->style & WS_VISIBLE) || !inside(c))
+                if (!(c->style & WS_VISIBLE) || !inside(c)) {
                     continue;
-                if (c->style & WS_DISABLED)
+                }
+                if (c->style & WS_DISABLED) {
                     break;
+                }
                 cur = c;
                 descended = true;
                 break;
@@ -113,8 +129,9 @@ static Window* hitTest(State& s, LONG x, LONG y) {
 }
 
 static void postInput(State& s, Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!w->queue || !w->queue->alive)
+    if (!w->queue || !w->queue->alive) {
         return;
+    }
     w->queue->posted.push_back(MSG{w->handle, message, wParam, lParam, GetTickCount(), s.cursor});
     w->queue->cv.notify_all();
 }
@@ -122,8 +139,9 @@ static void postInput(State& s, Window* w, UINT message, WPARAM wParam, LPARAM l
 // Keys and characters go to the focus window, else to the active window; never to disabled windows.
 static Window* keyTarget(State& s) {
     Window* w = find(s, s.focus);
-    if (!w)
+    if (!w) {
         w = find(s, s.active);
+    }
     return w && enabledChain(w) ? w : nullptr;
 }
 
@@ -160,17 +178,21 @@ void injectPointer(Pointer action, int x, int y) {
         s.keys[VK_LBUTTON] = 0;
     }
     Window* w = find(s, s.capture);
-    if (!w)
+    if (!w) {
         w = hitTest(s, x, y);
-    if (!w)
+    }
+    if (!w) {
         return;
+    }
     HWND target = w->handle;
     if (action == Pointer::Down && !s.capture) {
         Window* top = topLevelOf(w);
-        if (top->handle != s.active && !(top->exStyle & WS_EX_NOACTIVATE))
+        if (top->handle != s.active && !(top->exStyle & WS_EX_NOACTIVATE)) {
             activate(lock, top, WA_CLICKACTIVE);
-        if (!(w = find(s, target)))
+        }
+        if (!(w = find(s, target))) {
             return;
+        }
     }
     POINT o = clientOrigin(w);
     LPARAM lp = MAKELPARAM((WORD)(SHORT)(x - o.x), (WORD)(SHORT)(y - o.y));
@@ -213,13 +235,15 @@ void injectKey(UINT vk, bool down, bool withChar) {
     State& s = state();
     Lock lock(s.mu);
     vk &= 0xFF;
-    if (down)
+    if (down) {
         s.keys[vk] = (uint8_t)(0x80 | ((s.keys[vk] & 1) ^ 1));
-    else
+    } else {
         s.keys[vk] &= 1;
+    }
     Window* w = keyTarget(s);
-    if (!w)
+    if (!w) {
         return;
+    }
     LPARAM lp = 1 | ((LPARAM)(withChar ? 0 : 0xFF) << 16) | (down ? 0 : (LPARAM)0xC0000000);
     postInput(s, w, down ? WM_KEYDOWN : WM_KEYUP, vk, lp);
 }
@@ -227,16 +251,18 @@ void injectKey(UINT vk, bool down, bool withChar) {
 void injectChar(wchar_t ch) {
     State& s = state();
     Lock lock(s.mu);
-    if (Window* w = keyTarget(s))
+    if (Window* w = keyTarget(s)) {
         postInput(s, w, WM_CHAR, (WPARAM)ch, 1);
+    }
 }
 
 void injectComposition(const std::wstring& composing) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = keyTarget(s);
-    if (!w)
+    if (!w) {
         return;
+    }
     if (composing.empty()) {
         if (s.composing) {
             postInput(s, w, WM_IME_COMPOSITION, 0, 0);
@@ -257,11 +283,13 @@ void injectCommit(const std::wstring& text) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = keyTarget(s);
-    if (!w)
+    if (!w) {
         return;
+    }
     if (!s.composing) {
-        for (wchar_t ch : text)
+        for (wchar_t ch : text) {
             postInput(s, w, WM_CHAR, (WPARAM)ch, 1);
+        }
         return;
     }
     for (wchar_t ch : text) {
@@ -283,20 +311,24 @@ void resetWindowSystem() {
         {
             Lock lock(s.mu);
             auto me = currentQueue(s);
-            for (Window* w : s.topLevel)
+            for (Window* w : s.topLevel) {
                 if (w->queue == me || !w->queue->alive) {
                     h = w->handle;
                     break;
                 }
-            if (!h && !s.topLevel.empty())
+            }
+            if (!h && !s.topLevel.empty()) {
                 h = s.topLevel.front()->handle;
+            }
         }
-        if (!h)
+        if (!h) {
             break;
+        }
         if (!DestroyWindow(h)) {
             Lock lock(s.mu);
-            if (Window* w = find(s, h))
+            if (Window* w = find(s, h)) {
                 discardTree(s, w); // a window whose thread is gone
+            }
         }
     }
     {
@@ -318,11 +350,13 @@ HWND SetCapture(HWND hwnd) {
     State& s = state();
     Lock lock(s.mu);
     HWND old = s.capture;
-    if (!find(s, hwnd))
+    if (!find(s, hwnd)) {
         return old;
+    }
     s.capture = hwnd;
-    if (old && old != hwnd && find(s, old))
+    if (old && old != hwnd && find(s, old)) {
         sendLocked(lock, old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
+    }
     return old;
 }
 
@@ -331,8 +365,9 @@ BOOL ReleaseCapture() {
     Lock lock(s.mu);
     HWND old = s.capture;
     s.capture = nullptr;
-    if (old && find(s, old))
+    if (old && find(s, old)) {
         sendLocked(lock, old, WM_CAPTURECHANGED, 0, 0);
+    }
     return TRUE;
 }
 
@@ -349,13 +384,16 @@ HWND SetFocus(HWND hwnd) {
         return old;
     }
     Window* w = find(s, hwnd);
-    if (!w || !enabledChain(w))
+    if (!w || !enabledChain(w)) {
         return nullptr;
+    }
     Window* top = topLevelOf(w);
-    if (s.active != top->handle)
+    if (s.active != top->handle) {
         activate(lock, top, WA_ACTIVE);
-    if (!(w = find(s, hwnd)))
+    }
+    if (!(w = find(s, hwnd))) {
         return nullptr;
+    }
     old = s.focus;
     setFocusLocked(lock, w);
     return old;
@@ -370,8 +408,9 @@ HWND SetActiveWindow(HWND hwnd) {
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
     HWND old = s.active;
-    if (!w || w->parent)
+    if (!w || w->parent) {
         return nullptr;
+    }
     activate(lock, w, WA_ACTIVE);
     return old;
 }
@@ -403,8 +442,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
     w = topLevelOf(w);
     if (popup) {
         Window* p = find(s, w->lastActivePopup);
-        if (p && (p->style & WS_VISIBLE) && p->owner == w)
+        if (p && (p->style & WS_VISIBLE) && p->owner == w) {
             w = p;
+        }
     }
     activate(lock, w, WA_ACTIVE);
     return TRUE;
@@ -425,20 +465,24 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
     State& s = state();
     Lock lock(s.mu);
     Window* p = find(s, parent);
-    if (!p || point.x < 0 || point.y < 0 || point.x >= p->width() || point.y >= p->height())
+    if (!p || point.x < 0 || point.y < 0 || point.x >= p->width() || point.y >= p->height()) {
         return nullptr;
-    for (Window* c : p->children)
+    }
+    for (Window* c : p->children) {
         if (point.x >= c->rect.left && point.x < c->rect.right && point.y >= c->rect.top &&
-            point.y < c->rect.bottom)
+            point.y < c->rect.bottom) {
             return c->handle;
+        }
+    }
     return parent;
 }
 
 // ---- cursor, keys, metrics ----------------------------------------------------------------------------
 
 BOOL GetCursorPos(LPPOINT point) {
-    if (!point)
+    if (!point) {
         return FALSE;
+    }
     State& s = state();
     Lock lock(s.mu);
     *point = s.cursor;
@@ -454,8 +498,9 @@ BOOL SetCursorPos(int x, int y) {
 
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
     // The system cursors are their own handles; programs have no cursor resources.
-    if (!IS_INTRESOURCE(name))
+    if (!IS_INTRESOURCE(name)) {
         return nullptr;
+    }
     uintptr_t id = (uintptr_t)name;
     return id >= 32512 && id <= 32650 ? (HCURSOR)id : nullptr;
 }
@@ -505,8 +550,9 @@ int GetSystemMetrics(int index) {
 // ---- rectangles ---------------------------------------------------------------------------------------
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
-    if (!r)
+    if (!r) {
         return FALSE;
+    }
     *r = RECT{left, top, right, bottom};
     return TRUE;
 }
@@ -514,8 +560,9 @@ BOOL SetRectEmpty(LPRECT r) {
     return SetRect(r, 0, 0, 0, 0);
 }
 BOOL CopyRect(LPRECT dst, const RECT* src) {
-    if (!dst || !src)
+    if (!dst || !src) {
         return FALSE;
+    }
     *dst = *src;
     return TRUE;
 }
@@ -526,32 +573,37 @@ BOOL PtInRect(const RECT* r, POINT p) {
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b)
+    if (!dst || !a || !b) {
         return FALSE;
+    }
     *dst = rectIntersect(*a, *b);
     return !rectEmpty(*dst);
 }
 BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b)
+    if (!dst || !a || !b) {
         return FALSE;
-    if (rectEmpty(*a))
+    }
+    if (rectEmpty(*a)) {
         *dst = *b;
-    else if (rectEmpty(*b))
+    } else if (rectEmpty(*b)) {
         *dst = *a;
-    else
+    } else {
         *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
                     std::max(a->bottom, b->bottom)};
+    }
     return !rectEmpty(*dst);
 }
 BOOL OffsetRect(LPRECT r, int dx, int dy) {
-    if (!r)
+    if (!r) {
         return FALSE;
+    }
     *r = rectOffset(*r, dx, dy);
     return TRUE;
 }
 BOOL InflateRect(LPRECT r, int dx, int dy) {
-    if (!r)
+    if (!r) {
         return FALSE;
+    }
     *r = RECT{r->left - dx, r->top - dy, r->right + dx, r->bottom + dy};
     return TRUE;
 }

@@ -15,32 +15,39 @@ namespace {
 struct QueueHolder {
     std::shared_ptr<Queue> q;
     ~QueueHolder() {
-        if (!q)
+        if (!q) {
             return;
+        }
         State& s = state();
         Lock lock(s.mu);
         q->alive = false;
         for (auto& item : q->sent) {
             item->done = true;
-            if (item->sender)
+            if (item->sender) {
                 item->sender->cv.notify_all();
+            }
         }
         q->sent.clear();
         q->posted.clear();
         // The thread's windows end with it.
         std::vector<HWND> roots;
-        for (auto& [h, w] : s.windows)
-            if (w->queue == q && !(w->parent && w->parent->queue == q))
+        for (auto& [h, w] : s.windows) {
+            if (w->queue == q && !(w->parent && w->parent->queue == q)) {
                 roots.push_back(h);
-        for (HWND h : roots)
-            if (Window* w = find(s, h))
+            }
+        }
+        for (HWND h : roots) {
+            if (Window* w = find(s, h)) {
                 discardTree(s, w);
+            }
+        }
         s.timers.erase(
             std::remove_if(s.timers.begin(), s.timers.end(), [this](const Timer& t) { return t.queue == q; }),
             s.timers.end());
         auto it = s.queues.find(q->threadId);
-        if (it != s.queues.end() && it->second == q)
+        if (it != s.queues.end() && it->second == q) {
             s.queues.erase(it);
+        }
     }
 };
 thread_local QueueHolder t_queue;
@@ -52,8 +59,9 @@ std::atomic<bool> g_clockListening{false};
 void onClock(void*) {
     State& s = state();
     if (s.mu.try_lock()) {
-        for (auto& [id, q] : s.queues)
+        for (auto& [id, q] : s.queues) {
             q->cv.notify_all();
+        }
         s.mu.unlock();
     }
 }
@@ -63,10 +71,12 @@ bool matchRange(UINT m, UINT lo, UINT hi) {
 }
 
 bool matchWindow(State& s, HWND filter, HWND h) {
-    if (!filter)
+    if (!filter) {
         return true;
-    if (filter == (HWND)-1)
+    }
+    if (filter == (HWND)-1) {
         return h == nullptr;
+    }
     Window* f = find(s, filter);
     Window* w = find(s, h);
     return f && w && isDescendant(f, w);
@@ -74,13 +84,17 @@ bool matchWindow(State& s, HWND filter, HWND h) {
 
 // A visible window of this queue that needs painting, parents before their children.
 Window* paintCandidate(State& s, Queue* q, HWND filter, Window* w) {
-    if (!(w->style & WS_VISIBLE))
+    if (!(w->style & WS_VISIBLE)) {
         return nullptr;
-    if (w->queue.get() == q && !w->update.empty() && matchWindow(s, filter, w->handle))
+    }
+    if (w->queue.get() == q && !w->update.empty() && matchWindow(s, filter, w->handle)) {
         return w;
-    for (Window* c : w->children)
-        if (Window* p = paintCandidate(s, q, filter, c))
+    }
+    for (Window* c : w->children) {
+        if (Window* p = paintCandidate(s, q, filter, c)) {
             return p;
+        }
+    }
     return nullptr;
 }
 
@@ -99,15 +113,18 @@ void processOneSent(Lock& lock, Queue* q) {
     --q->inCrossSend;
     item->result = r;
     item->done = true;
-    if (item->sender)
+    if (item->sender) {
         item->sender->cv.notify_all();
+    }
 }
 
 uint64_t nextDue(State& s, Queue* q) {
     uint64_t due = 0;
-    for (const Timer& t : s.timers)
-        if (t.queue.get() == q && (due == 0 || t.due < due))
+    for (const Timer& t : s.timers) {
+        if (t.queue.get() == q && (due == 0 || t.due < due)) {
             due = t.due;
+        }
+    }
     return due;
 }
 
@@ -115,42 +132,49 @@ uint64_t nextDue(State& s, Queue* q) {
 // quit, paint, timers: paint and timers come only when nothing is posted.
 bool fetch(Lock& lock, Queue* q, MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
     State& s = state();
-    while (!q->sent.empty())
+    while (!q->sent.empty()) {
         processOneSent(lock, q);
+    }
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
         if (matchRange(it->message, lo, hi) && matchWindow(s, filter, it->hwnd)) {
             *msg = *it;
-            if (remove)
+            if (remove) {
                 q->posted.erase(it);
+            }
             q->last = *msg;
             return true;
         }
     }
     if (q->quit && (!filter || filter == (HWND)-1)) {
         *msg = MSG{nullptr, WM_QUIT, (WPARAM)q->quitCode, 0, GetTickCount(), s.cursor};
-        if (remove)
+        if (remove) {
             q->quit = false;
+        }
         return true;
     }
     if (matchRange(WM_PAINT, lo, hi) && filter != (HWND)-1) {
-        for (Window* top : s.topLevel)
+        for (Window* top : s.topLevel) {
             if (Window* p = paintCandidate(s, q, filter, top)) {
                 *msg = MSG{p->handle, WM_PAINT, 0, 0, GetTickCount(), s.cursor};
                 q->last = *msg;
                 return true;
             }
+        }
     }
     if (matchRange(WM_TIMER, lo, hi)) {
         uint64_t now = platform::monotonicMs();
         Timer* best = nullptr;
-        for (Timer& t : s.timers)
+        for (Timer& t : s.timers) {
             if (t.queue.get() == q && t.due <= now && matchWindow(s, filter, t.hwnd) &&
-                (!best || t.due < best->due))
+                (!best || t.due < best->due)) {
                 best = &t;
+            }
+        }
         if (best) {
             *msg = MSG{best->hwnd, WM_TIMER, best->id, (LPARAM)best->proc, (DWORD)now, s.cursor};
-            if (remove)
+            if (remove) {
                 best->due = now + best->interval;
+            }
             q->last = *msg;
             return true;
         }
@@ -163,8 +187,9 @@ void waitForWork(Lock& lock, Queue* q) {
     uint64_t due = nextDue(s, q);
     uint64_t now = platform::monotonicMs();
     uint32_t timeout = INFINITE;
-    if (due)
+    if (due) {
         timeout = due > now ? (uint32_t)std::min<uint64_t>(due - now, 0x7fffffff) : 0;
+    }
     if (q->hook) {
         platform::WaitHook hook = q->hook;
         lock.unlock();
@@ -172,20 +197,24 @@ void waitForWork(Lock& lock, Queue* q) {
         lock.lock();
         return;
     }
-    if (platform::virtualClockActive())
+    if (platform::virtualClockActive()) {
         q->cv.wait_for(lock, std::chrono::milliseconds(5));
-    else if (timeout == INFINITE)
+    } else if (timeout == INFINITE) {
         q->cv.wait(lock);
-    else
+    } else {
         q->cv.wait_for(lock, std::chrono::milliseconds(timeout));
+    }
 }
 
 bool hasWork(State& s, Queue* q) {
-    if (!q->sent.empty() || !q->posted.empty() || q->quit)
+    if (!q->sent.empty() || !q->posted.empty() || q->quit) {
         return true;
-    for (Window* top : s.topLevel)
-        if (paintCandidate(s, q, nullptr, top))
+    }
+    for (Window* top : s.topLevel) {
+        if (paintCandidate(s, q, nullptr, top)) {
             return true;
+        }
+    }
     uint64_t due = nextDue(s, q);
     return due && due <= platform::monotonicMs();
 }
@@ -198,8 +227,9 @@ std::shared_ptr<Queue> currentQueue(State& s) {
         q->threadId = GetCurrentThreadId();
         s.queues[q->threadId] = q;
         t_queue.q = q;
-        if (!g_clockListening.exchange(true))
+        if (!g_clockListening.exchange(true)) {
             platform::addClockListener(onClock, nullptr);
+        }
     }
     return t_queue.q;
 }
@@ -211,8 +241,9 @@ void notifyQueue(Queue& q) {
 LRESULT callProc(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = state();
     Window* w = find(s, hwnd);
-    if (!w || !w->proc)
+    if (!w || !w->proc) {
         return 0;
+    }
     WNDPROC proc = w->proc;
     lock.unlock();
     LRESULT r = proc(hwnd, message, wParam, lParam);
@@ -243,8 +274,9 @@ LRESULT runOnWindowThread(Lock& lock, Window* w, std::function<LRESULT()> work) 
         return r;
     }
     auto target = w->queue;
-    if (!target->alive)
+    if (!target->alive) {
         return 0;
+    }
     auto item = std::make_shared<SentItem>();
     item->task = std::move(work);
     item->sender = me;
@@ -271,32 +303,40 @@ LRESULT sendLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     State& s = state();
     if (hwnd == HWND_BROADCAST) {
         std::vector<HWND> tops;
-        for (Window* w : s.topLevel)
+        for (Window* w : s.topLevel) {
             tops.push_back(w->handle);
-        for (HWND h : tops)
+        }
+        for (HWND h : tops) {
             sendLocked(lock, h, message, wParam, lParam);
+        }
         return 0;
     }
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return 0;
+    }
     auto me = currentQueue(s);
-    if (w->queue == me)
+    if (w->queue == me) {
         return callProc(lock, hwnd, message, wParam, lParam);
-    if (!w->queue->alive)
+    }
+    if (!w->queue->alive) {
         return 0;
+    }
     return waitForReply(lock, me, queueSent(*w->queue, hwnd, message, wParam, lParam, me));
 }
 
 LRESULT sendNotifyLocked(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = state();
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return 0;
-    if (w->queue == currentQueue(s))
+    }
+    if (w->queue == currentQueue(s)) {
         return callProc(lock, hwnd, message, wParam, lParam);
-    if (w->queue->alive)
+    }
+    if (w->queue->alive) {
         queueSent(*w->queue, hwnd, message, wParam, lParam, nullptr); // nobody waits for the answer
+    }
     return 0;
 }
 
@@ -321,8 +361,9 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 static BOOL postTo(State& s, Queue* q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!q || !q->alive)
+    if (!q || !q->alive) {
         return FALSE;
+    }
     q->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), s.cursor});
     q->cv.notify_all();
     return TRUE;
@@ -331,19 +372,22 @@ static BOOL postTo(State& s, Queue* q, HWND hwnd, UINT message, WPARAM wParam, L
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = state();
     Lock lock(s.mu);
-    if (!hwnd)
+    if (!hwnd) {
         return postTo(s, currentQueue(s).get(), nullptr, message, wParam, lParam);
+    }
     if (hwnd == HWND_BROADCAST) {
-        for (Window* w : s.topLevel)
+        for (Window* w : s.topLevel) {
             postTo(s, w->queue.get(), w->handle, message, wParam, lParam);
+        }
         return TRUE;
     }
     Window* w = find(s, hwnd);
     if (!w) {
         bool remote = isRemote(hwnd);
         lock.unlock();
-        if (remote)
+        if (remote) {
             return remotePost(hwnd, message, wParam, lParam);
+        }
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
@@ -381,8 +425,9 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
         return -1;
     }
     for (;;) {
-        if (fetch(lock, q.get(), msg, hwnd, lo, hi, true))
+        if (fetch(lock, q.get(), msg, hwnd, lo, hi, true)) {
             return msg->message != WM_QUIT;
+        }
         waitForWork(lock, q.get());
     }
 }
@@ -392,8 +437,9 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     Lock lock(s.mu);
     auto q = currentQueue(s);
     bool remove = (flags & PM_REMOVE) != 0;
-    if (fetch(lock, q.get(), msg, hwnd, lo, hi, remove))
+    if (fetch(lock, q.get(), msg, hwnd, lo, hi, remove)) {
         return TRUE;
+    }
     if (q->hook) {
         platform::WaitHook hook = q->hook;
         lock.unlock();
@@ -408,8 +454,9 @@ BOOL WaitMessage() {
     State& s = state();
     Lock lock(s.mu);
     auto q = currentQueue(s);
-    while (!hasWork(s, q.get()))
+    while (!hasWork(s, q.get())) {
         waitForWork(lock, q.get());
+    }
     return TRUE;
 }
 
@@ -418,24 +465,29 @@ DWORD GetQueueStatus(UINT flags) {
     Lock lock(s.mu);
     auto q = currentQueue(s);
     UINT bits = 0;
-    if (!q->sent.empty())
+    if (!q->sent.empty()) {
         bits |= QS_SENDMESSAGE;
-    for (const MSG& m : q->posted) {
-        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
-            bits |= QS_KEY;
-        else if (m.message == WM_MOUSEMOVE)
-            bits |= QS_MOUSEMOVE;
-        else if (m.message > WM_MOUSEMOVE && m.message <= WM_MOUSELAST)
-            bits |= QS_MOUSEBUTTON;
-        else
-            bits |= QS_POSTMESSAGE;
     }
-    for (Window* top : s.topLevel)
-        if (paintCandidate(s, q.get(), nullptr, top))
+    for (const MSG& m : q->posted) {
+        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
+            bits |= QS_KEY;
+        } else if (m.message == WM_MOUSEMOVE) {
+            bits |= QS_MOUSEMOVE;
+        } else if (m.message > WM_MOUSEMOVE && m.message <= WM_MOUSELAST) {
+            bits |= QS_MOUSEBUTTON;
+        } else {
+            bits |= QS_POSTMESSAGE;
+        }
+    }
+    for (Window* top : s.topLevel) {
+        if (paintCandidate(s, q.get(), nullptr, top)) {
             bits |= QS_PAINT;
+        }
+    }
     uint64_t due = nextDue(s, q.get());
-    if (due && due <= platform::monotonicMs())
+    if (due && due <= platform::monotonicMs()) {
         bits |= QS_TIMER;
+    }
     bits &= flags;
     return MAKELONG(bits, bits);
 }
@@ -460,23 +512,27 @@ DWORD GetMessagePos() {
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
-    if (!name || !*name)
+    if (!name || !*name) {
         return 0;
+    }
     State& s = state();
     Lock lock(s.mu);
     std::wstring key = lower(name);
     auto it = s.registeredMessages.find(key);
-    if (it != s.registeredMessages.end())
+    if (it != s.registeredMessages.end()) {
         return it->second;
+    }
     return s.registeredMessages[key] = s.nextRegisteredMessage++;
 }
 
 // The character a key gives, or 0.
 static wchar_t keyChar(UINT vk, bool shift) {
-    if (vk >= 'A' && vk <= 'Z')
+    if (vk >= 'A' && vk <= 'Z') {
         return shift ? (wchar_t)vk : (wchar_t)(vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9')
+    }
+    if (vk >= '0' && vk <= '9') {
         return (wchar_t)vk;
+    }
     switch (vk) {
     case VK_SPACE:
         return L' ';
@@ -493,36 +549,42 @@ static wchar_t keyChar(UINT vk, bool shift) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN)
+    if (!msg || msg->message != WM_KEYDOWN) {
         return FALSE;
+    }
     // Scan code 0xFF marks a key whose character the display delivers on its own.
-    if (((msg->lParam >> 16) & 0xFF) == 0xFF)
+    if (((msg->lParam >> 16) & 0xFF) == 0xFF) {
         return FALSE;
+    }
     State& s = state();
     Lock lock(s.mu);
     wchar_t ch = keyChar((UINT)msg->wParam, (s.keys[VK_SHIFT] & 0x80) != 0);
     Window* w = find(s, msg->hwnd);
-    if (!ch || !w)
+    if (!ch || !w) {
         return FALSE;
+    }
     // The character comes next, before anything posted later.
     w->queue->posted.push_front(MSG{msg->hwnd, WM_CHAR, (WPARAM)ch, msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
-    if (!msg)
+    if (!msg) {
         return 0;
+    }
     if (msg->message == WM_TIMER && msg->lParam) {
         ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
-    if (!msg->hwnd)
+    if (!msg->hwnd) {
         return 0;
+    }
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, msg->hwnd);
-    if (!w || w->queue != currentQueue(s))
+    if (!w || w->queue != currentQueue(s)) {
         return 0;
+    }
     return callProc(lock, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -532,18 +594,22 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     for (;;) {
         if (count) {
             DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
-            if (r != WAIT_TIMEOUT)
+            if (r != WAIT_TIMEOUT) {
                 return r;
+            }
         }
-        if (HIWORD(GetQueueStatus(wakeMask)))
+        if (HIWORD(GetQueueStatus(wakeMask))) {
             return WAIT_OBJECT_0 + count;
-        if (milliseconds != INFINITE && platform::monotonicMs() - start >= milliseconds)
+        }
+        if (milliseconds != INFINITE && platform::monotonicMs() - start >= milliseconds) {
             return WAIT_TIMEOUT;
+        }
         State& s = state();
         Lock lock(s.mu);
         auto q = currentQueue(s);
-        if (!hasWork(s, q.get()))
+        if (!hasWork(s, q.get())) {
             q->cv.wait_for(lock, std::chrono::milliseconds(5));
+        }
     }
 }
 
@@ -563,10 +629,12 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     } else {
         q = currentQueue(s);
         bool known = false;
-        for (const Timer& t : s.timers)
+        for (const Timer& t : s.timers) {
             known |= !t.hwnd && t.id == id && t.queue == q;
-        if (!known)
+        }
+        if (!known) {
             id = s.nextThreadTimerId++;
+        }
     }
     s.timers.erase(
         std::remove_if(s.timers.begin(), s.timers.end(),
@@ -622,16 +690,18 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             Window* w = find(s, hwnd);
             brush = w ? w->cls->background : nullptr;
         }
-        if (!brush)
+        if (!brush) {
             return 0;
+        }
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect((HDC)wParam, &r, brush);
         return 1;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
             SetFocus(hwnd);
+        }
         return 0;
     case WM_MOUSEACTIVATE:
         return 1; // MA_ACTIVATE

@@ -6,29 +6,37 @@
 namespace platform::win {
 
 Region visibleRegion(State& s, const Window* w, bool clipChildren) {
-    if (!visibleChain(w))
+    if (!visibleChain(w)) {
         return Region();
+    }
     Region reg(screenRect(w));
-    for (const Window* a = w->parent; a; a = a->parent)
+    for (const Window* a = w->parent; a; a = a->parent) {
         reg.intersect(screenRect(a));
+    }
     reg.intersect(RECT{0, 0, platform::screenWidth(), platform::screenHeight()});
     // Windows above, at every level: top-level windows always clip each other, children only with
     // WS_CLIPSIBLINGS.
     for (const Window* c = w; c && !reg.empty(); c = c->parent) {
-        if (c->parent && !(c->style & WS_CLIPSIBLINGS))
+        if (c->parent && !(c->style & WS_CLIPSIBLINGS)) {
             continue;
+        }
         const auto& sibs = c->parent ? c->parent->children : s.topLevel;
         for (const Window* o : sibs) {
-            if (o == c)
+            if (o == c) {
                 break;
-            if (o->style & WS_VISIBLE)
+            }
+            if (o->style & WS_VISIBLE) {
                 reg.subtract(screenRect(o));
+            }
         }
     }
-    if (clipChildren)
-        for (const Window* ch : w->children)
-            if (ch->style & WS_VISIBLE)
+    if (clipChildren) {
+        for (const Window* ch : w->children) {
+            if (ch->style & WS_VISIBLE) {
                 reg.subtract(screenRect(ch));
+            }
+        }
+    }
     return reg;
 }
 
@@ -37,20 +45,25 @@ Region footprint(State& s, const Window* w) {
 }
 
 void invalidateWindow(State& s, Window* w, const Region* area, bool erase, bool withChildren) {
-    if (!visibleChain(w))
+    if (!visibleChain(w)) {
         return;
+    }
     RECT client{0, 0, w->width(), w->height()};
     Region reg = area ? *area : Region(client);
     reg.intersect(client);
-    if (reg.empty())
+    if (reg.empty()) {
         return;
+    }
     w->update.add(reg);
-    if (erase)
+    if (erase) {
         w->erase = true;
-    if (w->queue)
+    }
+    if (w->queue) {
         notifyQueue(*w->queue);
-    if (!withChildren)
+    }
+    if (!withChildren) {
         return;
+    }
     for (Window* c : w->children) {
         Region sub = reg;
         sub.offset(-c->rect.left, -c->rect.top);
@@ -60,22 +73,27 @@ void invalidateWindow(State& s, Window* w, const Region* area, bool erase, bool 
 
 void invalidateTree(State& s, Window* w, bool erase) {
     invalidateWindow(s, w, nullptr, erase, false);
-    for (Window* c : w->children)
-        if (c->style & WS_VISIBLE)
+    for (Window* c : w->children) {
+        if (c->style & WS_VISIBLE) {
             invalidateTree(s, c, erase);
+        }
+    }
 }
 
 void exposeArea(State& s, const Region& area, const Window* except) {
-    if (area.empty())
+    if (area.empty()) {
         return;
+    }
     for (auto& [h, owned] : s.windows) {
         Window* v = owned.get();
-        if (except && isDescendant(except, v))
+        if (except && isDescendant(except, v)) {
             continue;
+        }
         Region vis = visibleRegion(s, v, (v->style & WS_CLIPCHILDREN) != 0);
         vis.intersect(area);
-        if (vis.empty())
+        if (vis.empty()) {
             continue;
+        }
         POINT o = clientOrigin(v);
         vis.offset(-o.x, -o.y);
         invalidateWindow(s, v, &vis, true, false);
@@ -90,13 +108,15 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     State& s = state();
     Lock lock(s.mu);
     if (!hwnd) {
-        for (Window* top : s.topLevel)
+        for (Window* top : s.topLevel) {
             invalidateTree(s, top, erase != FALSE);
+        }
         return TRUE;
     }
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return FALSE;
+    }
     Region area = rect ? Region(*rect) : Region(RECT{0, 0, w->width(), w->height()});
     invalidateWindow(s, w, &area, erase != FALSE, !(w->style & WS_CLIPCHILDREN));
     return TRUE;
@@ -106,14 +126,17 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return FALSE;
-    if (rect)
+    }
+    if (rect) {
         w->update.subtract(*rect);
-    else
+    } else {
         w->update.clear();
-    if (w->update.empty())
+    }
+    if (w->update.empty()) {
         w->erase = false;
+    }
     return TRUE;
 }
 
@@ -125,8 +148,9 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
         State& s = state();
         Lock lock(s.mu);
         Window* w = find(s, hwnd);
-        if (!w)
+        if (!w) {
             return FALSE;
+        }
         bounds = w->update.bounds();
         needErase = erase && w->erase && !w->update.empty();
         if (needErase) {
@@ -136,8 +160,9 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
             clip.offset(o.x, o.y);
         }
     }
-    if (rect)
+    if (rect) {
         *rect = bounds;
+    }
     if (needErase) {
         HDC dc;
         {
@@ -155,20 +180,23 @@ BOOL UpdateWindow(HWND hwnd) {
     State& s = state();
     Lock lock(s.mu);
     Window* w = find(s, hwnd);
-    if (!w)
+    if (!w) {
         return isRemote(hwnd) ? TRUE : FALSE;
+    }
     // The window, then its descendants, each painted now when it has something to paint.
     std::vector<HWND> order;
     std::function<void(Window*)> collect = [&](Window* x) {
         order.push_back(x->handle);
-        for (Window* c : x->children)
+        for (Window* c : x->children) {
             collect(c);
+        }
     };
     collect(w);
     for (HWND h : order) {
         Window* x = find(s, h);
-        if (x && visibleChain(x) && !x->update.empty())
+        if (x && visibleChain(x) && !x->update.empty()) {
             sendLocked(lock, h, WM_PAINT, 0, 0);
+        }
     }
     return TRUE;
 }
@@ -181,8 +209,9 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
         State& s = state();
         Lock lock(s.mu);
         Window* w = find(s, hwnd);
-        if (!w || !ps)
+        if (!w || !ps) {
             return nullptr;
+        }
         bounds = w->update.bounds();
         needErase = w->erase;
         clip = w->update;
@@ -205,15 +234,17 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (!ps)
+    if (!ps) {
         return FALSE;
+    }
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     return deleteDCRecord(ps->hdc);
 }
 
 HDC GetDC(HWND hwnd) {
-    if (hwnd && !IsWindow(hwnd))
+    if (hwnd && !IsWindow(hwnd)) {
         return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     return createDC(hwnd ? DcKind::Window : DcKind::Screen, hwnd, nullptr);
 }
@@ -225,7 +256,8 @@ HDC GetWindowDC(HWND hwnd) {
 int ReleaseDC(HWND, HDC dc) {
     std::lock_guard<std::recursive_mutex> g(gdiMutex());
     DeviceContext* d = findDC(dc);
-    if (!d || d->kind == DcKind::Memory)
+    if (!d || d->kind == DcKind::Memory) {
         return 0;
+    }
     return deleteDCRecord(dc) ? 1 : 0;
 }

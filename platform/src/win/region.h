@@ -14,8 +14,9 @@ inline bool rectEmpty(const RECT& r) {
 inline RECT rectIntersect(const RECT& a, const RECT& b) {
     RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-    if (rectEmpty(r))
+    if (rectEmpty(r)) {
         r = RECT{0, 0, 0, 0};
+    }
     return r;
 }
 inline RECT rectOffset(const RECT& r, LONG dx, LONG dy) {
@@ -26,8 +27,9 @@ class Region {
 public:
     Region() = default;
     explicit Region(const RECT& r) {
-        if (!rectEmpty(r))
+        if (!rectEmpty(r)) {
             _rects.push_back(r);
+        }
     }
 
     bool empty() const { return _rects.empty(); }

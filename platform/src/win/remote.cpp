@@ -57,9 +57,11 @@ RemoteState& rs() {
 std::string runtimeFolder() {
     std::string dir = platform::nativePath(L"\\Windows\\Temp\\kivo-windows");
     // mkdir -p
-    for (size_t i = 1; i <= dir.size(); ++i)
-        if (i == dir.size() || dir[i] == '/')
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
             ::mkdir(dir.substr(0, i).c_str(), 0700);
+        }
+    }
     return dir;
 }
 
@@ -68,33 +70,38 @@ unsigned long long startTime(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t close = all.rfind(')');
-    if (close == std::string::npos)
+    if (close == std::string::npos) {
         return 0;
+    }
     std::istringstream rest(all.substr(close + 2));
     std::string field;
-    for (int i = 3; i <= 22 && rest >> field; ++i)
-        if (i == 22)
+    for (int i = 3; i <= 22 && rest >> field; ++i) {
+        if (i == 22) {
             return std::strtoull(field.c_str(), nullptr, 10);
+        }
+    }
     return 0;
 }
 
 bool alive(int pid, unsigned long long start) {
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) {
         return false;
+    }
     return start == 0 || startTime(pid) == start;
 }
 
 std::string escape(const std::wstring& text) {
     std::string utf8 = platform::toUtf8(text), out;
     for (char c : utf8) {
-        if (c == '\\')
+        if (c == '\\') {
             out += "\\\\";
-        else if (c == '\t')
+        } else if (c == '\t') {
             out += "\\t";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "\\n";
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }
@@ -105,8 +112,9 @@ std::wstring unescape(const std::string& text) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             char n = text[++i];
             out += n == 't' ? '\t' : n == 'n' ? '\n' : n;
-        } else
+        } else {
             out += text[i];
+        }
     }
     return platform::fromUtf8(out);
 }
@@ -128,12 +136,14 @@ sockaddr_un address(const std::string& name, socklen_t& len) {
 // Reads one process's entry; false when it is unreadable or the process is gone (the entry is removed).
 bool readEntry(const std::string& path, int pid, std::vector<RemoteWindow>& out) {
     std::ifstream in(path);
-    if (!in)
+    if (!in) {
         return false;
+    }
     std::string line;
     unsigned long long start = 0;
-    if (std::getline(in, line) && line.rfind("start ", 0) == 0)
+    if (std::getline(in, line) && line.rfind("start ", 0) == 0) {
         start = std::strtoull(line.c_str() + 6, nullptr, 10);
+    }
     if (!alive(pid, start)) {
         ::unlink(path.c_str());
         return false;
@@ -141,11 +151,13 @@ bool readEntry(const std::string& path, int pid, std::vector<RemoteWindow>& out)
     while (std::getline(in, line)) {
         std::vector<std::string> f;
         size_t at = 0;
-        for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+        for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
             f.push_back(line.substr(at, tab - at));
+        }
         f.push_back(line.substr(at));
-        if (f.size() != 4)
+        if (f.size() != 4) {
             continue;
+        }
         out.push_back(RemoteWindow{(uintptr_t)std::strtoull(f[0].c_str(), nullptr, 16), f[1] == "1",
                                    unescape(f[2]), unescape(f[3])});
     }
@@ -159,8 +171,9 @@ bool readProcess(int pid, std::vector<RemoteWindow>& out) {
 
 bool sendCommand(int pid, const std::string& command) {
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     socklen_t len;
     sockaddr_un addr = address(socketName(runtimeFolder(), pid), len);
     bool ok =
@@ -194,8 +207,9 @@ void listen(int fd) {
     for (;;) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return;
         }
         handleCommand(std::string(buf, (size_t)n));
@@ -204,19 +218,22 @@ void listen(int fd) {
 
 // Starts the listener for the current runtime folder (again when a test moved the handset root).
 void ensureListener(RemoteState& r, const std::string& folder) {
-    if (r.socketFd >= 0 && r.folder == folder)
+    if (r.socketFd >= 0 && r.folder == folder) {
         return;
+    }
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return;
+    }
     socklen_t len;
     sockaddr_un addr = address(socketName(folder, (int)getpid()), len);
     if (::bind(fd, (sockaddr*)&addr, len) != 0) {
         ::close(fd);
         return;
     }
-    if (r.socketFd >= 0)
+    if (r.socketFd >= 0) {
         ::shutdown(r.socketFd, SHUT_RDWR); // the old listener ends; its fd stays open (no reuse races)
+    }
     r.socketFd = fd;
     r.folder = folder;
     std::thread(listen, fd).detach();
@@ -225,8 +242,9 @@ void ensureListener(RemoteState& r, const std::string& folder) {
 void removeOwnEntry() {
     RemoteState& r = rs();
     std::lock_guard<std::mutex> g(r.mu);
-    if (!r.folder.empty())
+    if (!r.folder.empty()) {
         ::unlink((r.folder + "/" + std::to_string(getpid()) + ".windows").c_str());
+    }
 }
 
 } // namespace
@@ -241,8 +259,9 @@ static bool proxyOf(HWND hwnd, Proxy& out) {
     RemoteState& r = rs();
     std::lock_guard<std::mutex> g(r.mu);
     auto it = r.proxies.find((uintptr_t)hwnd & ~(uintptr_t)3);
-    if (it == r.proxies.end())
+    if (it == r.proxies.end()) {
         return false;
+    }
     out = it->second;
     return true;
 }
@@ -251,9 +270,11 @@ static HWND proxyFor(int pid, uintptr_t handle) {
     RemoteState& r = rs();
     {
         std::lock_guard<std::mutex> g(r.mu);
-        for (auto& [h, p] : r.proxies)
-            if (p.pid == pid && p.handle == handle)
+        for (auto& [h, p] : r.proxies) {
+            if (p.pid == pid && p.handle == handle) {
                 return (HWND)h;
+            }
+        }
     }
     HWND h;
     {
@@ -269,8 +290,9 @@ static HWND proxyFor(int pid, uintptr_t handle) {
 HWND remoteFind(LPCWSTR className, LPCWSTR windowName) {
     std::string folder = runtimeFolder();
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
         return nullptr;
+    }
     std::wstring cls = className ? lower(className) : L"";
     std::wstring title = windowName ? lower(windowName) : L"";
     int self = (int)getpid();
@@ -278,41 +300,51 @@ HWND remoteFind(LPCWSTR className, LPCWSTR windowName) {
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         size_t dot = name.find(".windows");
-        if (dot == std::string::npos || dot + 8 != name.size())
+        if (dot == std::string::npos || dot + 8 != name.size()) {
             continue;
+        }
         int pid = std::atoi(name.substr(0, dot).c_str());
-        if (pid == self || pid <= 0)
+        if (pid == self || pid <= 0) {
             continue;
+        }
         std::vector<RemoteWindow> wins;
-        if (!readEntry(folder + "/" + name, pid, wins))
+        if (!readEntry(folder + "/" + name, pid, wins)) {
             continue;
+        }
         for (const RemoteWindow& w : wins) {
-            if (className && lower(w.cls) != cls)
+            if (className && lower(w.cls) != cls) {
                 continue;
-            if (windowName && lower(w.title) != title)
+            }
+            if (windowName && lower(w.title) != title) {
                 continue;
+            }
             found = proxyFor(pid, w.handle);
             break;
         }
-        if (found)
+        if (found) {
             break;
+        }
     }
     ::closedir(dir);
     return found;
 }
 
 static bool remoteLookup(HWND hwnd, Proxy& p, RemoteWindow* out) {
-    if (!proxyOf(hwnd, p))
+    if (!proxyOf(hwnd, p)) {
         return false;
+    }
     std::vector<RemoteWindow> wins;
-    if (!readProcess(p.pid, wins))
+    if (!readProcess(p.pid, wins)) {
         return false;
-    for (const RemoteWindow& w : wins)
+    }
+    for (const RemoteWindow& w : wins) {
         if (w.handle == p.handle) {
-            if (out)
+            if (out) {
                 *out = w;
+            }
             return true;
         }
+    }
     return false;
 }
 
@@ -324,8 +356,9 @@ BOOL remoteIsWindow(HWND hwnd) {
 BOOL remoteWindowText(HWND hwnd, std::wstring& text, std::wstring& className) {
     Proxy p;
     RemoteWindow w;
-    if (!remoteLookup(hwnd, p, &w))
+    if (!remoteLookup(hwnd, p, &w)) {
         return FALSE;
+    }
     text = w.title;
     className = w.cls;
     return TRUE;
@@ -333,8 +366,9 @@ BOOL remoteWindowText(HWND hwnd, std::wstring& text, std::wstring& className) {
 
 BOOL remotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Proxy p;
-    if (!remoteLookup(hwnd, p, nullptr))
+    if (!remoteLookup(hwnd, p, nullptr)) {
         return FALSE;
+    }
     char cmd[160];
     snprintf(cmd, sizeof cmd, "post %llx %u %llu %lld", (unsigned long long)p.handle, message,
              (unsigned long long)wParam, (long long)lParam);
@@ -343,8 +377,9 @@ BOOL remotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL remoteForeground(HWND hwnd) {
     Proxy p;
-    if (!remoteLookup(hwnd, p, nullptr))
+    if (!remoteLookup(hwnd, p, nullptr)) {
         return FALSE;
+    }
     uintptr_t lowBit = (uintptr_t)hwnd & 1;
     char cmd[64];
     snprintf(cmd, sizeof cmd, "front %llx", (unsigned long long)(p.handle | lowBit));
@@ -353,8 +388,9 @@ BOOL remoteForeground(HWND hwnd) {
 
 BOOL remoteShow(HWND hwnd, int command) {
     Proxy p;
-    if (!remoteLookup(hwnd, p, nullptr))
+    if (!remoteLookup(hwnd, p, nullptr)) {
         return FALSE;
+    }
     char cmd[64];
     snprintf(cmd, sizeof cmd, "show %llx %d", (unsigned long long)p.handle, command);
     return sendCommand(p.pid, cmd);
@@ -365,16 +401,19 @@ void publishTopLevel() {
     {
         State& s = state();
         Lock lock(s.mu);
-        for (Window* w : s.topLevel)
-            if (!w->destroying)
+        for (Window* w : s.topLevel) {
+            if (!w->destroying) {
                 wins.push_back(
                     RemoteWindow{(uintptr_t)w->handle, (w->style & WS_VISIBLE) != 0, w->cls->name, w->text});
+            }
+        }
     }
     std::string folder = runtimeFolder();
     RemoteState& r = rs();
     std::lock_guard<std::mutex> g(r.mu);
-    if (!r.folder.empty() && r.folder != folder)
+    if (!r.folder.empty() && r.folder != folder) {
         ::unlink((r.folder + "/" + std::to_string(getpid()) + ".windows").c_str());
+    }
     ensureListener(r, folder);
     if (!r.atExit) {
         r.atExit = true;
@@ -389,9 +428,10 @@ void publishTopLevel() {
     {
         std::ofstream out(tmp, std::ios::trunc);
         out << "start " << startTime((int)getpid()) << "\n";
-        for (const RemoteWindow& w : wins)
+        for (const RemoteWindow& w : wins) {
             out << std::hex << w.handle << std::dec << "\t" << (w.visible ? 1 : 0) << "\t" << escape(w.cls)
                 << "\t" << escape(w.title) << "\n";
+        }
     }
     ::rename(tmp.c_str(), path.c_str());
 }

@@ -28,8 +28,9 @@ std::mutex& screenMutex() {
 Surface screenSurface() {
     Screen& sc = screen();
     size_t need = (size_t)sc.width * (size_t)sc.height;
-    if (sc.pixels.size() != need)
+    if (sc.pixels.size() != need) {
         sc.pixels.assign(need, 0);
+    }
     return Surface{sc.pixels.data(), sc.width, sc.height, sc.width};
 }
 
@@ -87,19 +88,22 @@ ScreenImage captureScreen() {
 
 ScreenImage captureWindow(HWND hwnd) {
     RECT r;
-    if (!GetWindowRect(hwnd, &r))
+    if (!GetWindowRect(hwnd, &r)) {
         return {};
+    }
     ScreenImage all = captureScreen();
     ScreenImage img;
     img.width = r.right - r.left;
     img.height = r.bottom - r.top;
     img.pixels.assign((size_t)img.width * img.height, 0);
-    for (int y = 0; y < img.height; ++y)
+    for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
             int sx = r.left + x, sy = r.top + y;
-            if (sx >= 0 && sy >= 0 && sx < all.width && sy < all.height)
+            if (sx >= 0 && sy >= 0 && sx < all.width && sy < all.height) {
                 img.pixels[(size_t)y * img.width + x] = all.at(sx, sy);
+            }
         }
+    }
     return img;
 }
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "handset_fixture.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
@@ -30,24 +30,7 @@ private:
     int _id;
 };
 
-class CoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kivo-core-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        _root = made;
-        platform::setHandsetRoot(_root);
-        platform::useVirtualClock(1000);
-    }
-    void TearDown() override {
-        platform::useRealClock();
-        std::error_code ignored;
-        std::filesystem::remove_all(_root, ignored);
-    }
-
-    std::string _root;
-};
+class CoreTest : public testsupport::HandsetTest {};
 
 // Runs body with the console captured and answers what was written.
 template <class F> std::string captureConsole(F body) {

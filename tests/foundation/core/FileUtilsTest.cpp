@@ -12,7 +12,7 @@ namespace {
 class FileUtilsTest : public CoreTest {
 protected:
     BasicString* path(const wchar_t* handsetPath) { return BasicString::create(handsetPath); }
-    std::string native(const char* relative) { return _root + "/" + relative; }
+    std::string native(const char* relative) { return handsetRoot() + "/" + relative; }
     void writeNative(const char* relative, const std::string& bytes) {
         std::ofstream(native(relative), std::ios::binary) << bytes;
     }

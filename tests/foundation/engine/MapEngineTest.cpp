@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "EngineFakes.h"
@@ -18,6 +16,7 @@
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/loop/AsyncTaskWorkerRegistry.h"
 #include "foundation/loop/DrawLoop.h"
+#include "handset_fixture.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
@@ -39,14 +38,11 @@ size_t indexOf(const CallLog& log, const std::string& call) {
     return std::find(log.begin(), log.end(), call) - log.begin();
 }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testsupport::HandsetTest {
 protected:
+    EngineTest() : HandsetTest(5000) {}
+
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _root = pattern;
-        platform::setHandsetRoot(_root);
-        platform::useVirtualClock(5000);
         seam::engineParts.coreViews.set(&holders);
         seam::engineParts.searchOverlays.set(&holders);
         seam::engineParts.routeOverlays.set(&holders);
@@ -68,9 +64,6 @@ protected:
         seam::drawLoopParts.frame.set(nullptr);
         setMapViewWindow(nullptr);
         traffic->release();
-        platform::useRealClock();
-        std::error_code ignored;
-        std::filesystem::remove_all(_root, ignored);
     }
 
     std::string initCaptured(float w = 480, float h = 800) {
@@ -84,7 +77,6 @@ protected:
     FakeHolders holders{&log};
     FakeMapViewManager map{&log};
     FakeTrafficService* traffic = new FakeTrafficService(&log);
-    std::string _root;
 };
 
 } // namespace

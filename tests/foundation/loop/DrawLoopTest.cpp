@@ -12,6 +12,7 @@
 #include "foundation/loop/DrawLoopSeams.h"
 #include "foundation/loop/StandardJobs.h"
 #include "foundation/loop/WorkBudget.h"
+#include "handset_fixture.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -47,10 +48,11 @@ struct FakeMap : seam::MapFrame, seam::BusySignal, seam::TilePump, seam::DiskUpk
     void releaseOffscreenTextures() override { calls.push_back("imageCache"); }
 };
 
-class DrawLoopTest : public ::testing::Test {
+class DrawLoopTest : public testsupport::HandsetTest {
 protected:
+    DrawLoopTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         loop = new DrawLoop();
         seam::drawLoopParts.frame.set(&map);
         seam::drawLoopParts.busy.set(&map);
@@ -65,7 +67,6 @@ protected:
         seam::drawLoopParts.tiles.set(nullptr);
         seam::drawLoopParts.diskUpkeep.set(nullptr);
         seam::drawLoopParts.textureUpkeep.set(nullptr);
-        platform::useRealClock();
     }
 
     PeriodicJob* add(double interval, int32_t mode, std::function<void()> body) {

@@ -21,6 +21,7 @@
 #include "foundation/core/LocalizedTextTable.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
+#include "handset_fixture.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
@@ -69,15 +70,9 @@ inline std::string templatePath(const char* name) {
     return std::string(KIVO_TEST_DB_TEMPLATE_DIR) + "/" + name;
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testsupport::HandsetTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-store-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        _root = made;
-        platform::setHandsetRoot(_root);
-        platform::useVirtualClock(1000);
         _pool = std::make_unique<AutoreleasePoolScope>();
         _core = new FakeCorePlatform();
         _core->setResourceDirectory(kProgramFolder);
@@ -94,9 +89,6 @@ protected:
         _core->release();
         setModuleInstance(nullptr);
         _pool.reset();
-        platform::useRealClock();
-        std::error_code ignored;
-        std::filesystem::remove_all(_root, ignored);
     }
 
     void installTemplatesBesideProgram() {
@@ -144,7 +136,6 @@ protected:
         return ok;
     }
 
-    std::string _root;
     std::unique_ptr<AutoreleasePoolScope> _pool;
     FakeCorePlatform* _core = nullptr;
 };

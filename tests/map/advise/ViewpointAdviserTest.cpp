@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "handset_fixture.h"
 #include "map/advise/ViewpointAdviser.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/ViewConfiguration.h"
@@ -12,17 +13,17 @@
 
 namespace {
 
-class ViewpointAdviserTest : public ::testing::Test {
+class ViewpointAdviserTest : public testsupport::HandsetTest {
 protected:
+    ViewpointAdviserTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         ViewConfiguration::instance()->setSize(480, 800);
         MapCamera::instance()->resetToDefaults();
         MapViewRedrawFlags::instance()->clear();
     }
     void TearDown() override {
         MapCamera::instance()->resetToDefaults();
-        platform::useRealClock();
     }
     static CoordPoint at(double x, double y) { return CoordPoint(x, y, kCoordSystemWcong); }
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "handset_fixture.h"
 #include "map/anim/Animation.h"
 #include "map/anim/AnimationPresets.h"
 #include "map/anim/Easing.h"
@@ -10,10 +11,9 @@
 
 namespace {
 
-class AnimationTest : public ::testing::Test {
+class AnimationTest : public testsupport::HandsetTest {
 protected:
-    void SetUp() override { platform::useVirtualClock(100000); }
-    void TearDown() override { platform::useRealClock(); }
+    AnimationTest() : HandsetTest(100000) {}
     void advance(double seconds) {
         platform::advanceVirtualClock(static_cast<uint64_t>(seconds * 1000 + 0.5));
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/loop/DrawLoop.h"
+#include "handset_fixture.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/MapViewUiModel.h"
@@ -13,10 +14,11 @@
 
 namespace {
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public testsupport::HandsetTest {
 protected:
+    CameraTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         ViewConfiguration::instance()->setSize(480, 800);
         camera = MapCamera::instance();
         camera->resetToDefaults();
@@ -24,7 +26,6 @@ protected:
     void TearDown() override {
         camera->resetToDefaults();
         ViewConfiguration::instance()->setSize(480, 800);
-        platform::useRealClock();
     }
     void advanceMs(uint64_t ms) { platform::advanceVirtualClock(ms); }
     // Steps the camera once per 16 ms until it rests; answers the number of changing frames.

@@ -5,6 +5,7 @@
 
 #include "EntryTestSupport.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "handset_fixture.h"
 #include "map/anim/Animation.h"
 #include "map/anim/AnimationPresets.h"
 #include "map/anim/Easing.h"
@@ -18,10 +19,11 @@
 
 namespace {
 
-class EntryManagerTest : public ::testing::Test {
+class EntryManagerTest : public testsupport::HandsetTest {
 protected:
+    EntryManagerTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         ViewConfiguration::instance()->setSize(480, 800);
         manager = MapViewEntryManager::instance();
         if (!manager->isInitialized()) {
@@ -33,7 +35,6 @@ protected:
         for (TestEntry* e : owned) {
             e->release();
         }
-        platform::useRealClock();
     }
     // A visible entry owned by the test (released in TearDown).
     TestEntry* make(float x, float y, float w, float h, int32_t kind = kEntryKindOverlay) {
@@ -378,10 +379,9 @@ TEST_F(EntryManagerTest, SearchOverlayHolderReplacesAndRegisters) {
 
 // ---- the entry itself ---------------------------------------------------------------------------------
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public testsupport::HandsetTest {
 protected:
-    void SetUp() override { platform::useVirtualClock(100000); }
-    void TearDown() override { platform::useRealClock(); }
+    EntryTest() : HandsetTest(100000) {}
 };
 
 TEST_F(EntryTest, SelectionVisibilityAndDescription) {

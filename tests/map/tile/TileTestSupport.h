@@ -17,6 +17,7 @@
 #include "foundation/net/NetConnection.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/net/NetResponse.h"
+#include "handset_fixture.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/drawable/BaseDrawableBuilder.h"
@@ -195,10 +196,9 @@ inline TileImage* cacheTile(int column, int row, int level, int type = kMapTypeB
     return image;
 }
 
-class TileTest : public ::testing::Test {
+class TileTest : public testsupport::HandsetTest {
 protected:
     void SetUp() override {
-        platform::useVirtualClock();
         _pool = new AutoreleasePoolScope();
         ViewConfiguration::instance()->setSize(480, 800);
         ViewConfiguration::instance()->setScale(1.0f);

@@ -12,6 +12,7 @@
 #include "foundation/core/AnimationRenderer.h"
 #include "foundation/core/NotificationCenter.h"
 #include "foundation/loop/DrawLoop.h"
+#include "handset_fixture.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/MapViewUiModel.h"
@@ -144,10 +145,11 @@ private:
     double _pinch;
 };
 
-class MapViewTest : public ::testing::Test {
+class MapViewTest : public testsupport::HandsetTest {
 protected:
+    MapViewTest() : HandsetTest(100000) {}
+
     void SetUp() override {
-        platform::useVirtualClock(100000);
         mapViewParts.frameDrawer.set(&drawer);
         mapViewParts.tileRefresher.set(&tiles);
         mapViewParts.entryScroller.set(&scroller);
@@ -170,7 +172,6 @@ protected:
         listener->release();
         resetWorld();
         mapViewParts.clear();
-        platform::useRealClock();
     }
     void resetWorld() {
         manager = MapViewManager::getInstance();

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 
@@ -14,8 +14,10 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-class Paths : public TempRootTest {
+class Paths : public testsupport::HandsetTest {
 protected:
+    const std::string root = handsetRoot();
+
     std::string readNative(const std::string& relative) {
         std::ifstream in(root + "/" + relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

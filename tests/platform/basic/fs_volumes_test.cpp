@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
+#include "platform/fs.h"
 #include "platform/kernel.h"
 
 namespace {
 
-class Volumes : public TempRootTest {
+class Volumes : public testsupport::HandsetTest {
 protected:
     void SetUp() override {
-        TempRootTest::SetUp();
         // A storage card on another file system than the root (memory-backed), when this host has one.
         char pattern[] = "/dev/shm/kivo-card-XXXXXX";
         if (mkdtemp(pattern)) {
             card = pattern;
-            std::filesystem::create_directory_symlink(card, root + "/Storage Card");
+            std::filesystem::create_directory_symlink(card, handsetRoot() + "/Storage Card");
         }
     }
     void TearDown() override {
@@ -27,11 +27,10 @@ protected:
         if (!card.empty()) {
             std::filesystem::remove_all(card, error);
         }
-        TempRootTest::TearDown();
     }
     bool otherVolume() {
         struct stat a, b;
-        return !card.empty() && ::stat(root.c_str(), &a) == 0 && ::stat(card.c_str(), &b) == 0 &&
+        return !card.empty() && ::stat(handsetRoot().c_str(), &a) == 0 && ::stat(card.c_str(), &b) == 0 &&
                a.st_dev != b.st_dev;
     }
     void write(const std::string& native, const std::string& bytes) {
@@ -48,28 +47,28 @@ TEST_F(Volumes, AFileMovesToAnotherVolumeWithoutReplacing) {
     if (!otherVolume()) {
         GTEST_SKIP() << "no second file system";
     }
-    write(root + "/a.bin", std::string(200000, 'a'));
-    ::chmod((root + "/a.bin").c_str(), 0750);
+    write(handsetRoot() + "/a.bin", std::string(200000, 'a'));
+    ::chmod((handsetRoot() + "/a.bin").c_str(), 0750);
     ASSERT_TRUE(MoveFileW(L"\\a.bin", L"\\Storage Card\\a.bin"));
-    EXPECT_FALSE(std::filesystem::exists(root + "/a.bin"));
+    EXPECT_FALSE(std::filesystem::exists(handsetRoot() + "/a.bin"));
     EXPECT_EQ(read(card + "/a.bin"), std::string(200000, 'a'));
     struct stat st;
     ASSERT_EQ(::stat((card + "/a.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 
     // An existing destination is never replaced, and the source stays.
-    write(root + "/b.bin", "new");
+    write(handsetRoot() + "/b.bin", "new");
     write(card + "/b.bin", "old");
     EXPECT_FALSE(MoveFileW(L"\\b.bin", L"\\Storage Card\\b.bin"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(read(root + "/b.bin"), "new");
+    EXPECT_EQ(read(handsetRoot() + "/b.bin"), "new");
     EXPECT_EQ(read(card + "/b.bin"), "old");
 
     // Folders stay on their volume.
-    std::filesystem::create_directory(root + "/folder");
+    std::filesystem::create_directory(handsetRoot() + "/folder");
     EXPECT_FALSE(MoveFileW(L"\\folder", L"\\Storage Card\\folder"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SAME_DEVICE));
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(handsetRoot() + "/folder"));
 }
 
 TEST_F(Volumes, FreeSpace) {

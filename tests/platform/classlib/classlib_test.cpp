@@ -131,8 +131,9 @@ public:
     LRESULT onInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
         staticAtInit = GetDlgItem(100) != nullptr;
         initParam = lParam;
-        if (okAtInit)
+        if (okAtInit) {
             PostMessageW(WM_COMMAND, IDOK, 0);
+        }
         return TRUE;
     }
     LRESULT onQuery(UINT, WPARAM, LPARAM, BOOL&) { return 5150; }

@@ -22,8 +22,9 @@ Seen* gSeen = nullptr;
 HBRUSH gStaticBrush = nullptr;
 
 INT_PTR CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!gSeen)
+    if (!gSeen) {
         return FALSE;
+    }
     gSeen->messages.push_back(message);
     switch (message) {
     case WM_INITDIALOG: {
@@ -39,15 +40,17 @@ INT_PTR CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         SetWindowLongPtrW(hwnd, DWL_MSGRESULT, 1234);
         return TRUE;
     case WM_CTLCOLORSTATIC:
-        if (!gStaticBrush)
+        if (!gStaticBrush) {
             return FALSE;
+        }
         SetBkMode((HDC)wParam, TRANSPARENT);
         SetTextColor((HDC)wParam, RGB(255, 255, 255));
         return (INT_PTR)gStaticBrush; // answered directly
     case WM_COMMAND:
         gSeen->commands.push_back(LOWORD(wParam));
-        if (LOWORD(wParam) == 900)
+        if (LOWORD(wParam) == 900) {
             EndDialog(hwnd, 42);
+        }
         return TRUE;
     }
     return FALSE;
@@ -113,9 +116,11 @@ TEST_F(Dialogs, ResultsGoThroughDwlMsgResultExceptTheDirectOnes) {
     auto img = testui::screen();
     EXPECT_EQ(img.at(sr.left + 1, sr.top + 1), 0x000080u);
     bool text = false;
-    for (int y = sr.top; y < sr.bottom; ++y)
-        for (int x = sr.left; x < sr.right; ++x)
+    for (int y = sr.top; y < sr.bottom; ++y) {
+        for (int x = sr.left; x < sr.right; ++x) {
             text |= img.at(x, y) == 0xFFFFFFu;
+        }
+    }
     EXPECT_TRUE(text);
     // Close becomes Cancel; the dialog stays until its procedure ends it.
     SendMessageW(dlg, WM_CLOSE, 0, 0);

@@ -8,15 +8,16 @@
 #include <string>
 #include <thread>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
+#include "platform/fs.h"
 #include "platform/kernel.h"
 
 namespace {
 
-class NamedEvents : public TempRootTest {
+class NamedEvents : public testsupport::HandsetTest {
 protected:
     int peer(const std::string& args) {
-        std::string command = "KIVO_HANDSET_ROOT='" + root + "' " KIVO_EVENT_PEER " " + args;
+        std::string command = "KIVO_HANDSET_ROOT='" + handsetRoot() + "' " KIVO_EVENT_PEER " " + args;
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,11 +1,11 @@
 // The imaging factory on DCs: PNG and JPEG drawn with alpha and scaling, locked bitmaps, JPEG encoding,
 // and images that are broken or too large.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "gdi_support.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/imagingfactory.h"
 
@@ -16,8 +16,9 @@ namespace {
 // B G R A pixels, straight alpha.
 std::vector<uint8_t> png(int w, int h, const std::vector<uint32_t>& argb) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4), out;
-    for (size_t i = 0; i < argb.size(); ++i)
+    for (size_t i = 0; i < argb.size(); ++i) {
         memcpy(&px[i * 4], &argb[i], 4);
+    }
     EXPECT_TRUE(platform::encodePng(px.data(), w, h, w * 4, out));
     return out;
 }
@@ -74,8 +75,9 @@ TEST_F(FactoryTest, BrokenImagesFailCleanly) {
     // A PNG whose pixel data is corrupt: the header reads, drawing fails and leaves the DC alone.
     auto good = png(8, 8, std::vector<uint32_t>(64, 0xFFFF0000));
     auto corrupt = good;
-    for (size_t i = 40; i + 12 < corrupt.size(); ++i)
+    for (size_t i = 40; i + 12 < corrupt.size(); ++i) {
         corrupt[i] ^= 0xA5;
+    }
     img = image(corrupt);
     ASSERT_NE(img, nullptr);
     EXPECT_TRUE(FAILED(img->Draw(c.dc, &dst, nullptr)));
@@ -92,8 +94,9 @@ TEST_F(FactoryTest, BrokenImagesFailCleanly) {
         IBitmapImage* bm = nullptr;
         HRESULT hr =
             factory->CreateBitmapFromImage(img, 0, 0, PixelFormat32bppARGB, InterpolationHintDefault, &bm);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             bm->Release();
+        }
         img->Draw(c.dc, &dst, nullptr); // whatever it decides, within the DC
         img->Release();
     }
@@ -136,12 +139,10 @@ TEST_F(FactoryTest, ALargeImageIsDecodedAtTheSizeAskedFor) {
 }
 
 TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
-    auto root = std::filesystem::temp_directory_path() / ("kivo-gdi-jpeg-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    platform::setHandsetRoot(root.string());
+    testsupport::TempHandset handset;
     const int w = 16, h = 8;
     std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* q = &px[(size_t(y) * w + x) * 4];
             q[0] = x < 8 ? 0 : 255; // left red, right blue
@@ -149,6 +150,7 @@ TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
             q[2] = x < 8 ? 255 : 0;
             q[3] = 255;
         }
+    }
     UINT count = 0;
     ImageCodecInfo* codecs = nullptr;
     ASSERT_EQ(factory->GetInstalledEncoders(&count, &codecs), S_OK);
@@ -185,7 +187,6 @@ TEST_F(FactoryTest, APictureIsWrittenAsJpegThroughTheSink) {
     EXPECT_GT((left >> 16) & 0xFF, 200u); // red stays red: no channel swap, right way up
     EXPECT_LT(left & 0xFF, 60u);
     EXPECT_GT(right & 0xFF, 200u);
-    std::filesystem::remove_all(root);
 }
 
 TEST(Com, UnknownClassesAreNotRegistered) {

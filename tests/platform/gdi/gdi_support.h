@@ -42,16 +42,19 @@ struct Canvas {
     // The box of pixels that differ from the colour (0x00RRGGBB); empty when none do.
     RECT inkBox(uint32_t background) const {
         RECT r{width, height, 0, 0};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 if (at(x, y) != background) {
                     r.left = std::min<LONG>(r.left, x);
                     r.top = std::min<LONG>(r.top, y);
                     r.right = std::max<LONG>(r.right, x + 1);
                     r.bottom = std::max<LONG>(r.bottom, y + 1);
                 }
-        if (r.right <= r.left)
+            }
+        }
+        if (r.right <= r.left) {
             r = RECT{0, 0, 0, 0};
+        }
         return r;
     }
     HFONT select(int height, int weight = FW_NORMAL) {

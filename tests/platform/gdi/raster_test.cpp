@@ -12,9 +12,11 @@ namespace {
 // A bitmap of w x h whose pixel (x, y) has colour f(x, y) (COLORREF), in its own memory DC.
 struct Pattern {
     template <class F> Pattern(int w, int h, F f) : canvas(w, h) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
                 SetPixel(canvas.dc, x, y, f(x, y));
+            }
+        }
     }
     Canvas canvas;
 };
@@ -90,8 +92,9 @@ TEST(GdiBlits, OneToOneCopiesExactlyAndClipsAtTheSourceEdge) {
 TEST(GdiBlits, OverlappingCopyReadsTheOldPixels) {
     Pattern p(6, 1, [](int x, int) { return RGB(x, 0, 0); });
     ASSERT_TRUE(BitBlt(p.canvas.dc, 1, 0, 5, 1, p.canvas.dc, 0, 0, SRCCOPY));
-    for (int x = 1; x < 6; ++x)
+    for (int x = 1; x < 6; ++x) {
         EXPECT_EQ(p.canvas.at(x, 0), uint32_t(x - 1) << 16);
+    }
 }
 
 TEST(GdiBlits, StretchIsNearestNeighbour) {
@@ -111,9 +114,11 @@ TEST(GdiBlits, StretchIsNearestNeighbour) {
     Pattern strip(10, 1, [](int x, int) { return RGB(x * 20, 0, 0); });
     Canvas tall(10, 300, 0);
     ASSERT_TRUE(StretchBlt(tall.dc, 0, 0, 10, 300, strip.canvas.dc, 0, 0, 10, 1, SRCCOPY));
-    for (int y : {0, 150, 299})
-        for (int x = 0; x < 10; ++x)
+    for (int y : {0, 150, 299}) {
+        for (int x = 0; x < 10; ++x) {
             EXPECT_EQ(tall.at(x, y), uint32_t(x * 20) << 16);
+        }
+    }
 }
 
 TEST(GdiBlits, TransparentImageSkipsTheKeyColourFromADcOrABitmap) {
@@ -141,8 +146,9 @@ TEST(GdiBlits, ConstantAlphaBlendsOverAKnownBackground) {
     ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 4, 2, src.canvas.dc, 0, 0, 2, 2, bf));
     auto mix = [](int s, int d) { return uint32_t((s * 150 + d * 105 + 127) / 255); };
     const uint32_t want = (mix(200, 20) << 16) | (mix(100, 40) << 8) | mix(0, 255);
-    for (int x = 0; x < 4; ++x)
+    for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(dst.at(x, 1), want);
+    }
     // A source rectangle leaving the source bitmap, negative sizes and blend flags fail and draw nothing.
     Canvas fresh(4, 2, RGB(20, 40, 255));
     const uint32_t before = fresh.at(0, 0);
@@ -326,8 +332,9 @@ TEST(GdiBitmaps, LoadBitmapReadsPackedDibsAndRefusesWhatIsMissingOrBroken) {
         HBITMAP loaded = LoadBitmapW(m, MAKEINTRESOURCEW(id));
         HGDIOBJ previous = SelectObject(dc, loaded);
         std::pair<COLORREF, COLORREF> p{CLR_INVALID, CLR_INVALID};
-        if (loaded)
+        if (loaded) {
             p = {GetPixel(dc, a.x, a.y), GetPixel(dc, b.x, b.y)};
+        }
         SelectObject(dc, previous);
         DeleteObject(loaded);
         return p;

@@ -98,9 +98,11 @@ int inkedLines(const Canvas& c, int y0, int lineHeight) {
     for (int band = 0; y0 + band * lineHeight < c.height; ++band) {
         bool any = false;
         for (int y = y0 + band * lineHeight; y < std::min(c.height, y0 + (band + 1) * lineHeight) && !any;
-             ++y)
-            for (int x = 0; x < c.width && !any; ++x)
+             ++y) {
+            for (int x = 0; x < c.width && !any; ++x) {
                 any = c.at(x, y) != kWhite;
+            }
+        }
         lines += any;
     }
     return lines;
@@ -137,8 +139,9 @@ TEST(GdiText, WordBreakHeightsMatchWhatIsDrawn) {
         EXPECT_LE(ink.bottom, calc.bottom);
         EXPECT_GT(ink.bottom, calc.bottom - tm.tmHeight);
         int blank = 0;
-        for (const wchar_t* p = k.text; *p; ++p)
+        for (const wchar_t* p = k.text; *p; ++p) {
             blank += p[0] == L'\n' && p[1] == L'\n';
+        }
         EXPECT_EQ(inkedLines(c, 10, tm.tmHeight) + blank, h / tm.tmHeight);
     }
     // The Korean text without blanks really wrapped.

@@ -521,4 +521,22 @@ TEST(ImagingPng, EncodedPngDecodesToTheSamePixels) {
     EXPECT_EQ(image.pixels, pixels);
 }
 
+TEST(ImagingPng, OpaquePngIgnoresTheFourthByte) {
+    std::vector<uint8_t> pixels = gradient(5, 4);
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = uint8_t(i); // screen pixels carry anything there, mostly 0
+    }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform::encodePng(pixels.data(), 5, 4, 20, png, true));
+    platform::ImageHeader header;
+    ASSERT_TRUE(platform::readImageHeader(png.data(), png.size(), header));
+    EXPECT_FALSE(header.hasAlpha);
+    Image image;
+    ASSERT_TRUE(decodeImage(png.data(), png.size(), 0, 0, image));
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 0xFF;
+    }
+    EXPECT_EQ(image.pixels, pixels);
+}
+
 } // namespace

@@ -25,12 +25,14 @@ bool readAll(HINTERNET h, std::string& body, DWORD piece = 6144, DWORD* lastErro
     for (;;) {
         DWORD got = 0;
         if (!InternetReadFile(h, buffer.data(), piece, &got)) {
-            if (lastError)
+            if (lastError) {
                 *lastError = GetLastError();
+            }
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
             return true;
+        }
         body.append(buffer.data(), got);
     }
 }
@@ -38,8 +40,9 @@ bool readAll(HINTERNET h, std::string& body, DWORD piece = 6144, DWORD* lastErro
 std::wstring queryText(HINTERNET h, DWORD level) {
     wchar_t buffer[8192];
     DWORD size = sizeof buffer;
-    if (!HttpQueryInfoW(h, level, buffer, &size, nullptr))
+    if (!HttpQueryInfoW(h, level, buffer, &size, nullptr)) {
         return L"<none>";
+    }
     return std::wstring(buffer, size / sizeof(wchar_t));
 }
 
@@ -104,8 +107,9 @@ TEST(InetUrl, CrackSplitsUrlsAndKeepsTheQueryWithThePath) {
         parts.lpszUrlPath = path;
         parts.dwUrlPathLength = 128;
         ASSERT_EQ(InternetCrackUrlW(c.url, 0, 0, &parts), c.ok);
-        if (!c.ok)
+        if (!c.ok) {
             continue;
+        }
         EXPECT_EQ(parts.nScheme, c.scheme);
         EXPECT_STREQ(host, c.host);
         EXPECT_EQ(parts.nPort, c.port);
@@ -180,8 +184,9 @@ TEST_F(InetTest, OpenUrlGivesStatusHeadersAndTheWholeBodyInFullReads) {
         DWORD got = 0;
         ASSERT_TRUE(InternetReadFile(h, buffer, sizeof buffer, &got));
         reads.push_back(got);
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         body.append(buffer, got);
     }
     EXPECT_EQ(reads, (std::vector<DWORD>{6144, 6144, 6144, 1568, 0}));

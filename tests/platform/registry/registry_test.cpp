@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "TempRoot.h"
+#include "handset_fixture.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
 
 namespace {
 
-class Registry : public TempRootTest {
+class Registry : public testsupport::HandsetTest {
 protected:
     HKEY create(const wchar_t* path) {
         HKEY key = nullptr;
@@ -27,7 +28,7 @@ protected:
                   ERROR_SUCCESS);
     }
     std::string peer(const std::string& args) {
-        std::string command = "KIVO_HANDSET_ROOT='" + root + "' " KIVO_REGISTRY_PEER " " + args;
+        std::string command = "KIVO_HANDSET_ROOT='" + handsetRoot() + "' " KIVO_REGISTRY_PEER " " + args;
         FILE* p = popen(command.c_str(), "r");
         std::string out;
         char buf[256];
@@ -116,7 +117,7 @@ TEST_F(Registry, AValueWrittenByAnotherProgramIsSeenByTheNextReadAndTheOtherWay)
 
 TEST_F(Registry, AHiveThatCannotBeOpenedFailsEveryCall) {
     // A folder where the hive's file should be: nothing can be opened or created.
-    std::filesystem::create_directories(root + "/Windows/Registry/HKCU.hv");
+    std::filesystem::create_directories(handsetRoot() + "/Windows/Registry/HKCU.hv");
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kivo", 0, nullptr, 0, 0, nullptr, &key, nullptr),
               ERROR_CANTOPEN);

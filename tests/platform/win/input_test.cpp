@@ -37,11 +37,12 @@ TEST_F(Input, DisabledWindowsGetNoStylusInput) {
     spy.clear();
     testui::tap(30, 30);
     EXPECT_EQ(spy.messages(button, kMouse), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_LBUTTONDOWN) {
             EXPECT_EQ(GET_X_LPARAM(e.lParam), 10); // client coordinates of the button
             EXPECT_EQ(GET_Y_LPARAM(e.lParam), 10);
         }
+    }
 }
 
 TEST_F(Input, ACapturedDragOutsideTheWindowKeepsReportingToIt) {
@@ -49,10 +50,12 @@ TEST_F(Input, ACapturedDragOutsideTheWindowKeepsReportingToIt) {
     spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800);
     HWND w = spy.create(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
     spy.setHandler(w, [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_LBUTTONDOWN)
+        if (m == WM_LBUTTONDOWN) {
             SetCapture(h);
-        if (m == WM_LBUTTONUP)
+        }
+        if (m == WM_LBUTTONUP) {
             ReleaseCapture();
+        }
         return std::nullopt;
     });
     testui::pump();
@@ -62,12 +65,13 @@ TEST_F(Input, ACapturedDragOutsideTheWindowKeepsReportingToIt) {
     testui::move(10, 20);
     testui::release(5, 5);
     EXPECT_EQ(spy.messages(w, kMouse), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.hwnd == w && e.message == WM_MOUSEMOVE) {
             EXPECT_EQ(GET_X_LPARAM(e.lParam), -90);
             EXPECT_EQ(GET_Y_LPARAM(e.lParam), -80);
             EXPECT_EQ(e.wParam & MK_LBUTTON, (WPARAM)MK_LBUTTON);
         }
+    }
     EXPECT_EQ(GetCapture(), nullptr);
     POINT p;
     GetCursorPos(&p);
@@ -128,10 +132,12 @@ TEST_F(Input, TappingAnotherTopLevelWindowMovesActivationAndFocus) {
         WPARAM wParam;
     };
     std::vector<Seen> seen;
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_ACTIVATE || e.message == WM_SETFOCUS || e.message == WM_KILLFOCUS ||
-            e.message == WM_LBUTTONDOWN)
+            e.message == WM_LBUTTONDOWN) {
             seen.push_back({e.hwnd, e.message, e.message == WM_ACTIVATE ? (WPARAM)LOWORD(e.wParam) : 0});
+        }
+    }
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].hwnd, a);
     EXPECT_EQ(seen[0].message, (UINT)WM_ACTIVATE);
@@ -200,9 +206,11 @@ TEST_F(Input, KeysGoToTheFocusAndBecomeCharacters) {
     EXPECT_EQ(spy.messages(w, {WM_KEYDOWN, WM_KEYUP, WM_CHAR}),
               (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}));
     std::vector<WPARAM> chars;
-    for (const auto& e : spy.entries())
-        if (e.message == WM_CHAR)
+    for (const auto& e : spy.entries()) {
+        if (e.message == WM_CHAR) {
             chars.push_back(e.wParam);
+        }
+    }
     EXPECT_EQ(chars, (std::vector<WPARAM>{L'a', L'가'}));
 
     // The input method: composition shown in steps, then the result as WM_IME_CHAR (and WM_CHAR from
@@ -214,10 +222,11 @@ TEST_F(Input, KeysGoToTheFocusAndBecomeCharacters) {
               (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_COMPOSITION,
                                  WM_IME_COMPOSITION, WM_IME_COMPOSITION, WM_IME_CHAR, WM_CHAR,
                                  WM_IME_ENDCOMPOSITION}));
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_IME_COMPOSITION && (e.lParam & GCS_COMPSTR)) {
             EXPECT_TRUE(e.lParam & CS_INSERTCHAR);
         }
+    }
 
     // Disabled: keys reach nobody.
     EnableWindow(w, FALSE);

@@ -16,10 +16,12 @@ class Messages : public testui::UiTest {};
 
 std::vector<std::pair<HWND, UINT>> lifecycle(const MessageSpy& spy) {
     std::vector<std::pair<HWND, UINT>> out;
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_NCCREATE || e.message == WM_CREATE || e.message == WM_DESTROY ||
-            e.message == WM_NCDESTROY)
+            e.message == WM_NCDESTROY) {
             out.emplace_back(e.hwnd, e.message);
+        }
+    }
     return out;
 }
 
@@ -43,8 +45,9 @@ TEST_F(Messages, CreateAndDestroyInTheHandsetOrder) {
         {owned, WM_DESTROY},      {owned, WM_NCDESTROY},      {top, WM_DESTROY},     {child, WM_DESTROY},
         {grandchild, WM_DESTROY}, {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(lifecycle(spy), expected);
-    for (HWND h : {top, child, grandchild, owned})
+    for (HWND h : {top, child, grandchild, owned}) {
         EXPECT_FALSE(IsWindow(h));
+    }
 }
 
 TEST_F(Messages, FailedCreationLeavesNoWindow) {
@@ -78,16 +81,18 @@ TEST_F(Messages, NestedLoopInsideAHandlerSeesPostedMessages) {
     HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
     std::vector<UINT> nested;
     spy.setHandler(w, [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_USER)
+        if (m != WM_USER) {
             return std::nullopt;
+        }
         PostMessageW(h, WM_USER + 1, 0, 0);
         PostMessageW(h, WM_USER + 2, 0, 0);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0)) {
             nested.push_back(msg.message);
             DispatchMessageW(&msg);
-            if (msg.message == WM_USER + 2)
+            if (msg.message == WM_USER + 2) {
                 break;
+            }
         }
         return 0;
     });
@@ -107,8 +112,9 @@ TEST_F(Messages, CrossThreadSendWaitsForTheOwnerToPump) {
     MessageSpy spy;
     HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
     spy.setHandler(w, [](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_USER)
+        if (m == WM_USER) {
             return (LRESULT)(wp * wp);
+        }
         return std::nullopt;
     });
     std::atomic<bool> returned{false};
@@ -120,20 +126,23 @@ TEST_F(Messages, CrossThreadSendWaitsForTheOwnerToPump) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(returned) << "the sender must wait until the owner pumps";
     MSG msg;
-    while (!returned)
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (!returned) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&msg);
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     worker.join();
     EXPECT_EQ(result, 49);
     bool found = false;
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_USER) {
             found = true;
             EXPECT_TRUE(e.crossThread);
             EXPECT_EQ(e.threadId, GetCurrentThreadId());
         }
+    }
     EXPECT_TRUE(found);
 }
 
@@ -152,23 +161,27 @@ TEST_F(Messages, AThreadWaitingInSendStillHandlesWhatIsSentToIt) {
         static HWND* target;
         target = &mine;
         wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == WM_USER)
+            if (m == WM_USER) {
                 return SendMessageW(*target, WM_USER + 5, 0, 0) + 1;
+            }
             return DefWindowProcW(h, m, w, l);
         };
         RegisterClassW(&wc);
         theirs =
             CreateWindowExW(0, L"AsksBack", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         MSG msg;
-        while (!stop)
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (!stop) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 DispatchMessageW(&msg);
-            else
+            } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         DestroyWindow(theirs);
     });
-    while (!theirs)
+    while (!theirs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(SendMessageW(theirs, WM_USER, 0, 0), 12);
     stop = true;
     worker.join();
@@ -182,20 +195,24 @@ void onWorkerWhilePumping(const std::function<void()>& work) {
         done = true;
     });
     MSG msg;
-    while (!done)
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (!done) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&msg);
+        }
+    }
     worker.join();
 }
 
 TEST_F(Messages, ShowingAnotherThreadsWindowRunsItsHandlersOnTheOwnersThread) {
     MessageSpy spy;
     HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
-    for (int command : {SW_SHOW, SW_HIDE})
+    for (int command : {SW_SHOW, SW_HIDE}) {
         onWorkerWhilePumping([&] { ShowWindow(w, command); });
+    }
     EXPECT_EQ(spy.count(w, WM_SHOWWINDOW), 2);
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         EXPECT_EQ(e.threadId, GetCurrentThreadId()) << "message " << e.message;
+    }
 }
 
 TEST_F(Messages, DestroyingAnotherThreadsWindowRunsOnTheOwnersThread) {
@@ -205,10 +222,11 @@ TEST_F(Messages, DestroyingAnotherThreadsWindowRunsOnTheOwnersThread) {
     onWorkerWhilePumping([&] { result = DestroyWindow(w); });
     EXPECT_TRUE(result);
     EXPECT_FALSE(IsWindow(w));
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_DESTROY || e.message == WM_NCDESTROY) {
             EXPECT_EQ(e.threadId, GetCurrentThreadId());
         }
+    }
 }
 
 TEST_F(Messages, MsgWaitReturnsForAHandleOrForInput) {

@@ -21,18 +21,22 @@ class Programs : public testui::UiTest {};
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     std::vector<char*> argv;
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
+    for (char** e = environ; *e; ++e) {
         env.push_back(*e);
-    for (const std::string& e : extraEnv)
+    }
+    for (const std::string& e : extraEnv) {
         env.push_back(const_cast<char*>(e.c_str()));
+    }
     env.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) {
         return -1;
+    }
     return pid;
 }
 
@@ -51,8 +55,9 @@ std::string readAll(const std::string& path) {
 
 template <class F> bool eventually(F f) {
     for (int i = 0; i < 1000; ++i) {
-        if (f())
+        if (f()) {
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -60,8 +65,9 @@ template <class F> bool eventually(F f) {
 
 int countOf(const std::string& text, const std::string& piece) {
     int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -106,24 +112,28 @@ TEST_F(Programs, AProgramThatDiedLeavesNoWindowBehind) {
 bool readPng(const std::string& path, platform::ScreenImage& out) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
         return false;
+    }
     img.format = PNG_FORMAT_RGB;
     std::vector<png_byte> buf(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr))
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) {
         return false;
+    }
     out.width = (int)img.width;
     out.height = (int)img.height;
     out.pixels.resize((size_t)out.width * out.height);
-    for (size_t i = 0; i < out.pixels.size(); ++i)
+    for (size_t i = 0; i < out.pixels.size(); ++i) {
         out.pixels[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
+    }
     return true;
 }
 
 LRESULT toggler(HWND h, UINT m, WPARAM w, LPARAM l) {
     static bool on = false;
-    if (m == WM_CREATE)
+    if (m == WM_CREATE) {
         on = false;
+    }
     if (m == WM_LBUTTONUP) {
         on = !on;
         InvalidateRect(h, nullptr, FALSE);
@@ -166,8 +176,9 @@ TEST_F(Programs, AScriptedHeadlessRunWritesWhatWasPainted) {
     // A timer due within the script's wait is fired on the way: it turns the right half yellow.
     SetTimer(right, 1, 500, nullptr);
     spy.setHandler(right, [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_TIMER)
+        if (m != WM_TIMER) {
             return std::nullopt;
+        }
         KillTimer(h, 1);
         HDC dc = GetDC(h);
         HBRUSH b = CreateSolidBrush(RGB(255, 255, 0));

@@ -22,11 +22,12 @@ TEST_F(Timers, ArmedFromAWorkerFiresOnTheUiThreadAndRearmReplaces) {
     EXPECT_EQ(spy.count(w, WM_TIMER), 0);
     testui::advance(1);
     ASSERT_EQ(spy.count(w, WM_TIMER), 1);
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_TIMER) {
             EXPECT_EQ(e.wParam, 1012u);
             EXPECT_EQ(e.threadId, GetCurrentThreadId());
         }
+    }
 
     // Re-arming the same id replaces the timer: its new interval counts from now.
     std::thread([w] { SetTimer(w, 1012, 300, nullptr); }).join();

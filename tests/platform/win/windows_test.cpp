@@ -12,8 +12,9 @@ class Windows : public testui::UiTest {};
 
 std::vector<HWND> zOrder(HWND first) {
     std::vector<HWND> out;
-    for (HWND h = GetWindow(first, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+    for (HWND h = GetWindow(first, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
         out.push_back(h);
+    }
     return out;
 }
 
@@ -56,8 +57,9 @@ LRESULT original(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 WNDPROC g_previous = nullptr;
 LRESULT subclass(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_USER + 1)
+    if (m == WM_USER + 1) {
         return 2;
+    }
     return CallWindowProcW(g_previous, h, m, w, l);
 }
 
@@ -147,8 +149,9 @@ TEST_F(Windows, AThreadsWindowsEndWithTheThread) {
         child = spy.create(WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, testui::paints(0x0000FF));
         owned = spy.create(WS_POPUP | WS_VISIBLE, 200, 200, 50, 50, top);
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&msg);
+        }
     }).join();
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(child));
@@ -197,10 +200,11 @@ TEST_F(Windows, GeometryAcrossTheTree) {
     GetWindowRect(child, &r);
     EXPECT_EQ(r.right - r.left, 0);
     EXPECT_EQ(spy.messages(child, {WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_SIZE, WM_MOVE}));
-    for (const auto& e : spy.entries())
+    for (const auto& e : spy.entries()) {
         if (e.message == WM_MOVE) {
             EXPECT_EQ(GET_X_LPARAM(e.lParam), -1);
         }
+    }
 
     ShowWindow(top, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(inner));

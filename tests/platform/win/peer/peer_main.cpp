@@ -21,8 +21,9 @@ void note(const char* line) {
 }
 
 LRESULT mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE)
+    if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE) {
         note("main active");
+    }
     if (msg == WM_DESTROY) {
         note("closed");
         PostQuitMessage(7);
@@ -32,8 +33,9 @@ LRESULT mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3)
+    if (argc < 3) {
         return 2;
+    }
     platform::setHandsetRoot(argv[1]);
     g_log = argv[2];
     bool crash = argc > 3 && std::string(argv[3]) == "--crash";
@@ -49,8 +51,9 @@ int main(int argc, char** argv) {
     CreateWindowExW(0, L"KivoPeerOther", L"peer other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                     nullptr, nullptr, nullptr);
     note("ready");
-    if (crash)
+    if (crash) {
         _exit(3);
+    }
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);

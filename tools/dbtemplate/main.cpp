@@ -2,7 +2,7 @@
 // adds the seed words of the seed word list with their initial-consonant keys, as the word history
 // would add them on an empty table.
 //
-//   make_db_template OUTPUT.db SCHEMA.sql [SEED_WORDS.txt]
+//   kivo-db-template OUTPUT.db SCHEMA.sql [SEED_WORDS.txt]
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,7 +24,7 @@ static bool readWhole(const char* path, std::string& out) {
 }
 
 static bool fail(sqlite3* db, const char* what) {
-    std::fprintf(stderr, "make_db_template: %s: %s\n", what, db ? sqlite3_errmsg(db) : "no database");
+    std::fprintf(stderr, "kivo-db-template: %s: %s\n", what, db ? sqlite3_errmsg(db) : "no database");
     return false;
 }
 
@@ -44,7 +44,7 @@ static bool addSeedWords(sqlite3* db, const std::string& list) {
         }
         std::string key;
         if (!jamo::chosungKeyOfUtf8(seed.word, key)) {
-            std::fprintf(stderr, "make_db_template: not UTF-8: %s\n", seed.word.c_str());
+            std::fprintf(stderr, "kivo-db-template: not UTF-8: %s\n", seed.word.c_str());
             ok = false;
             break;
         }
@@ -59,14 +59,14 @@ static bool addSeedWords(sqlite3* db, const std::string& list) {
     }
     sqlite3_finalize(statement);
     if (ok) {
-        std::printf("make_db_template: %zu seed words\n", seen.size());
+        std::printf("kivo-db-template: %zu seed words\n", seen.size());
     }
     return ok;
 }
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make_db_template OUTPUT.db SCHEMA.sql [SEED_WORDS.txt]\n");
+        std::fprintf(stderr, "usage: kivo-db-template OUTPUT.db SCHEMA.sql [SEED_WORDS.txt]\n");
         return 2;
     }
     const std::string output = argv[1];
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     std::string schema;
     std::string seeds;
     if (!readWhole(argv[2], schema) || (argc == 4 && !readWhole(argv[3], seeds))) {
-        std::fprintf(stderr, "make_db_template: cannot read the inputs\n");
+        std::fprintf(stderr, "kivo-db-template: cannot read the inputs\n");
         return 1;
     }
     std::remove(temporary.c_str());
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
              sqlite3_step(check) == SQLITE_ROW && sqlite3_column_int(check, 0) == 1024;
         sqlite3_finalize(check);
         if (!ok) {
-            std::fprintf(stderr, "make_db_template: page size is not 1024\n");
+            std::fprintf(stderr, "kivo-db-template: page size is not 1024\n");
         }
     }
     sqlite3_close(db);
