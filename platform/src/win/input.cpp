@@ -230,8 +230,9 @@ void setKeyFilter(KeyFilter filter) {
 }
 
 void injectKey(UINT vk, bool down, bool withChar) {
-    if (KeyFilter filter = gKeyFilter.load(); filter && filter(vk & 0xFF, down))
+    if (KeyFilter filter = gKeyFilter.load(); filter && filter(vk & 0xFF, down)) {
         return;
+    }
     State& s = state();
     Lock lock(s.mu);
     vk &= 0xFF;
