@@ -17,6 +17,9 @@ public:
     // One step of the frame pacer (the map keeps drawing behind modal windows).
     virtual void tick() = 0;
     virtual HWND mainFrameWindow() const = 0;
+    // Draws one map frame at once (a message box coming back shows a fresh map under its dimming);
+    // nothing without a map.
+    virtual void renderMapFrameNow() {}
 };
 
 // The installed host, never null (the plain one when none is installed).
