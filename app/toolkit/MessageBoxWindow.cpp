@@ -26,9 +26,9 @@ void removeOpenBox(MessageBoxWindow* box) {
 }
 
 // Whether a window of this program is in front (the shell's foreground is not another program).
-bool ownWindowInFront(HWND self) {
+bool ownWindowInFront() {
     HWND front = GetForegroundWindow();
-    return front && front != self && GetWindowThreadProcessId(front, nullptr) != 0;
+    return front && GetWindowThreadProcessId(front, nullptr) != 0;
 }
 
 void drawImage(HDC dc, ItemImageBMP* image, int x, int y, int height) {
@@ -198,7 +198,7 @@ void MessageBoxWindow::onTimer(UINT_PTR id) {
         return;
     }
     // Back once a window of the program is in front again, and no box opened over this one is still open.
-    if (id != kMessageBoxRestoreTimer || !m_hidden || !ownWindowInFront(m_hWnd) ||
+    if (id != kMessageBoxRestoreTimer || !m_hidden || !ownWindowInFront() ||
         gOpenBoxes.size() > m_depth + 1) {
         return;
     }
@@ -343,6 +343,7 @@ int showMessageBox(const wchar_t* text, const wchar_t* title, int style, Message
 
     box.m_autoDelete = 0;
     int result = -1;
+    bool boxInFront = false;
     if (box.create(owner, 0)) {
         box.m_depth = gOpenBoxes.size();
         gOpenBoxes.push_back(&box);
@@ -354,6 +355,7 @@ int showMessageBox(const wchar_t* text, const wchar_t* title, int style, Message
         box.createButtons();
         box.showOver(owner);
         box.runLoop();
+        boxInFront = ::IsWindow(box.m_hWnd) && GetForegroundWindow() == box.m_hWnd;
         result = box.m_result;
         if (options) {
             options->checked = box.m_checkBox && box.m_checkBox->isChecked() ? 1 : 0;
@@ -369,6 +371,9 @@ int showMessageBox(const wchar_t* text, const wchar_t* title, int style, Message
     box.m_dimming = nullptr;
     if (::IsWindow(box.m_hWnd)) {
         ::DestroyWindow(box.m_hWnd);
+    }
+    if (boxInFront && ::IsWindow(owner)) {
+        SetForegroundWindow(owner); // back where the user was (an outer box comes back from there)
     }
     removeOpenBox(&box);
     if (sipWasUp) {

@@ -325,4 +325,102 @@ TEST_F(MessageBox, PushesTheInputPanelDownAndRaisesItAgain) {
     EXPECT_TRUE(after.fdwFlags & SIPF_ON);
 }
 
+// The box and its dimming as they stand: box shown, dimming shown.
+static std::pair<bool, bool> shown() {
+    MessageBoxWindow* box = openMessageBox();
+    return {box && IsWindowVisible(box->m_hWnd),
+            box && box->m_dimming && IsWindowVisible(box->m_dimming->m_hWnd)};
+}
+
+TEST_F(MessageBox, HidesWhenDeactivatedAndComesBackOverAFreshMapOnceTheProgramIsInFront) {
+    std::vector<std::pair<bool, bool>> states;
+    uint32_t dimmed = 0;
+    int framesAtReturn = -1;
+    script->then(10, [&] {
+        states.push_back(shown());
+        SendMessageW(openMessageBox()->m_hWnd, WM_ACTIVATE, WA_INACTIVE, 0); // another program in front
+        states.push_back(shown());
+    });
+    script->then(500, [&] {
+        states.push_back(shown());
+        framesAtReturn = host.framesDrawn;
+        SetForegroundWindow(mainFrame);
+    });
+    script->then(1100, [&] {
+        states.push_back(shown());
+        dimmed = testui::pixel(10, 100);
+        postMessageBoxCommand(kMessageBoxLastCommand);
+    });
+    EXPECT_EQ(showMessageBox(L"위치 확인 중", nullptr, 1, nullptr), 2); // the result is untouched
+    using S = std::pair<bool, bool>;
+    EXPECT_EQ(states, (std::vector<S>{S{true, true}, S{false, false}, S{false, false}, S{true, true}}));
+    EXPECT_EQ(framesAtReturn, 0);
+    EXPECT_EQ(host.framesDrawn, 1); // one map frame drawn at once under the new dimming
+    EXPECT_EQ(dimmed, blend(kMap));
+}
+
+TEST_F(MessageBox, ComesBackOverAnyWindowOfTheProgramNotOnlyTheMainFrame) {
+    HWND screen = nullptr;
+    std::vector<std::pair<bool, bool>> states;
+    script->then(10, [&] {
+        // An input screen of the program comes to the front.
+        screen = spy->create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696, nullptr, testui::paints(0x6080A0));
+        SetForegroundWindow(screen);
+        states.push_back(shown());
+    });
+    script->then(1500, [&] {
+        states.push_back(shown());
+        closeMessageBox();
+    });
+    EXPECT_EQ(showMessageBox(L"저장할까요?", nullptr, 2, nullptr), 0);
+    using S = std::pair<bool, bool>;
+    EXPECT_EQ(states, (std::vector<S>{S{false, false}, S{true, true}}));
+}
+
+TEST_F(MessageBox, ABoxOpenedInsideAnotherKeepsTheOuterOneReachable) {
+    MessageBoxWindow* outer = nullptr;
+    int inner = -2;
+    bool innerWasOnTop = false, outerBackOnTop = false, outerShown = false;
+    script->then(10, [&] {
+        outer = openMessageBox();
+        inner = showMessageBox(L"네트워크 오류", nullptr, 1, nullptr); // an engine alert over a wait box
+    });
+    script->then(10, [&] {
+        innerWasOnTop = openMessageBox() != outer && openMessageBox() != nullptr;
+        closeMessageBox(); // reaches the inner box
+    });
+    script->then(1500, [&] {
+        outerBackOnTop = openMessageBox() == outer && isMessageBoxOpen();
+        outerShown = shown().first;
+        postMessageBoxCommand(kMessageBoxMiddleCommand); // a GPS fix ends the wait box
+    });
+    MessageBoxOptions wait;
+    wait.showAnimation = 1;
+    EXPECT_EQ(showMessageBox(L"GPS 수신 중", nullptr, 0, &wait), 1);
+    EXPECT_EQ(inner, 0);
+    EXPECT_TRUE(innerWasOnTop);
+    EXPECT_TRUE(outerBackOnTop);
+    EXPECT_TRUE(outerShown);
+    EXPECT_FALSE(isMessageBoxOpen());
+}
+
+TEST_F(MessageBox, DisablesItsOwnerAndEndsWhenTheOwnerIsDestroyed) {
+    HWND owner = spy->create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696, nullptr, testui::paints(0x6080A0));
+    SetForegroundWindow(owner);
+    bool enabledDuring = true;
+    script->then(10, [&] {
+        enabledDuring = IsWindowEnabled(owner);
+        closeMessageBox();
+    });
+    EXPECT_EQ(showMessageBox(L"취소할까요?", nullptr, 2, nullptr), 0);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    // The screen goes away under its box (its soft key): the box ends without an answer.
+    script->then(10, [&] { DestroyWindow(owner); });
+    EXPECT_EQ(showMessageBox(L"취소할까요?", nullptr, 2, nullptr), -1);
+    EXPECT_FALSE(isMessageBoxOpen());
+    EXPECT_TRUE(script->finished());
+}
+
 } // namespace
