@@ -11,6 +11,8 @@
 #include "core/DatabaseFiles.h"
 #include "core/HandsetMessageBox.h"
 #include "core/MainFrame.h"
+#include "foundation/store/TextHelpers.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "platform/fs.h"
@@ -182,6 +184,7 @@ TEST_F(Application, StartUpInstallsTheTemplatesAndNeverOverwritesThem) {
     ASSERT_TRUE(app->runSplash());
     HWND frame = FindWindowW(kMainFrameClass, nullptr);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(alertHook(), &showMessageBoxHook); // the engine's alerts are the program's message box
     RECT r;
     GetWindowRect(frame, &r);
     RECT expected{0, 52, 480, 748};
