@@ -11,14 +11,14 @@
 #include "core/DatabaseFiles.h"
 #include "core/HandsetMessageBox.h"
 #include "core/MainFrame.h"
-#include "foundation/store/TextHelpers.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
+#include "foundation/store/TextHelpers.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
 
 namespace {
