@@ -49,7 +49,7 @@ public:
     bool setFullScreen(bool hide);
     // One map frame drawn now (the message box draws the map once behind itself); the map view window
     // gives the drawing step.
-    void renderMapFrameNow();
+    void renderMapFrameNow() override;
     void setMapFrameRenderer(std::function<void()> renderer) { m_renderMapFrame = std::move(renderer); }
 
     void setStartUpdaterAtExit(bool start) { m_startUpdaterAtExit = start; }

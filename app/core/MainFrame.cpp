@@ -3,6 +3,8 @@
 
 #include "core/App.h"
 #include "core/Settings.h"
+#include "foundation/store/TextHelpers.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 MainFrame::~MainFrame() {
@@ -14,6 +16,7 @@ MainFrame::~MainFrame() {
 LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     sipButtonHidden = 1; // the map has no text input
     createMenuBar(m_hWnd, kSoftKeyMenuBar);
+    setAlertHook(showMessageBoxHook); // the engine's alerts are the program's own message box
     return 0;
 }
 
@@ -58,6 +61,7 @@ LRESULT MainFrame::onClose(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     KillTimer(kFrameTimerId);
+    setAlertHook(nullptr);
     PostQuitMessage(0);
     return 0;
 }

@@ -17,6 +17,9 @@ public:
     virtual void tick() = 0;
     // The main frame's window, or null when there is none.
     virtual HWND mainFrameWindow() const = 0;
+    // Draws one map frame at once (a message box coming back shows a fresh map under its dimming);
+    // nothing without a map.
+    virtual void renderMapFrameNow() {}
 };
 
 // The installed host, never null (the plain one when none is installed).

@@ -13,11 +13,13 @@
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
+#include "foundation/store/TextHelpers.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "toolkit/BaseWindow.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
 
 namespace {
@@ -184,6 +186,7 @@ TEST_F(Application, StartUpInstallsTheTemplatesAndNeverOverwritesThem) {
     ASSERT_TRUE(app->runSplash());
     HWND frame = FindWindowW(kMainFrameClass, nullptr);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(alertHook(), &showMessageBoxHook); // the engine's alerts are the program's message box
     RECT r;
     GetWindowRect(frame, &r);
     RECT expected{0, 52, 480, 748};

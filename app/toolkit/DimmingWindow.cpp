@@ -1,0 +1,84 @@
+#include "toolkit/DimmingWindow.h"
+
+#include "toolkit/GdiKit.h"
+
+DimmingWindow::DimmingWindow() : BaseWindow(kDimmingTemplate) {}
+
+DimmingWindow::~DimmingWindow() {
+    destroy();
+}
+
+BOOL DimmingWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                         DWORD dwMsgMapID) {
+    if (dwMsgMapID == 0 && uMsg == WM_ERASEBKGND) {
+        // Nothing is erased: the screen under the window is what gets darkened.
+        lResult = 0;
+        return TRUE;
+    }
+    return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+}
+
+HWND DimmingWindow::create() {
+    m_width = GetSystemMetrics(SM_CXSCREEN);
+    m_height = GetSystemMetrics(SM_CYSCREEN);
+    HWND sipButton = FindWindowW(L"MS_SIPBUTTON", nullptr);
+    if (sipButton && ::IsWindowVisible(sipButton)) {
+        m_height -= 52; // the menu bar and its input-panel button stay usable
+    }
+    m_autoDelete = 0;
+    if (!BaseWindow::create(GetForegroundWindow(), 0)) {
+        return nullptr;
+    }
+    HDC screen = ::GetDC(nullptr);
+    m_memoryDC = CreateCompatibleDC(screen);
+    m_bitmap = CreateCompatibleBitmap(screen, m_width, m_height);
+    ::ReleaseDC(nullptr, screen);
+    m_previousBitmap = SelectObject(m_memoryDC, m_bitmap);
+    fillRectXYWH(m_memoryDC, 0, 0, m_width, m_height, kDimmingColor);
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_width, m_height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return m_hWnd;
+}
+
+void DimmingWindow::releaseBitmap() {
+    if (m_memoryDC) {
+        SelectObject(m_memoryDC, m_previousBitmap);
+        DeleteDC(m_memoryDC);
+    }
+    if (m_bitmap) {
+        DeleteObject(m_bitmap);
+    }
+    m_memoryDC = nullptr;
+    m_bitmap = nullptr;
+    m_previousBitmap = nullptr;
+}
+
+void DimmingWindow::destroy() {
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        ::DestroyWindow(m_hWnd);
+    }
+    releaseBitmap();
+}
+
+void DimmingWindow::onPaint(HDC dc) {
+    if (!m_memoryDC) {
+        return;
+    }
+    AlphaBlend(dc, 0, 0, m_width, m_height, m_memoryDC, 0, 0, m_width, m_height, m_blend);
+}
+
+DimmingWindow* showDimming() {
+    auto* dimming = new DimmingWindow();
+    if (!dimming->create()) {
+        delete dimming;
+        return nullptr;
+    }
+    ::ShowWindow(dimming->m_hWnd, SW_SHOWNA);
+    ::UpdateWindow(dimming->m_hWnd);
+    return dimming;
+}
+
+void deleteDimming(DimmingWindow* dimming) {
+    delete dimming; // its destructor hides and destroys the window
+}
