@@ -44,7 +44,8 @@ LRESULT ListControl::onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
     if (!current) {
         return 0;
     }
-    if (message == WM_LBUTTONDOWN) {
+    // A quick second tap comes as a double click on this class: it is a press like any other.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         current->onLButtonDown(m_hWnd, wParam, lParam);
     } else if (message == WM_MOUSEMOVE) {
         current->onMouseMove(m_hWnd, wParam, lParam);
