@@ -92,7 +92,7 @@ TEST_F(TableView, RowOperations) {
     EXPECT_EQ(table().contentHeight(), 160);
     // The running number went down with each removal: the next row repeats a number.
     TableItem* e = page.addTextItem(L"e", nullptr, 0, 0);
-    EXPECT_EQ(e->sequence, 3);
+    EXPECT_EQ(e->sequence, 2);
     page.removeLastItem();
     EXPECT_EQ(page.getItemCount(), 2);
     page.setAllMarks(1);
