@@ -101,6 +101,21 @@ int ListDialog::onCommand(WPARAM wParam) {
     return 0;
 }
 
+LRESULT ListDialog::onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (!m_hasList) {
+        handled = FALSE;
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        m_list.onTimer(m_hWnd, wParam, lParam);
+    } else if (message == WM_MOUSEMOVE) {
+        m_list.onMouseMove(m_hWnd, wParam, lParam);
+    } else {
+        m_list.onLButtonDown(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
 int ListDialog::onLButtonUp(WPARAM wParam, LPARAM lParam) {
     if (!m_hasList) {
         return 0;

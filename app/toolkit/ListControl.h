@@ -72,8 +72,24 @@ public:
     int onCommand(WPARAM wParam);
     int onLButtonUp(WPARAM wParam, LPARAM lParam);
 
+    // The list takes the stylus and its timers; the commands close the dialog.
+    BEGIN_MSG_MAP(ListDialog)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, onStylus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, onStylus)
+    MESSAGE_HANDLER(WM_TIMER, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onButtonUpMessage)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
     TableViewWindow m_list;
     bool m_hasList = false;
+
+private:
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) { return onCommand(wParam); }
+    LRESULT onButtonUpMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return onLButtonUp(wParam, lParam); }
+    LRESULT onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 };
 
 // The frame of the pop-up list dialogs, drawn from bitmap resources into a client of the given width.
