@@ -37,6 +37,7 @@ CTableView* CTableView::create(int left, int top, int right, int bottom, int vis
 CTableView::~CTableView() {
     TableViewRows::removeAllItems();
     if (m_bufferDC) {
+        SelectObject(m_bufferDC, m_oldFont);
         SelectObject(m_bufferDC, m_oldPen);
         SelectObject(m_bufferDC, m_oldBitmap);
         DeleteObject(m_bufferBitmap);
@@ -63,6 +64,7 @@ void CTableView::setScreenSize(int width, int height) {
     setScreenWidth(width);
     if (m_bufferDC) {
         // The buffer follows the screen: drop it, the next paint or style makes a new one.
+        SelectObject(m_bufferDC, m_oldFont);
         SelectObject(m_bufferDC, m_oldPen);
         SelectObject(m_bufferDC, m_oldBitmap);
         DeleteObject(m_bufferBitmap);
@@ -159,6 +161,12 @@ bool CTableView::ensureBuffer() {
         m_separatorPen = CreatePen(PS_SOLID, 1, 0xD4C5C2);
     }
     m_oldPen = SelectObject(m_bufferDC, m_separatorPen);
+    // The transit summary line and its line spacing use whatever font the buffer holds: the table view's
+    // own face at the size of its row texts, so that the lines below it do not overlap.
+    if (!m_bufferFont.handle) {
+        m_bufferFont.create(22, 400);
+    }
+    m_oldFont = SelectObject(m_bufferDC, m_bufferFont.handle);
     return true;
 }
 

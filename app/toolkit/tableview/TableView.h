@@ -133,6 +133,8 @@ private:
     HPEN m_separatorPen = nullptr;
     HGDIOBJ m_oldPen = nullptr;
     HDC m_bufferDC = nullptr;
+    ItemFont m_bufferFont; // what the buffer DC holds between the cells' own fonts
+    HGDIOBJ m_oldFont = nullptr;
     HGDIOBJ m_oldBitmap = nullptr;
     HBITMAP m_bufferBitmap = nullptr;
     int m_itemCount = 0;
