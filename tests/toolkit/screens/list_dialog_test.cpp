@@ -56,4 +56,21 @@ TEST_F(ListDialogs, PopupFrameParts) {
     EXPECT_EQ(canvas.at(5, 60), 0xFFFFFFu);
 }
 
+TEST_F(ListDialogs, TheCctvPopupPaintsItsFrameOnce) {
+    auto* window = new CctvRegionWindow(180);
+    ASSERT_NE(window->create(parent, 0), nullptr);
+    RECT client{};
+    GetClientRect(window->m_hWnd, &client);
+    Canvas canvas(client.right, client.bottom, 0x0000FF);
+    window->paint(canvas.dc);
+    EXPECT_EQ(canvas.at(0, 48), 0x7C7C7Cu); // the title bar's left edge
+    EXPECT_NE(canvas.inkBox(0x7B7B7B, RECT{2, 0, client.right - 2, 47}), (RECT{0, 0, 0, 0})); // the title
+    // Later paints copy the kept buffer, whatever the resources do meanwhile.
+    canvas.clear(0x0000FF);
+    window->paint(canvas.dc);
+    EXPECT_EQ(canvas.at(0, 48), 0x7C7C7Cu);
+    window->DestroyWindow();
+    delete window;
+}
+
 } // namespace
