@@ -1,5 +1,7 @@
 // The screen stack and its hosts: push and pop, clearing, the host's layout of caption, tabs and soft
 // keys, what reaches the page, and closing by command.
+#include <list>
+
 #include "toolkit/ScreenStack.h"
 #include "screens_support.h"
 
@@ -74,6 +76,10 @@ protected:
         testui::pump();
         ScreensTest::TearDown();
     }
+    // Logs outlive the test body: the stack is cleared only after it.
+    PageLog& newLog() { return logs.emplace_back(); }
+    std::list<PageLog> logs;
+
     ScreenHost* push(PageLog& log, int tabs = 1, std::wstring right = L"") {
         ScreenHost* host = pushScreen(parent, new FakePage(log, *spy, tabs, std::move(right)));
         testui::pump();
@@ -82,7 +88,8 @@ protected:
 };
 
 TEST_F(Screens, PushTwoPopOne) {
-    PageLog a, b;
+    PageLog& a = newLog();
+    PageLog& b = newLog();
     ScreenHost* first = push(a);
     HWND firstWindow = first->m_hWnd;
     ScreenHost* second = push(b);
@@ -100,16 +107,16 @@ TEST_F(Screens, PushTwoPopOne) {
 }
 
 TEST_F(Screens, ClearDestroysEveryScreen) {
-    PageLog logs[3];
+    std::vector<PageLog*> three{&newLog(), &newLog(), &newLog()};
     std::vector<HWND> windows;
-    for (PageLog& log : logs) {
-        windows.push_back(push(log)->m_hWnd);
+    for (PageLog* log : three) {
+        windows.push_back(push(*log)->m_hWnd);
     }
     ScreenManager::instance().clear();
     testui::pump();
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(IsWindow(windows[(size_t)i]));
-        EXPECT_EQ(logs[i].deleted, 1);
+        EXPECT_EQ(three[(size_t)i]->deleted, 1);
     }
     EXPECT_EQ(ScreenManager::instance().count(), 0);
     ScreenManager::instance().clear(); // empty: nothing
@@ -117,7 +124,7 @@ TEST_F(Screens, ClearDestroysEveryScreen) {
 }
 
 TEST_F(Screens, FullScreenWithCaptionListAndSoftKeys) {
-    PageLog log;
+    PageLog& log = newLog();
     ScreenHost* host = push(log);
     RECT client{};
     GetClientRect(host->m_hWnd, &client);
@@ -141,7 +148,7 @@ TEST_F(Screens, FullScreenWithCaptionListAndSoftKeys) {
 }
 
 TEST_F(Screens, TabsAndRowsReachThePage) {
-    PageLog log;
+    PageLog& log = newLog();
     ScreenHost* host = push(log, 2, L"지도");
     RECT window{};
     GetWindowRect(host->m_hWnd, &window);
@@ -155,7 +162,8 @@ TEST_F(Screens, TabsAndRowsReachThePage) {
 }
 
 TEST_F(Screens, ACommandClosesItsOwnScreenOnly) {
-    PageLog a, b;
+    PageLog& a = newLog();
+    PageLog& b = newLog();
     ScreenHost* first = push(a);
     HWND firstWindow = first->m_hWnd;
     ScreenHost* second = push(b);
@@ -171,7 +179,7 @@ TEST_F(Screens, ACommandClosesItsOwnScreenOnly) {
 TEST_F(Screens, AHiddenHostStartsTheRouteSearchAndLeaves) {
     HWND route = spy->create(WS_POPUP, 0, 0, 10, 10);
     screenHostHooks().routeSearchWindow = [&route] { return route; };
-    PageLog log;
+    PageLog& log = newLog();
     ScreenHost* host = push(log);
     host->hide();
     SetTimer(host->m_hWnd, 1024, 33, nullptr);
@@ -180,7 +188,7 @@ TEST_F(Screens, AHiddenHostStartsTheRouteSearchAndLeaves) {
     EXPECT_EQ(ScreenManager::instance().count(), 0);
     EXPECT_EQ(log.deleted, 1);
     // An input screen that has closed meanwhile gets nothing.
-    PageLog other;
+    PageLog& other = newLog();
     ScreenHost* next = push(other);
     DestroyWindow(route);
     next->hide();
@@ -191,7 +199,7 @@ TEST_F(Screens, AHiddenHostStartsTheRouteSearchAndLeaves) {
 }
 
 TEST_F(Screens, AScrolledKoreanListInATabbedScreen) {
-    PageLog log;
+    PageLog& log = newLog();
     ScreenHost* host = push(log, 2, L"지도");
     RECT window{};
     GetWindowRect(host->m_hWnd, &window);
