@@ -164,7 +164,8 @@ void CctvRegionWindow::paint(HDC dc) {
         font.select(26, 700);
         const COLORREF old = SetTextColor(buffer, 0xFFFFFF);
         RECT title{0, 0, client.right, 47};
-        DrawTextW(buffer, L" CCTV 지역 선택", -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(buffer, L" CCTV 지역 선택", -1, &title,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SetTextColor(buffer, old);
     }
     BitBlt(dc, 0, 0, client.right, client.bottom, m_buffer->dc(), 0, 0, SRCCOPY);

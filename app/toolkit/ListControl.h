@@ -88,7 +88,9 @@ public:
 
 private:
     LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) { return onCommand(wParam); }
-    LRESULT onButtonUpMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return onLButtonUp(wParam, lParam); }
+    LRESULT onButtonUpMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+        return onLButtonUp(wParam, lParam);
+    }
     LRESULT onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 };
 

@@ -49,8 +49,8 @@ private:
 
 // What the host needs of the application around it.
 struct ScreenHostHooks {
-    std::function<Page*()> createDefaultPage;  // the page of a host pushed without one
-    std::function<HWND()> routeSearchWindow;    // the route search input the toolbar opened last
+    std::function<Page*()> createDefaultPage; // the page of a host pushed without one
+    std::function<HWND()> routeSearchWindow;  // the route search input the toolbar opened last
 };
 ScreenHostHooks& screenHostHooks();
 

@@ -142,8 +142,8 @@ void ImageTabBar::fitList() {
     if (!m_list || m_tabCount < 1 || client.right <= 0 || client.bottom <= 0) {
         return;
     }
-    m_list->SetWindowPos(nullptr, 0, m_rowHeight, client.right, std::max<LONG>(0, client.bottom - m_rowHeight),
-                         SWP_NOZORDER);
+    m_list->SetWindowPos(nullptr, 0, m_rowHeight, client.right,
+                         std::max<LONG>(0, client.bottom - m_rowHeight), SWP_NOZORDER);
 }
 
 LRESULT ImageTabBar::onSizeMessage(UINT, WPARAM, LPARAM, BOOL&) {

@@ -89,7 +89,8 @@ void CTableView::CreateScrollBar(HINSTANCE instance, int imageKind, int backgrou
     m_scrollBarBackground.reset(ImageUtil::loadImage(instance, (UINT)backgroundId, 0, 0, imageKind));
     if (!m_scrollBarBackground || m_scrollBarBackground->width <= 0) {
         m_scrollBarBackground.reset();
-        reportImage(__LINE__, L"CTableView::CreateScrollBar - Resource Index : [%d] Error!!\r\n", backgroundId);
+        reportImage(__LINE__, L"CTableView::CreateScrollBar - Resource Index : [%d] Error!!\r\n",
+                    backgroundId);
         return;
     }
     const int x = m_bounds.right - m_scrollBarBackground->width;
@@ -147,7 +148,8 @@ bool CTableView::ensureBuffer() {
     }
     HDC screen = GetDC(m_window);
     m_bufferDC = CreateCompatibleDC(screen);
-    m_bufferBitmap = m_bufferDC ? CreateCompatibleBitmap(screen, m_screenWidth, m_screenHeight + 40) : nullptr;
+    m_bufferBitmap =
+        m_bufferDC ? CreateCompatibleBitmap(screen, m_screenWidth, m_screenHeight + 40) : nullptr;
     ReleaseDC(m_window, screen);
     if (!m_bufferBitmap) {
         if (m_bufferDC) {
@@ -180,8 +182,8 @@ void CTableView::onStyleSet() {
     if (style() == 10) {
         const ItemImageBMP* box = styleImage(kCheckBox);
         const POINT place = TableViewRows::checkBoxPlace();
-        m_checkBoxPlace = RECT{place.x, place.y, place.x + (box ? box->width : 0),
-                               place.y + (box ? box->height : 0)};
+        m_checkBoxPlace =
+            RECT{place.x, place.y, place.x + (box ? box->width : 0), place.y + (box ? box->height : 0)};
     }
     if (rowButtonsOn()) {
         const ItemImageBMP* pressed = styleImage(kRowButtonPressed);
@@ -366,8 +368,7 @@ void CTableView::drawScrollBar(HDC dc) {
         part->alpha = (BYTE)std::clamp(m_scrollBarAlpha, 0, 255);
     }
     const int v = view();
-    const int pos =
-        (int)((float)(-m_offset) / (float)(m_contentHeight - v) * (float)(v - m_thumbLength - 2));
+    const int pos = (int)((float)(-m_offset) / (float)(m_contentHeight - v) * (float)(v - m_thumbLength - 2));
     const int bgX = m_scrollBarBackground->x;
     const int bgY = m_scrollBarBackground->y;
     const int topY = std::max(0, bgY + pos);

@@ -290,8 +290,8 @@ int CTableView::onLButtonUp(const TableViewMessage& msg, TableViewOutput& out) {
     if (m_pressTimer) {
         stopTimer(kTimerPressDelay, &m_pressTimer);
     }
-    TableItem* row = m_selectedIndex >= 0 && m_selectedIndex < m_itemCount ? item((size_t)m_selectedIndex)
-                                                                             : nullptr;
+    TableItem* row =
+        m_selectedIndex >= 0 && m_selectedIndex < m_itemCount ? item((size_t)m_selectedIndex) : nullptr;
     if (m_pressed && inside(m_bounds, x, y) && row) {
         row->rowButtonPressed = 0;
         m_pressed = false;

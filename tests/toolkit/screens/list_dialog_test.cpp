@@ -1,6 +1,6 @@
 // The list dialogs: the chosen row goes to the parent and the dialog closes itself; the pop-up frame.
-#include "toolkit/ListControl.h"
 #include "screens_support.h"
+#include "toolkit/ListControl.h"
 
 using screentest::ScreensTest;
 using toolkittest::Canvas;

@@ -2,8 +2,8 @@
 // keys, what reaches the page, and closing by command.
 #include <list>
 
-#include "toolkit/ScreenStack.h"
 #include "screens_support.h"
+#include "toolkit/ScreenStack.h"
 
 using screentest::ScreensTest;
 

@@ -1,7 +1,7 @@
 // The tab bar: its layouts, switching the list's pages, the parent's notification, and the bars of one
 // and of no tab.
-#include "toolkit/TabBar.h"
 #include "screens_support.h"
+#include "toolkit/TabBar.h"
 
 using screentest::ScreensTest;
 

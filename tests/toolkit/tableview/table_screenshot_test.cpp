@@ -17,8 +17,8 @@ TEST_F(TableScreenshot, MixedRowsWhileScrolling) {
     page.addStatusItem(L"시청앞 정류장", L"곧 도착", L"1", L"3분", 0, nullptr);
     page.addTextItem(L"운행이 끝난 노선 (선택할 수 없음)", nullptr, 1, 0x000000);
     for (int i = 0; i < 12; ++i) {
-        page.addTaggedItem(L"광화문 " + std::to_wstring(i + 1) + L"번 출구", L"종로구 세종대로 172", L"지하철",
-                           nullptr);
+        page.addTaggedItem(L"광화문 " + std::to_wstring(i + 1) + L"번 출구", L"종로구 세종대로 172",
+                           L"지하철", nullptr);
     }
     page.addTextItem(L"검색결과 더보기...", nullptr, 0, 0x000000);
     page.scrollToItem(5);

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "drawing_support.h"
 #include "toolkit/ListControl.h"
 #include "toolkit/tableview/TableView.h"
 #include "toolkit/tableview/TableViewWindow.h"
-#include "drawing_support.h"
 #include "ui_harness.h"
 
 namespace tabletest {

@@ -36,7 +36,7 @@ TEST_F(TableView, RowAtBoundariesAndUnevenRows) {
     page.addTextItem(L"a", nullptr, 0, 0);
     page.addBulletItem(L"1km", L"", L"", 0, nullptr); // 197 high
     page.addTextItem(L"c", nullptr, 0, 0);
-    const std::pair<int, int> cases[] = {{-50, 0}, {0, 0},   {79, 0},   {80, 1},    {276, 1},
+    const std::pair<int, int> cases[] = {{-50, 0}, {0, 0},   {79, 0},  {80, 1},  {276, 1},
                                          {277, 2}, {356, 2}, {357, 2}, {9999, 2}};
     for (const auto& [y, row] : cases) {
         EXPECT_EQ(table().rowAt(y), row) << y;
