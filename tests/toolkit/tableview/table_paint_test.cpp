@@ -202,6 +202,39 @@ TEST_F(TablePaint, StepNumbersOnTheStepIcons) {
     }
 }
 
+TEST_F(TablePaint, FareHeaderOfStyle12) {
+    TableViewWindow& page = makeList(12);
+    page.addCarRouteSummaryItem(L"1,250원", L"42분", L"", L"", L"", nullptr);
+    page.addImageItem(L"시청", 620, nullptr, 1);
+    testui::pump();
+    EXPECT_EQ(testui::pixel(5, 150), tabletest::kHeader);
+    EXPECT_GT(count(RECT{0, 20, 480, 60}, rgb(0x0B0BD1)), 0);  // the fare after its label
+    EXPECT_GT(count(RECT{0, 60, 480, 120}, rgb(0x333333)), 0); // the next bullet line
+    EXPECT_EQ(testui::pixel(20, 198 + 40), 0x3080C0u);         // the step row's icon, centred
+}
+
+TEST_F(TablePaint, EditModeCheckBoxesAndMarks) {
+    TableViewWindow& page = makeList(10);
+    addRows(page, 2);
+    testui::pump();
+    EXPECT_EQ(count(RECT{0, 24, 14, 54}, tabletest::kCheckBox), 0); // outside the row
+    page.setEditModeAnimated(true);
+    testui::advance(300);
+    testui::tap(300, 120);
+    page.setEditMode(false); // at once: the boxes leave, the marks are cleared
+    testui::pump();
+    EXPECT_EQ(count(RECT{0, 24, 14, 54}, tabletest::kCheckBox), 0);
+    EXPECT_EQ(page.getItemValue(1), 0);
+    page.setEditModeAnimated(true);
+    testui::advance(300);
+    testui::tap(300, 120);
+    testui::pump();
+    // Box at x 25 after an exit, 24 below the row top; the mark 4 and 2 pixels into it.
+    EXPECT_EQ(testui::pixel(26, 81 + 25), tabletest::kCheckBox);
+    EXPECT_EQ(testui::pixel(30, 81 + 27), tabletest::kCheckMark);
+    EXPECT_EQ(testui::pixel(30, 27), tabletest::kCheckBox);
+}
+
 TEST_F(TablePaint, CardsOfStyle17PressOnlyAfterTheDelay) {
     TableViewWindow& page = makeList(17);
     addRows(page, 3);
