@@ -142,6 +142,12 @@ TEST_F(Screens, FullScreenWithCaptionListAndSoftKeys) {
     testui::tap(40, 774);
     EXPECT_EQ(log.right, 0);
     EXPECT_EQ(log.left, 1);
+    host->setRightText(L"지도");
+    testui::tap(440, 774);
+    EXPECT_EQ(log.right, 1);
+    host->setLeftText(L"");
+    testui::tap(40, 774);
+    EXPECT_EQ(log.left, 1);
     // A second activation is not a first one.
     SendMessageW(host->m_hWnd, WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(log.firstActivations, 1);
