@@ -152,8 +152,9 @@ TableItem* TableViewRows::finish(std::unique_ptr<TableItem> item, void* userData
     if (userData) {
         item->userData = userData;
     }
-    // The running number counts the rows added so far, this one included.
-    item->sequence = ++_counter;
+    // The running number is the counter before this row: the first row is 0, and the style-14 steps
+    // number themselves from it.
+    item->sequence = _counter++;
     _items.push_back(std::move(item));
     relayout();
     return _items.back().get();

@@ -96,12 +96,14 @@ protected:
     virtual void relayout() {}
     virtual void onStyleSet() {}
     HINSTANCE instance() const { return _instance; }
+    void setInstance(HINSTANCE instance) { _instance = instance; }
+    void setScreenWidth(int width) { _screenWidth = width; }
+    std::wstring loadText(UINT id) const;
 
 private:
     TableItem* finish(std::unique_ptr<TableItem> item, void* userData);
     bool addImageCellAt(TableItem* item, int key, int imageId, int kind);
     void setStyleImage(int slot, ItemImageBMP* image);
-    std::wstring loadText(UINT id) const;
 
     HINSTANCE _instance;
     int _screenWidth;

@@ -1,0 +1,18 @@
+#include "toolkit/AppFlags.h"
+
+ToolkitAppFlags& toolkitAppFlags() {
+    static ToolkitAppFlags flags;
+    return flags;
+}
+
+void setOwnPopupShownFlag(int flag) {
+    if (toolkitAppFlags().setOwnPopupShown) {
+        toolkitAppFlags().setOwnPopupShown(flag);
+    }
+}
+
+void setSipButtonHiddenFlag(int flag) {
+    if (toolkitAppFlags().setSipButtonHidden) {
+        toolkitAppFlags().setSipButtonHidden(flag);
+    }
+}
