@@ -121,16 +121,16 @@ void MapCore::installViews(MapCoreHolder* holder) {
     if (views) {
         handOver(factory->createLocationMarker(), [views](MapViewEntry* v) { views->setLocationMarker(v); });
         handOver(factory->createInfoWindow(), [views](MapViewEntry* v) { views->setInfoWindow(v); });
-        // The info panels show from the start, without fading in.
+        handOver(factory->createCopyrightControl(),
+                 [views](MapViewEntry* v) { views->setCopyrightControl(v); });
+        handOver(factory->createDebugLayerControl(),
+                 [views](MapViewEntry* v) { views->setDebugLayerControl(v); });
+        // The info panels come last and show from the start, without fading in.
         handOver(factory->createInfoPanelGroup(), [views](MapViewEntry* v) {
             if (v)
                 v->setVisible(true);
             views->setInfoPanelGroup(v);
         });
-        handOver(factory->createCopyrightControl(),
-                 [views](MapViewEntry* v) { views->setCopyrightControl(v); });
-        handOver(factory->createDebugLayerControl(),
-                 [views](MapViewEntry* v) { views->setDebugLayerControl(v); });
     }
     factory->release();
 }
