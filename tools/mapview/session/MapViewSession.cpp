@@ -1,13 +1,16 @@
 #include "MapViewSession.h"
 
 #include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/LocalizedTextTable.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
+#include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "map/image/ImageRegistry.h"
 #include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
@@ -18,16 +21,6 @@
 namespace mapview {
 
 namespace {
-
-// The core views (location marker, info window, panels, controls) are the application's.
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::MapViewEntry* createLocationMarker() override { return nullptr; }
-    seam::MapViewEntry* createInfoWindow() override { return nullptr; }
-    seam::MapViewEntry* createInfoPanelGroup() override { return nullptr; }
-    seam::MapViewEntry* createCopyrightControl() override { return nullptr; }
-    seam::MapViewEntry* createDebugLayerControl() override { return nullptr; }
-};
 
 class SwapListener : public MapViewManagerListener {
 public:
@@ -60,16 +53,20 @@ MapViewUiEvent* touchEvent(LPARAM lp) {
 
 void installEngineServices(const std::wstring& standinAuthority) {
     createGlobalAutoreleasePool();
+    // The application fills the text table at start; the engine's views look their texts up there.
+    LocalizedTextTable::instance()->initialize();
     TileHosts::pointAtStandin(standinAuthority);
     MapCorePlatformAbstractionWin::Factories factories;
-    factories.viewFactory = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    factories.viewFactory = &MapCoreViewFactoryWin::make;
     factories.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
     factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    factories.textRasterizer = &GdiTextRasterizer::createForPlatform;
     MapCorePlatformAbstractionWin::setFactories(factories);
     EglContext::registerFactory();
     seam::EngineTargets::setDeviceContextFunctions({&GetDC, &GetWindowDC, &ReleaseDC});
     registerMapViewTargets();
     registerMapLayerTargets();
+    registerMapOverlayTargets();
     ImageAnchorRegistry::install();
 }
 
