@@ -1,10 +1,15 @@
 // Image buttons (touch score and drawing of their state image) and scrolling a screen rectangle into the
 // part of the view that the info panels leave free.
 #include "MapRenderTestSupport.h"
+#include "map/anim/Animation.h"
+#include "map/box/ImageBox.h"
+#include "map/box/StretchImageBox.h"
 #include "map/box/TextBox.h"
+#include "map/box/TextLabelStyle.h"
 #include "map/box/UiStyle.h"
 #include "map/control/GroupLayerControl.h"
 #include "map/control/ImageButton.h"
+#include "map/entry/MapViewEntryAnimation.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/factory/ViewHelpers.h"
 
@@ -97,4 +102,66 @@ TEST_F(ControlTest, ScrollRectIntoViewKeepsClearOfTheInfoPanels) {
     // A rect above it comes down below the top panel.
     EXPECT_TRUE(scrollRectIntoView(Rect(100, 200, 20, 20), false));
     EXPECT_NEAR(pendingShift().y, 220 - 206, 0.01);
+}
+
+namespace {
+
+// An info window as dressing sees it.
+class DressedWindow : public MapControl, public InfoWindowDressing {
+public:
+    static DressedWindow* create() {
+        DressedWindow* w = new DressedWindow();
+        autorelease(w);
+        return w;
+    }
+    TextLabelStyle& labelStyle() override { return style; }
+    void setBadge(ImageBox* box) override { setRetained(badge, box); }
+    ~DressedWindow() override { releaseAndClear(badge); }
+
+    TextLabelStyle style;
+    ImageBox* badge = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlTest, FactoryProductsAndDressing) {
+    // The core factory's panel group: two fading panels, top then bottom, registered with the control as
+    // their parent.
+    MapCoreViewFactoryWin* factory = MapCoreViewFactoryWin::create();
+    GroupLayerControl* group =
+        static_cast<GroupLayerControl*>(static_cast<MapViewEntry*>(factory->createInfoPanelGroup()));
+    for (int i = 0; i < 2; ++i) {
+        MapViewEntry* panel = group->childAt(i);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getParent(), group);
+        EXPECT_EQ(panel->registrationCount(), 1);
+        EXPECT_NE(dynamic_cast<ApproachAnimation*>(panel->getVisibilityAnimation()->animation()), nullptr);
+    }
+    EXPECT_EQ(group->childAt(2), nullptr);
+    group->release();
+    factory->release();
+
+    ImageBox* pin = createPinImageBox();
+    EXPECT_TRUE(pin->imageName()->equalsChars(L"res:21000"));
+    EXPECT_EQ(pin->anchor().x, 24);
+
+    DressedWindow* window = DressedWindow::create();
+    dressInfoWindow(window, window);
+    EXPECT_NE(dynamic_cast<SpringAnimation*>(window->getVisibilityAnimation()->animation()), nullptr);
+    BubbleImageBox* bubble = dynamic_cast<BubbleImageBox*>(window->style.background);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->imageName()->equalsChars(L"res:21020"));
+    EXPECT_FALSE(bubble->mipmap());
+    EXPECT_EQ(bubble->tailHeight(), 12);
+    EXPECT_EQ(bubble->tailImageHeight(), 16);
+    EXPECT_EQ(bubble->insetLeft(), 8);
+    EXPECT_EQ(window->style.margin, 12);
+    EXPECT_EQ(window->style.contentOffset, 12);
+    EXPECT_EQ(window->style.color.alpha, 1);
+    EXPECT_EQ(window->style.color.red, 0);
+    EXPECT_EQ(window->style.textAreaSize.first, 512);
+    EXPECT_EQ(window->hitMargin(), 16);
+    EXPECT_EQ(window->getZOrder(), 4);
+    ASSERT_NE(window->badge, nullptr);
+    EXPECT_TRUE(window->badge->imageName()->equalsChars(L"res:21021"));
 }
