@@ -38,6 +38,7 @@ public:
     FloatPair measuredSize() const { return _measuredSize; }
 
     BasicString* text() const { return _text; }
+    BasicString* fontName() const { return _fontName; }
     int32_t fontSize() const { return _fontSize; }
     const Color& color() const { return _color; }
     TextAlignment alignment() const { return _alignment; }

@@ -37,11 +37,13 @@ int32_t TrafficLegend::layout(InfoPanel* panel) {
     TextBox* labels[2] = {_fast, _slow};
     for (int i = 0; i < 2; ++i) {
         TextBox* label = labels[i];
-        label->setFontName(defaultFontName());
+        // Laid out every frame: only a new font or text renders again.
+        if (label->fontName() != defaultFontName()) {
+            label->setFontName(defaultFontName());
+        }
         label->setFontSize(labelFontSize());
         label->setSize(size);
         BasicString* text = LocalizedTextTable::instance()->get(keys[i]);
-        // Laid out every frame: only a new text renders again.
         if (label->text() != text) {
             label->setText(text);
         }

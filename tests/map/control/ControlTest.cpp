@@ -1,6 +1,7 @@
 // Image buttons (touch score and drawing of their state image) and scrolling a screen rectangle into the
 // part of the view that the info panels leave free.
 #include "MapRenderTestSupport.h"
+#include "foundation/core/LocalizedTextTable.h"
 #include "map/anim/Animation.h"
 #include "map/box/ImageBox.h"
 #include "map/box/StretchImageBox.h"
@@ -9,9 +10,11 @@
 #include "map/box/UiStyle.h"
 #include "map/control/GroupLayerControl.h"
 #include "map/control/ImageButton.h"
+#include "map/control/InfoPanel.h"
 #include "map/entry/MapViewEntryAnimation.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/factory/ViewHelpers.h"
+#include "map/traffic/TrafficLegend.h"
 
 using gltest::rgbNear;
 
@@ -164,4 +167,18 @@ TEST_F(ControlTest, FactoryProductsAndDressing) {
     EXPECT_EQ(window->getZOrder(), 4);
     ASSERT_NE(window->badge, nullptr);
     EXPECT_TRUE(window->badge->imageName()->equalsChars(L"res:21021"));
+}
+
+TEST_F(ControlTest, TheLegendLaidOutEveryFrameRendersItsLabelsOnce) {
+    LocalizedTextTable::instance()->initialize();
+    TrafficLegend* legend = TrafficLegend::create(ImageBox::createForImageId(1150));
+    InfoPanel* panel = InfoPanel::create();
+    for (int frame = 0; frame < 3; ++frame) {
+        legend->layout(panel);
+        legend->fastLabel()->update();
+        legend->slowLabel()->update();
+    }
+    EXPECT_EQ(legend->fastLabel()->renderCount(), 1);
+    EXPECT_EQ(legend->slowLabel()->renderCount(), 1);
+    EXPECT_GT(legend->fastLabel()->measuredSize().first, 0);
 }
