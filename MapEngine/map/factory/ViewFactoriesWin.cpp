@@ -4,6 +4,7 @@
 #include "map/control/GroupLayerControl.h"
 #include "map/control/InfoPanel.h"
 #include "map/entry/MapViewEntryAnimation.h"
+#include "map/factory/InfoWindowControl.h"
 #include "map/factory/ViewHelpers.h"
 #include "map/overlay/MapCoreViewHolder.h"
 #include "map/overlay/RouteOverlayGroup.h"
@@ -56,7 +57,9 @@ seam::MapViewEntry* MapRouteViewFactoryWin::createRouteOverlayGroup() {
 
 void registerMapOverlayTargets() {
     static EntryScroller scroller;
+    static CoreInfoWindowControl windows;
     MapCoreViewHolder::install();
     TrafficRefreshService::install();
     MapViewParts::setEntryScroller(&scroller);
+    MapViewParts::setInfoWindowControl(&windows);
 }

@@ -38,6 +38,6 @@ protected:
     ~MapRouteViewFactoryWin() override = default;
 };
 
-// Registers the core view holder, the traffic refresh service and the entry scroller with the start-up's
-// and the map view's seams. Called once before the engine starts.
+// Registers the core view holder, the traffic refresh service, the entry scroller and the info-window
+// control with the start-up's and the map view's seams. Called once before the engine starts.
 void registerMapOverlayTargets();

@@ -1,6 +1,7 @@
 // Image buttons (touch score and drawing of their state image) and scrolling a screen rectangle into the
 // part of the view that the info panels leave free.
 #include "MapRenderTestSupport.h"
+#include "foundation/core/BasicString.h"
 #include "foundation/core/LocalizedTextTable.h"
 #include "map/anim/Animation.h"
 #include "map/box/ImageBox.h"
@@ -12,9 +13,12 @@
 #include "map/control/ImageButton.h"
 #include "map/control/InfoPanel.h"
 #include "map/entry/MapViewEntryAnimation.h"
+#include "map/factory/InfoWindowControl.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/factory/ViewHelpers.h"
+#include "map/overlay/MapOverlay.h"
 #include "map/traffic/TrafficLegend.h"
+#include "map/view/MapViewManager.h"
 
 using gltest::rgbNear;
 
@@ -181,4 +185,38 @@ TEST_F(ControlTest, TheLegendLaidOutEveryFrameRendersItsLabelsOnce) {
     EXPECT_EQ(legend->fastLabel()->renderCount(), 1);
     EXPECT_EQ(legend->slowLabel()->renderCount(), 1);
     EXPECT_GT(legend->fastLabel()->measuredSize().first, 0);
+}
+
+namespace {
+
+class SourcedWindow : public MapControl, public InfoWindowSourceTarget {
+public:
+    static SourcedWindow* create() {
+        SourcedWindow* w = new SourcedWindow();
+        autorelease(w);
+        return w;
+    }
+    void setSource(BaseObject* s) override { source = s; }
+    BaseObject* source = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlTest, TheCommandFacadeShowsAndHidesTheCoreViews) {
+    registerMapOverlayTargets();
+    SourcedWindow* window = SourcedWindow::create();
+    ImageMarker* location = ImageMarker::create();
+    location->setVisible(true);
+    MapCoreViewHolder::instance()->setInfoWindow(window);
+    MapCoreViewHolder::instance()->setLocationMarker(location);
+    BaseObject* source = BasicString::create(L"a place");
+    MapCommandFacade::instance()->showInfoWindowFor(source);
+    EXPECT_EQ(window->source, source);
+    MapViewEntryManager::instance()->step();
+    EXPECT_TRUE(window->isVisible());
+    MapCommandFacade::instance()->hideAllInfo();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(location->isVisible());
+    MapViewParts::setInfoWindowControl(nullptr);
+    MapViewParts::setEntryScroller(nullptr);
 }
