@@ -115,9 +115,8 @@ int usage(FILE* to, int code) {
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
         "                    [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
-        "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route and "
-        "a\n"
-        "message over the map.\n"
+        "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
+        "and a message over the map.\n"
         "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
         "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
         "keys pan; Escape or F2 quits.\n",
@@ -196,8 +195,9 @@ int main(int argc, char** argv) {
         camera->displayed()->assign(*camera->target());
     }
     mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
-    if (overlays)
+    if (overlays) {
         mapview::showDemoOverlays();
+    }
     SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
 
     int code = platform::runMessageLoop();
