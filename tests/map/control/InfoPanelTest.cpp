@@ -4,10 +4,13 @@
 #include "map/control/InfoPanel.h"
 #include "MapRenderTestSupport.h"
 #include "foundation/core/BasicString.h"
+#include "foundation/core/LocalizedTextTable.h"
 #include "foundation/core/Timer.h"
+#include "map/box/ImageBox.h"
 #include "map/control/GroupLayerControl.h"
 #include "map/control/InfoPanelMessage.h"
 #include "map/factory/ViewFactoriesWin.h"
+#include "map/traffic/TrafficLegend.h"
 #include "platform/kernel.h"
 
 using gltest::captureConsole;
@@ -192,4 +195,35 @@ TEST_F(InfoPanelTest, WithoutPanelsTheMessageIsStillRecorded) {
     out = captureConsole([&] { m->hide(); });
     EXPECT_NE(out.find("info panel (1) is NULL : cannot hide message 'nowhere'"), std::string::npos);
     EXPECT_EQ(InfoPanelMessage::shownMessage(1), nullptr);
+}
+
+TEST_F(InfoPanelTest, TheTrafficLegendShowsItsScaleBetweenItsLabels) {
+    LocalizedTextTable::instance()->initialize();
+    TrafficLegend* legend = TrafficLegend::create(ImageBox::createForImageId(1150)); // 133 x 14
+    InfoPanelMessage::createWithContent(legend, kInfoPanelBottom)->show();
+    panel(1)->setVisible(true);
+    drawEntries(0, 0, 0);
+    int imageLeft = kWidth / 2 - 133 / 2;
+    int imageRight = imageLeft + 133;
+    // The scale in the middle of the strip, and reddish text left and right of it only.
+    EXPECT_FALSE(rgbNear(pixel(kWidth / 2, 24), 179, 179, 179, 10));
+    int leftInk = 0, rightInk = 0, strayInk = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            gltest::Rgba p = pixel(x, y);
+            if (!rgbNear(p, 204, 51, 51, 40)) {
+                continue;
+            }
+            if (x < imageLeft) {
+                ++leftInk;
+            } else if (x >= imageRight) {
+                ++rightInk;
+            } else if (y < 17 || y > 31) {
+                ++strayInk; // above or below the scale image
+            }
+        }
+    }
+    EXPECT_GT(leftInk, 20);
+    EXPECT_GT(rightInk, 20);
+    EXPECT_EQ(strayInk, 0);
 }
