@@ -5,7 +5,7 @@
 
 void CoreInfoWindowControl::hideInfoWindow() {
     if (MapViewEntry* window = MapCoreViewHolder::instance()->infoWindow()) {
-        window->setVisible(false);
+        window->hide();
     }
 }
 

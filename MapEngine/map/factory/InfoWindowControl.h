@@ -2,22 +2,14 @@
 // shows the info window for a source. The info window takes its source through InfoWindowSourceTarget.
 #pragma once
 
+#include "map/infowindow/InfoWindowRoles.h"
 #include "map/view/MapViewParts.h"
 
 class BaseObject;
 
-// An info window that shows what a source describes.
-class InfoWindowSourceTarget {
-public:
-    virtual void setSource(BaseObject* source) = 0;
-
-protected:
-    ~InfoWindowSourceTarget() = default;
-};
-
 class CoreInfoWindowControl : public MapInfoWindowControl {
 public:
-    // Without animation.
+    // Without animation; the window's source hears that it closed.
     void hideInfoWindow() override;
     // The panorama point overlay's window is the panorama layer's; it hides it itself.
     void hidePanoramaInfoWindow() override {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/geo/Geometry.h"
+#include "map/infowindow/InfoWindowRoles.h"
 
 class ImageBox;
 class MapViewEntry;
@@ -12,17 +13,6 @@ struct TextLabelStyle;
 ImageBox* createPinImageBox();
 // The entry's visibility animation becomes a new scale spring.
 void applyScaleSpring(MapViewEntry* entry);
-
-// What dressing needs of an info window besides the entry itself.
-class InfoWindowDressing {
-public:
-    virtual TextLabelStyle& labelStyle() = 0;
-    // Retains the badge.
-    virtual void setBadge(ImageBox* badge) = 0;
-
-protected:
-    ~InfoWindowDressing() = default;
-};
 
 // The info window's scale spring, bubble background, text margins and colour, hit margin, badge and z order.
 void dressInfoWindow(MapViewEntry* window, InfoWindowDressing* parts);
