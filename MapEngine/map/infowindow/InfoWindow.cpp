@@ -68,7 +68,17 @@ void InfoWindow::hide() {
     }
 }
 
+void InfoWindow::update() {
+    _updating = true;
+    MapMarker::update();
+    _updating = false;
+}
+
 void InfoWindow::setNeedsLayout() {
+    if (_updating) {
+        MapMarker::setNeedsLayout();
+        return;
+    }
     if (_source && _source->attach(this) == kInfoWindowLaidOut) {
         return;
     }

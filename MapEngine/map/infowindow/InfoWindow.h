@@ -21,6 +21,8 @@ public:
     // The entry's hide, then the source hears onClosed.
     void hide() override;
     void setNeedsLayout() override;
+    // The per-frame step marks the entry only; the text is laid out when someone asks for a layout.
+    void update() override;
     int32_t onTap() override;
     void setVisible(bool visible) override;
     void setVisibleAnimated(bool visible, bool animated, bool restart) override;
@@ -53,6 +55,7 @@ protected:
     uint8_t _bringIntoView = 1;
     ImageBox* _badge = nullptr;
     InfoWindowSource* _source = nullptr;
+    bool _updating = false;
 
 private:
     void askToBringIntoView();

@@ -245,7 +245,17 @@ void RouteResultMarker::setItem(RouteResultItem* item) {
     }
 }
 
+void RouteResultMarker::update() {
+    _updating = true;
+    RouteMarker::update();
+    _updating = false;
+}
+
 void RouteResultMarker::setNeedsLayout() {
+    if (_updating) {
+        RouteMarker::setNeedsLayout();
+        return;
+    }
     RouteMarker::setNeedsLayout();
     BasicString* text = dynamic_cast<BasicString*>(_style.content);
     if (!text) {

@@ -110,6 +110,8 @@ public:
     RouteResultItem* item() const override { return _item; }
     MapViewItem* content() override { return _style.background; }
     void setNeedsLayout() override;
+    // The per-frame step marks the entry only; the label is laid out when someone asks for a layout.
+    void update() override;
     void draw(Graphics2D* graphics) override;
     void setHighlighted(bool highlighted) override;
     int32_t onTap() override;
@@ -125,6 +127,7 @@ protected:
     TextLabelStyle _style;
     SizeLimits _sizeLimits;
     RouteResultItem* _item = nullptr;
+    bool _updating = false;
 };
 
 // The first overlay of the group whose step item accepts the item as equal; null for a null item or list.
