@@ -116,7 +116,8 @@ int usage(FILE* to, int code) {
         "                    [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
         "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
-        "and a message over the map.\n"
+        "with numbered steps and an open info window, the location marker, the walker button and a\n"
+        "message over the map.\n"
         "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
         "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
         "keys pan; Escape or F2 quits.\n",

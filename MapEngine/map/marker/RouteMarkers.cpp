@@ -89,8 +89,7 @@ RouteMarkerInfoWindowSource::~RouteMarkerInfoWindowSource() {
 }
 
 int32_t RouteMarkerInfoWindowSource::onClosed(InfoWindow* /*window*/) {
-    // A cleared route no longer lists the marker; its group is then not the marker's any more.
-    if (_group && _marker && _marker->getParent() == _group) {
+    if (_group) {
         _group->setSelectedMarker(nullptr);
     }
     return kInfoWindowHandled;
