@@ -50,6 +50,9 @@ InfoWindow::~InfoWindow() {
 
 void InfoWindow::setSource(BaseObject* source) {
     InfoWindowSource* typed = dynamic_cast<InfoWindowSource*>(source);
+    if (typed != _source) {
+        _openForSource = false;
+    }
     setRetained(_source, typed);
 }
 
@@ -59,8 +62,11 @@ void InfoWindow::setBadge(ImageBox* badge) {
 
 void InfoWindow::hide() {
     MapMarker::hide();
-    if (_source) {
-        // The source may drop its last hold on this window's source; keep it alive for the call.
+    // Hiding an already closed window again must not reach a source that has moved on (its group may
+    // have selected another marker meanwhile).
+    if (_source && _openForSource) {
+        _openForSource = false;
+        // onClosed may lead to another source being set, which releases this one; keep it for the call.
         InfoWindowSource* source = _source;
         source->retain();
         source->onClosed(this);
@@ -126,6 +132,7 @@ void InfoWindow::askToBringIntoView() {
 void InfoWindow::setVisible(bool visible) {
     MapMarker::setVisible(visible);
     if (visible) {
+        _openForSource = _source != nullptr;
         askToBringIntoView();
     }
 }
@@ -133,6 +140,7 @@ void InfoWindow::setVisible(bool visible) {
 void InfoWindow::setVisibleAnimated(bool visible, bool animated, bool restart) {
     MapMarker::setVisibleAnimated(visible, animated, restart);
     if (visible) {
+        _openForSource = _source != nullptr;
         askToBringIntoView();
     }
 }

@@ -18,7 +18,7 @@ public:
 
     void draw(Graphics2D* graphics) override;
     void drawUnder(Graphics2D* graphics) override {}
-    // The entry's hide, then the source hears onClosed.
+    // The entry's hide, then the source hears onClosed, once for each time the window was shown for it.
     void hide() override;
     void setNeedsLayout() override;
     // The per-frame step marks the entry only; the text is laid out when someone asks for a layout.
@@ -56,6 +56,8 @@ protected:
     ImageBox* _badge = nullptr;
     InfoWindowSource* _source = nullptr;
     bool _updating = false;
+    // Shown for the source since it last heard onClosed.
+    bool _openForSource = false;
 
 private:
     void askToBringIntoView();

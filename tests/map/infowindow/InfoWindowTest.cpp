@@ -31,8 +31,12 @@ TEST_F(InfoWindowTest, ShowingForASourceHidesThePreviousAndEveryHideReachesItsSo
     EXPECT_EQ(b->closed, 1);
     EXPECT_FALSE(_window->isVisible());
     EXPECT_EQ(a->closed, 1);
-    // The window keeps its last source until another comes.
+    // The window keeps its last source until another comes, and a closed source hears it once.
     EXPECT_EQ(_window->source(), b);
+    MapCommandFacade::instance()->hideInfoWindows();
+    MapCommandFacade::instance()->showInfoWindowFor(a, true);
+    EXPECT_EQ(b->closed, 1);
+    EXPECT_EQ(a->attached, 2);
 }
 
 TEST_F(InfoWindowTest, ATapSendsTheTapEventAndCountsAsHandled) {
