@@ -189,6 +189,15 @@ def attribution():
     return c
 
 
+def route_step(colour):
+    # A nine-slice box: 2-pixel corners and edges around a plain centre, so the label can stretch.
+    c = Canvas(20, 20)
+    body = rounded(0, 0, 20, 20, 3)
+    c.paint(body, darker(colour))
+    c.paint(rounded(2, 2, 18, 18, 1.5), colour)
+    return c
+
+
 def traffic_legend():
     c = Canvas(133, 14)
     stops = [(0.0, (40, 180, 70)), (0.5, (250, 200, 40)), (1.0, (220, 50, 40))]
@@ -290,6 +299,9 @@ IMAGES = [
     (21410, "strevio_point.png", strevio_point),
     (21420, "walker_button.png", lambda: walker_button(False)),
     (21421, "walker_button_pressed.png", lambda: walker_button(True)),
+    (22013, "route_step_car.png", lambda: route_step(BLUE)),
+    (22014, "route_step_transit.png", lambda: route_step(GREEN)),
+    (22024, "route_step_walk.png", lambda: route_step(ORANGE)),
 ]
 
 

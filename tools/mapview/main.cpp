@@ -3,7 +3,7 @@
 // zooms in; "+", "=" and PageUp zoom in one level, "-" and PageDown out, the arrow keys pan.
 //
 //     kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]
-//                  [--level N] [--headless] [--script FILE] [--size WxH]
+//                  [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +15,14 @@
 #include "map/camera/ViewConfiguration.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
+#include "map/traffic/TrafficRefreshService.h"
 #include "map/view/MapViewManager.h"
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
+#include "MapViewDemo.h"
 #include "MapViewSession.h"
 
 namespace {
@@ -111,8 +113,11 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int usage(FILE* to, int code) {
     std::fputs(
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
-        "                    [--level N] [--headless] [--script FILE] [--size WxH]\n"
+        "                    [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
+        "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
+        "with numbered steps and an open info window, the location marker, the walker button and a\n"
+        "message over the map.\n"
         "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
         "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
         "keys pan; Escape or F2 quits.\n",
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
         return usage(stderr, 2);
     std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
-    bool traffic = false, coverage = false;
+    bool traffic = false, coverage = false, overlays = false;
     int startLevel = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -143,6 +148,8 @@ int main(int argc, char** argv) {
                 return usage(stderr, 2);
         } else if (a == "--traffic") {
             traffic = true;
+        } else if (a == "--overlays") {
+            overlays = true;
         } else if (a == "--coverage") {
             coverage = true;
         } else if (a == "--level" && i + 1 < argc) {
@@ -179,7 +186,8 @@ int main(int argc, char** argv) {
     }
     LayerRegistry* layers = LayerRegistry::instance();
     layers->setBaseSubType(subType);
-    layers->setLayerEnabled(kMapTypeTraffic, traffic);
+    // Through the traffic service, which also shows the legend in the bottom info panel.
+    TrafficRefreshService::instance()->setEnabled(traffic);
     layers->setLayerEnabled(kMapTypePanorama, coverage);
     if (startLevel >= 0) {
         // Before the first refresh, so that the start view's tiles are the ones asked for.
@@ -188,6 +196,9 @@ int main(int argc, char** argv) {
         camera->displayed()->assign(*camera->target());
     }
     mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
+    if (overlays) {
+        mapview::showDemoOverlays();
+    }
     SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
 
     int code = platform::runMessageLoop();

@@ -41,6 +41,8 @@ public:
     virtual PlacedView* createRouteOverlayGroup() = 0;
     virtual PlacedView* createStartMarker() = 0;
     virtual PlacedView* createEndMarker() = 0;
+    // A step marker for a route answer's step item.
+    virtual PlacedView* createRouteResultMarker(BaseObject* item) = 0;
 };
 
 class StrevioViewFactory : public BaseObject {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/BasicString.h"
 #include "foundation/geo/Geometry.h"
 #include "map/drawable/Drawables.h"
 
-class BasicString;
 class TextureTextDrawable;
 
 class TextRasterizerSettings : public BaseObject {

@@ -140,9 +140,17 @@ protected:
     }
 
     // Every sampled pixel shows the map tile that lies there (away from tile edges).
+    // The attribution image (49 x 21) stands 6 pixels from the right and 4 above the bottom, over the tiles.
+    static bool underAttribution(int x, int y) {
+        return x >= kWidth - 6 - 49 - 2 && y >= kHeight - 4 - 21 - 2;
+    }
+
     static ::testing::AssertionResult showsExactTiles(const platform::ScreenImage& s, int level) {
         for (int y = 5; y < kHeight; y += 37) {
             for (int x = 5; x < kWidth; x += 31) {
+                if (underAttribution(x, y)) {
+                    continue;
+                }
                 TilePosition t = expectedTile(x, y, level);
                 kivo::standin::TileCode want =
                     kivo::standin::tileCode(TileKind::Map, level + 2, t.column, t.row);

@@ -154,6 +154,7 @@ public:
     seam::PlacedView* createRouteOverlayGroup() override { return new FakeEntry(_log, "routeGroup"); }
     seam::PlacedView* createStartMarker() override { return new FakeEntry(_log, "start"); }
     seam::PlacedView* createEndMarker() override { return new FakeEntry(_log, "end"); }
+    seam::PlacedView* createRouteResultMarker(BaseObject*) override { return new FakeEntry(_log, "step"); }
 
 private:
     CallLog* _log;

@@ -1,6 +1,7 @@
 #include "EngineHost.h"
 
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
 #include "map/image/ImageRegistry.h"
 #include "map/layer/LayerRegistry.h"
@@ -21,6 +22,7 @@ void plugEngineParts(const HostParts& parts) {
     EglContext::registerFactory();
     registerMapViewTargets();
     registerMapLayerTargets();
+    registerMapOverlayTargets();
     ImageAnchorRegistry::install();
 }
 

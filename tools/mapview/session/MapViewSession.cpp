@@ -2,12 +2,15 @@
 
 #include "EngineHost.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/LocalizedTextTable.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
+#include "map/factory/ViewFactoriesWin.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "map/image/WinDrawableBuilder.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -16,16 +19,6 @@
 namespace mapview {
 
 namespace {
-
-// The core views (location marker, info window, panels, controls) are the application's.
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::PlacedView* createLocationMarker() override { return nullptr; }
-    seam::PlacedView* createInfoWindow() override { return nullptr; }
-    seam::PlacedView* createInfoPanelGroup() override { return nullptr; }
-    seam::PlacedView* createCopyrightControl() override { return nullptr; }
-    seam::PlacedView* createDebugLayerControl() override { return nullptr; }
-};
 
 class SwapListener : public MapViewManagerListener {
 public:
@@ -58,11 +51,14 @@ MapViewUiEvent* touchEvent(LPARAM lp) {
 
 void installEngineServices(const std::wstring& standinAuthority) {
     createGlobalAutoreleasePool();
+    // The application fills the text table at start; the engine's views look their texts up there.
+    LocalizedTextTable::instance()->initialize();
     TileHosts::pointAtStandin(standinAuthority);
     enginehost::HostParts parts;
-    parts.coreViews = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    parts.coreViews = &MapCoreViewFactoryWin::make;
     parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
     enginehost::plugEngineParts(parts);
 }

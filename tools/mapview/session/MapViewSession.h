@@ -1,6 +1,6 @@
 // What the map program's map view window does to bring the engine up, for the hosts that stand in for that
-// window until it exists: the development host, the end-to-end tests and the benchmarks. The map shown is the
-// bare one (tiles and layers; the core views belong to the application).
+// window until it exists: the development host, the end-to-end tests and the benchmarks. The map shown has
+// its tiles and layers and the engine's core views (the info panels).
 #pragma once
 
 #include <string>

@@ -1,0 +1,42 @@
+// The panorama viewer's image loader: at most one thumbnail download and one tile download at a time, each
+// a new receiver in place of the previous one. The receivers are the panorama streaming code's; it supplies
+// them through the receiver factory.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/core/BaseObject.h"
+
+constexpr int32_t kPanoramaReceiverTile = 0;
+constexpr int32_t kPanoramaReceiverThumbnail = 1;
+constexpr int32_t kPanoramaTileCount = 32;
+
+// One download of a panorama image; destroying it ends the download.
+class PanoramaImageReceiver : public PolymorphicRoot {};
+
+// A started receiver of the kind (for a tile, of that tile index), or null.
+typedef PanoramaImageReceiver* (*PanoramaImageReceiverFactory)(int32_t kind, int32_t tileIndex);
+
+class PanoramaImageLoader : public PolymorphicRoot {
+public:
+    static void setReceiverFactory(PanoramaImageReceiverFactory factory);
+
+    PanoramaImageLoader() = default;
+    ~PanoramaImageLoader() override;
+    PanoramaImageLoader(const PanoramaImageLoader&) = delete;
+    PanoramaImageLoader& operator=(const PanoramaImageLoader&) = delete;
+
+    // The current photograph's thumbnail, in place of any thumbnail download.
+    void requestThumbnail();
+    // Tile 0..31 of the current photograph, in place of any tile download; other indexes are refused.
+    void requestTile(int32_t tileIndex);
+    // The receivers finish or are replaced on their own.
+    void stop() {}
+
+    PanoramaImageReceiver* thumbnailReceiver() const { return _thumbnail; }
+    PanoramaImageReceiver* tileReceiver() const { return _tile; }
+
+private:
+    PanoramaImageReceiver* _thumbnail = nullptr;
+    PanoramaImageReceiver* _tile = nullptr;
+};
