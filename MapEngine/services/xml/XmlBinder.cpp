@@ -45,6 +45,16 @@ bool decodeUtf8(const char* text, size_t length, std::wstring& out) {
             ++p;
             continue;
         }
+        // Three bytes (Hangul, most of an answer's text) on a straight road; anything unusual below.
+        if ((c & 0xF0) == 0xE0 && end - p > 2 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const uint32_t v3 = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (v3 < 0x800 || (v3 >= 0xD800 && v3 <= 0xDFFF)) {
+                return false;
+            }
+            *to++ = static_cast<wchar_t>(v3);
+            p += 3;
+            continue;
+        }
         int extra = 0;
         uint32_t v = 0, min = 0;
         if ((c & 0xE0) == 0xC0) {
@@ -127,11 +137,11 @@ BasicString* XmlText::newString() const {
         _string->retain();
         return _string;
     }
-    thread_local std::wstring wide; // reused: one allocation less per string
+    thread_local std::wstring wide; // reused: the string's own block is the only allocation
     if (!_utf8 || !decodeUtf8(_utf8, _length, wide)) {
-        return new BasicString(static_cast<const wchar_t*>(nullptr));
+        return BasicString::newWithChars(nullptr, 0);
     }
-    return new BasicString(wide);
+    return BasicString::newWithChars(wide.data(), wide.size());
 }
 
 void assignXmlField(BasicString*& field, const XmlText* value) {
@@ -185,19 +195,37 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
         return nullptr;
     }
     // The parser hands out one pointer per distinct name; a remembered pointer is checked by its text.
-    const size_t slot = (reinterpret_cast<uintptr_t>(name) >> 4) % kNameCacheSize;
-    const NameCacheEntry& cached = _nameCache[slot];
-    if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
-        return cached.descriptor;
+    // Names sit side by side in the parser's pool, so the address is mixed before it picks a slot, and a
+    // few neighbouring slots are tried before a remembered name is displaced.
+    const size_t home = (reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> kNameCacheShift;
+    for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
+        const NameCacheEntry& cached = _nameCache[(home + probe) % kNameCacheSize];
+        if (!cached.name) {
+            break;
+        }
+        if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
+            return cached.descriptor;
+        }
     }
     for (const NameIndex* index : _indexes) {
         auto found = index->find(std::string_view(name));
         if (found != index->end()) {
-            _nameCache[slot] = {name, found->second};
+            remember(home, name, found->second);
             return found->second;
         }
     }
     return nullptr;
+}
+
+void XmlBinder::remember(size_t home, const char* name, const ElementDescriptor* descriptor) const {
+    for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
+        NameCacheEntry& entry = _nameCache[(home + probe) % kNameCacheSize];
+        if (!entry.name || entry.name == name) {
+            entry = {name, descriptor};
+            return;
+        }
+    }
+    _nameCache[home % kNameCacheSize] = {name, descriptor};
 }
 
 void XmlBinder::retire(BaseObject* object) {
