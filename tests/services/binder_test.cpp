@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "BindSupport.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -273,6 +274,24 @@ TEST_F(XmlTest, NumbersFromBytesFollowTheStringRules) {
         const float a = bytes.toFloat(), b = s->toFloat();
         EXPECT_TRUE(a == b || (a != a && b != b)) << t << ": " << a << " vs " << b;
         EXPECT_EQ(bytes.toBool(), s->toBool()) << t;
+    }
+}
+
+// Coordinates and distances with up to 16 digits, at every position of the point: the same float as
+// the string's reading, digit for digit.
+TEST_F(XmlTest, DecimalsFromBytesRoundAsTheStringDoes) {
+    uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        const int digits = 1 + static_cast<int>(seed % 16);
+        std::string text = (seed >> 8) % 3 == 0 ? "-" : "";
+        std::string body = std::to_string(seed >> 12).substr(0, static_cast<size_t>(digits));
+        body.insert(static_cast<size_t>((seed >> 20) % (body.size() + 1)), ".");
+        text += body;
+        AutoreleasePoolScope pool;
+        BasicString* s = BasicString::createFromUtf8(text.c_str());
+        const XmlText bytes(text.c_str(), text.size());
+        ASSERT_EQ(bytes.toFloat(), s->toFloat()) << text;
     }
 }
 

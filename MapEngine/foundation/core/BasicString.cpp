@@ -35,23 +35,72 @@ BasicString* formatted(const wchar_t* format, va_list args) {
 
 BasicString::BasicString(const wchar_t* text) {
     if (text) {
-        _text = new std::wstring(text);
+        const size_t count = std::wcslen(text);
+        copyInto(new wchar_t[count + 1], text, count);
+        _ownsChars = true;
     }
 }
 
-BasicString::BasicString(const std::wstring& text) : _text(new std::wstring(text)) {}
+BasicString::BasicString(const std::wstring& text) {
+    copyInto(new wchar_t[text.size() + 1], text.data(), text.size());
+    _ownsChars = true;
+}
+
+BasicString::BasicString(InlineTag, const wchar_t* chars, size_t count) {
+    if (chars) {
+        copyInto(inlineChars(), chars, count);
+    }
+}
+
+BasicString::BasicString(InlineTag, const wchar_t* head, size_t headCount, const wchar_t* tail,
+                         size_t tailCount) {
+    wchar_t* to = inlineChars();
+    std::wmemcpy(to, head, headCount);
+    std::wmemcpy(to + headCount, tail, tailCount);
+    to[headCount + tailCount] = L'\0';
+    _chars = to;
+    _length = static_cast<int32_t>(headCount + tailCount);
+}
+
+void BasicString::copyInto(wchar_t* to, const wchar_t* chars, size_t count) {
+    if (count > 0) {
+        std::wmemcpy(to, chars, count);
+    }
+    to[count] = L'\0';
+    _chars = to;
+    _length = static_cast<int32_t>(count);
+}
 
 BasicString::~BasicString() {
     delete _utf8Cache;
-    delete _text;
+    if (_ownsChars) {
+        delete[] _chars;
+    }
+}
+
+BasicString* BasicString::newWithChars(const wchar_t* chars, size_t count) {
+    const size_t tail = chars ? (count + 1) * sizeof(wchar_t) : 0;
+    void* block = ::operator new(sizeof(BasicString) + tail, std::nothrow);
+    return block ? ::new (block) BasicString(InlineTag{}, chars, count) : nullptr;
+}
+
+BasicString* BasicString::newJoined(const wchar_t* head, size_t headCount, const wchar_t* tail,
+                                    size_t tailCount) {
+    const size_t bytes = (headCount + tailCount + 1) * sizeof(wchar_t);
+    void* block = ::operator new(sizeof(BasicString) + bytes, std::nothrow);
+    return block ? ::new (block) BasicString(InlineTag{}, head, headCount, tail, tailCount) : nullptr;
+}
+
+BasicString* BasicString::createFromChars(const wchar_t* chars, size_t count) {
+    return autoreleased(newWithChars(chars, count));
 }
 
 BasicString* BasicString::create(const wchar_t* text) {
-    return autoreleased(new (std::nothrow) BasicString(text));
+    return createFromChars(text, text ? std::wcslen(text) : 0);
 }
 
 BasicString* BasicString::createFromStdString(const std::wstring& text) {
-    return autoreleased(new (std::nothrow) BasicString(text));
+    return createFromChars(text.data(), text.size());
 }
 
 BasicString* BasicString::createFromUtf8(const char* utf8) {
@@ -78,11 +127,11 @@ BasicString* BasicString::appendFormat(const wchar_t* format, ...) {
 }
 
 const wchar_t* BasicString::c_str() const {
-    return _text ? _text->c_str() : nullptr;
+    return _chars;
 }
 
 int32_t BasicString::length() const {
-    return _text ? static_cast<int32_t>(_text->size()) : 0;
+    return _length;
 }
 
 int32_t BasicString::byteLength() const {
@@ -90,14 +139,12 @@ int32_t BasicString::byteLength() const {
 }
 
 bool BasicString::isEmpty() const {
-    return !_text || _text->empty();
+    return _length == 0;
 }
 
 bool BasicString::isBlank() const {
-    if (!_text) {
-        return true;
-    }
-    for (wchar_t c : *_text) {
+    for (int32_t i = 0; i < _length; ++i) {
+        const wchar_t c = _chars[i];
         if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') {
             return false;
         }
@@ -106,22 +153,22 @@ bool BasicString::isBlank() const {
 }
 
 wchar_t BasicString::charAt(int32_t index) const {
-    if (!_text || index < 0 || index >= length()) {
+    if (index < 0 || index >= _length) {
         return 0;
     }
-    return (*_text)[static_cast<size_t>(index)];
+    return _chars[index];
 }
 
 const char* BasicString::utf8() {
     if (_utf8Cache) {
         return _utf8Cache->c_str();
     }
-    if (!_text) {
+    if (!_chars) {
         return nullptr;
     }
-    char* converted = utf16ToUtf8(_text->c_str());
+    char* converted = utf16ToUtf8(_chars);
     if (!converted) {
-        logError(L"cannot encode to utf8 : %s", _text->c_str());
+        logError(L"cannot encode to utf8 : %s", _chars);
         return nullptr;
     }
     _utf8Cache = new std::string(converted);
@@ -130,12 +177,13 @@ const char* BasicString::utf8() {
 }
 
 BasicString* BasicString::substring(int32_t position, int32_t count) const {
-    if (!_text || position < 0 || position > length()) {
+    if (!_chars || position < 0 || position > _length) {
         return nullptr;
     }
     // A negative count reads as the standard library's "to the end".
-    size_t n = count < 0 ? std::wstring::npos : static_cast<size_t>(count);
-    return createFromStdString(_text->substr(static_cast<size_t>(position), n));
+    const int32_t rest = _length - position;
+    const int32_t n = count < 0 || count > rest ? rest : count;
+    return createFromChars(_chars + position, static_cast<size_t>(n));
 }
 
 BasicString* BasicString::concat(BasicString* other) {
@@ -145,32 +193,37 @@ BasicString* BasicString::concat(BasicString* other) {
     if (!other || other->isEmpty()) {
         return this;
     }
-    return createFromStdString(*_text + *other->_text);
+    return autoreleased(
+        newJoined(_chars, static_cast<size_t>(_length), other->_chars, static_cast<size_t>(other->_length)));
 }
 
 bool BasicString::equals(const BasicString* other) const {
-    if (!other || !_text || !other->_text) {
+    if (!other || !_chars || !other->_chars) {
         return false;
     }
-    return *_text == *other->_text;
+    return _length == other->_length &&
+           std::wmemcmp(_chars, other->_chars, static_cast<size_t>(_length)) == 0;
 }
 
 bool BasicString::equalsChars(const wchar_t* text) const {
-    if (!_text || !text) {
+    if (!_chars || !text) {
         return false;
     }
-    return *_text == text;
+    // Equal only when text ends exactly where this string does (an embedded NUL never matches).
+    const size_t n = static_cast<size_t>(_length);
+    return std::wcslen(text) == n && std::wmemcmp(_chars, text, n) == 0;
 }
 
 bool BasicString::startsWith(const wchar_t* prefix) const {
-    if (!_text || !prefix) {
+    if (!_chars || !prefix) {
         return false;
     }
-    return _text->compare(0, std::wcslen(prefix), prefix) == 0;
+    const size_t n = std::wcslen(prefix);
+    return n <= static_cast<size_t>(_length) && std::wmemcmp(_chars, prefix, n) == 0;
 }
 
 int32_t BasicString::toInt() const {
-    return _text ? _wtol(_text->c_str()) : 0;
+    return _chars ? _wtol(_chars) : 0;
 }
 
 float BasicString::toFloat() {

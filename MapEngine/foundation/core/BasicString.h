@@ -1,7 +1,11 @@
 // The engine's text object: immutable, counted wide text that may also be null (distinct from empty),
 // with a UTF-8 copy made on demand and kept. Lengths and indices count characters.
+//
+// The factories place the characters in the same heap block as the object (one allocation per string);
+// a string made with new keeps them in a block of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +24,9 @@ public:
     static BasicString* createFromStdString(const std::wstring& text);
     // Null argument or invalid UTF-8: an autoreleased null string.
     static BasicString* createFromUtf8(const char* utf8);
+    // A new string of count characters (embedded NULs included) with one reference for the caller, not
+    // autoreleased; null characters give a null string. Null pointer when memory runs out.
+    static BasicString* newWithChars(const wchar_t* chars, size_t count);
     // Wide printf with the handset's rules (%s takes a wide string). The result holds at most 2,047
     // characters; longer text is cut and an error line is logged.
     static BasicString* format(const wchar_t* format, ...);
@@ -29,7 +36,7 @@ public:
     const wchar_t* c_str() const; // null for a null string
     int32_t length() const;       // 0 for a null string
     int32_t byteLength() const;   // length * 2
-    bool isNull() const { return _text == nullptr; }
+    bool isNull() const { return _chars == nullptr; }
     bool isEmpty() const;
     bool isBlank() const; // null, empty, or only blanks, tabs, line feeds and carriage returns
     // The character at index; 0 for a null string or an index outside the string.
@@ -50,12 +57,26 @@ public:
     float toFloat();       // C-locale atof of the UTF-8 form; 0 for a null string
     bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
 
+    // Frees the block whatever its size (the factories' blocks are larger than the object).
+    static void operator delete(void* block) { ::operator delete(block); }
+
 protected:
     ~BasicString() override;
 
 private:
+    struct InlineTag {};
+    BasicString(InlineTag, const wchar_t* chars, size_t count);
+    BasicString(InlineTag, const wchar_t* head, size_t headCount, const wchar_t* tail, size_t tailCount);
+    static BasicString* newJoined(const wchar_t* head, size_t headCount, const wchar_t* tail,
+                                  size_t tailCount);
+    void copyInto(wchar_t* to, const wchar_t* chars, size_t count);
+    wchar_t* inlineChars() { return reinterpret_cast<wchar_t*>(this + 1); }
+    static BasicString* createFromChars(const wchar_t* chars, size_t count);
+
+    const wchar_t* _chars = nullptr; // count characters and a NUL; null for a null string
+    int32_t _length = 0;
+    bool _ownsChars = false; // a block of its own (new[]), not the one of the object
     std::string* _utf8Cache = nullptr;
-    std::wstring* _text = nullptr;
 };
 
 // Largest formatted text of BasicString::format and the log lines.

@@ -32,10 +32,10 @@ long long utf8ToInt(const char* text) {
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
 }
 
-// Strict UTF-8 to wide characters; false for any malformed, overlong or surrogate sequence.
-bool decodeUtf8(const char* text, size_t length, std::wstring& out) {
-    out.resize(length); // never more characters than bytes
-    wchar_t* to = out.data();
+// Strict UTF-8 to wide characters into out (room for length characters: never more characters than
+// bytes); false for any malformed, overlong or surrogate sequence.
+bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
+    wchar_t* to = out;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + length;
     while (p < end) {
@@ -43,6 +43,16 @@ bool decodeUtf8(const char* text, size_t length, std::wstring& out) {
         if (c < 0x80) {
             *to++ = static_cast<wchar_t>(c);
             ++p;
+            continue;
+        }
+        // Three bytes (Hangul, most of an answer's text) on a straight road; anything unusual below.
+        if ((c & 0xF0) == 0xE0 && end - p > 2 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const uint32_t v3 = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (v3 < 0x800 || (v3 >= 0xD800 && v3 <= 0xDFFF)) {
+                return false;
+            }
+            *to++ = static_cast<wchar_t>(v3);
+            p += 3;
             continue;
         }
         int extra = 0;
@@ -71,7 +81,43 @@ bool decodeUtf8(const char* text, size_t length, std::wstring& out) {
         *to++ = static_cast<wchar_t>(v);
         p += extra + 1;
     }
-    out.resize(static_cast<size_t>(to - out.data()));
+    count = static_cast<size_t>(to - out);
+    return true;
+}
+
+// The common coordinate text (sign, at most 15 digits with a point, no exponent) without the library:
+// the digits and the power of ten are exact doubles, so one division rounds once, to the same nearest
+// double from_chars gives. False for anything else.
+bool shortDecimal(const char* text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++count > 15) {
+            return false;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+            if (++count > 15) {
+                return false;
+            }
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+            ++scale;
+        }
+    }
+    if (count == 0 || *p == 'e' || *p == 'E') {
+        return false;
+    }
+    const double magnitude = static_cast<double>(digits) / kPowers[scale];
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -105,6 +151,9 @@ float XmlText::toFloat() const {
         (*first >= '0' && *first <= '9') || (*first == '.' && first[1] >= '0' && first[1] <= '9');
     if (starts) {
         double value = 0;
+        if (shortDecimal(number, value)) {
+            return static_cast<float>(value);
+        }
         auto [end, ec] =
             std::from_chars(number, number + std::strlen(number), value, std::chars_format::general);
         if (ec == std::errc()) {
@@ -127,11 +176,16 @@ BasicString* XmlText::newString() const {
         _string->retain();
         return _string;
     }
-    thread_local std::wstring wide; // reused: one allocation less per string
-    if (!_utf8 || !decodeUtf8(_utf8, _length, wide)) {
-        return new BasicString(static_cast<const wchar_t*>(nullptr));
+    // Reused and only ever grown: the string's own block is the only allocation.
+    thread_local std::vector<wchar_t> wide;
+    if (wide.size() < _length + 1) {
+        wide.resize(_length + 1);
     }
-    return new BasicString(wide);
+    size_t count = 0;
+    if (!_utf8 || !decodeUtf8(_utf8, _length, wide.data(), count)) {
+        return BasicString::newWithChars(nullptr, 0);
+    }
+    return BasicString::newWithChars(wide.data(), count);
 }
 
 void assignXmlField(BasicString*& field, const XmlText* value) {
@@ -185,19 +239,37 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
         return nullptr;
     }
     // The parser hands out one pointer per distinct name; a remembered pointer is checked by its text.
-    const size_t slot = (reinterpret_cast<uintptr_t>(name) >> 4) % kNameCacheSize;
-    const NameCacheEntry& cached = _nameCache[slot];
-    if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
-        return cached.descriptor;
+    // Names sit side by side in the parser's pool, so the address is mixed before it picks a slot, and a
+    // few neighbouring slots are tried before a remembered name is displaced.
+    const size_t home = (reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> kNameCacheShift;
+    for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
+        const NameCacheEntry& cached = _nameCache[(home + probe) % kNameCacheSize];
+        if (!cached.name) {
+            break;
+        }
+        if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
+            return cached.descriptor;
+        }
     }
     for (const NameIndex* index : _indexes) {
         auto found = index->find(std::string_view(name));
         if (found != index->end()) {
-            _nameCache[slot] = {name, found->second};
+            remember(home, name, found->second);
             return found->second;
         }
     }
     return nullptr;
+}
+
+void XmlBinder::remember(size_t home, const char* name, const ElementDescriptor* descriptor) const {
+    for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
+        NameCacheEntry& entry = _nameCache[(home + probe) % kNameCacheSize];
+        if (!entry.name || entry.name == name) {
+            entry = {name, descriptor};
+            return;
+        }
+    }
+    _nameCache[home % kNameCacheSize] = {name, descriptor};
 }
 
 void XmlBinder::retire(BaseObject* object) {

@@ -125,7 +125,10 @@ private:
         const char* name = nullptr;
         const ElementDescriptor* descriptor = nullptr;
     };
-    static constexpr size_t kNameCacheSize = 64;
+    static constexpr size_t kNameCacheSize = 128; // a power of two: the top bits of a mixed address
+    static constexpr int kNameCacheShift = 64 - 7;
+    static constexpr size_t kNameCacheProbes = 8;
+    void remember(size_t home, const char* name, const ElementDescriptor* descriptor) const;
     mutable NameCacheEntry _nameCache[kNameCacheSize];
 };
 
@@ -137,7 +140,12 @@ void assignXmlField(uint8_t& field, const XmlText* value); // boolean
 
 // The model classes are the tables' leaves: an exact type match is the common, cheap case.
 template <class C> C* xmlTarget(BaseObject* object) {
-    if (object && typeid(*object) == typeid(C)) {
+    if (!object) {
+        return nullptr;
+    }
+    // The same type record is the usual case and decides at once; otherwise the names are compared.
+    const std::type_info& type = typeid(*object);
+    if (&type == &typeid(C) || type == typeid(C)) {
         return static_cast<C*>(object);
     }
     return dynamic_cast<C*>(object);

@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
@@ -171,6 +173,44 @@ TEST_F(BasicStringTest, ConversionFunctionsAllocateArrays) {
     delete[] wide;
     EXPECT_EQ(utf16ToUtf8(nullptr), nullptr);
     EXPECT_EQ(utf8ToUtf16(nullptr), nullptr);
+}
+
+TEST_F(BasicStringTest, EveryWayOfMakingAStringHoldsTheSameText) {
+    const std::wstring withNul(L"a\0b", 3);
+    BasicString* made = new BasicString(withNul);
+    BasicString* fromChars = BasicString::newWithChars(withNul.data(), withNul.size());
+    BasicString* pooled = BasicString::createFromStdString(withNul);
+    for (BasicString* s : {made, fromChars, pooled}) {
+        EXPECT_EQ(s->length(), 3);
+        EXPECT_EQ(s->charAt(2), L'b');
+        EXPECT_FALSE(s->equalsChars(L"a")); // the NUL is part of the text
+        EXPECT_TRUE(s->equals(made));
+        EXPECT_EQ(s->substring(1, 5)->length(), 2);
+        EXPECT_EQ(s->concat(BasicString::create(L"c"))->length(), 4);
+        EXPECT_STREQ(s->utf8(), "a");
+    }
+    EXPECT_FALSE(made->equals(BasicString::create(L"a")));
+    EXPECT_EQ(fromChars->retainCount(), 1);
+    EXPECT_EQ(pooled->retainCount(), 1); // the pool's
+    made->release();
+    fromChars->release();
+
+    BasicString* null = BasicString::newWithChars(nullptr, 4);
+    EXPECT_TRUE(null->isNull());
+    EXPECT_EQ(null->length(), 0);
+    null->release();
+    BasicString* empty = BasicString::newWithChars(L"", 0);
+    EXPECT_FALSE(empty->isNull());
+    EXPECT_STREQ(empty->c_str(), L"");
+    empty->release();
+}
+
+TEST_F(BasicStringTest, JoinedLongTextsKeepBothHalves) {
+    const std::wstring head(300, L'가'), tail(200, L'z');
+    BasicString* joined = BasicString::create(head.c_str())->concat(BasicString::create(tail.c_str()));
+    ASSERT_EQ(joined->length(), 500);
+    EXPECT_EQ(std::wstring(joined->c_str()), head + tail);
+    EXPECT_EQ(std::strlen(joined->utf8()), 300u * 3 + 200u);
 }
 
 } // namespace
