@@ -104,8 +104,8 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     sipButtonHidden = 1;
     m_topLine = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTopLineBitmap));
     BITMAP info{};
-    m_topLineHeight += m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight
-                                                                                 : kTopLineFallbackHeight;
+    m_topLineHeight +=
+        m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
     return 0;
 }

@@ -101,9 +101,7 @@ void MapViewWindow::setViewHostFactory(MapViewHost* (*factory)()) {
     gViewHostFactory = factory;
 }
 
-MapViewWindow::MapViewWindow()
-    : m_lastTouch(0, 0, kCoordSystemCong),
-      m_lastTouchTime(nowSeconds()) {}
+MapViewWindow::MapViewWindow() : m_lastTouch(0, 0, kCoordSystemCong), m_lastTouchTime(nowSeconds()) {}
 
 MapViewWindow::~MapViewWindow() {
     if (m_hWnd) {
@@ -190,8 +188,8 @@ bool MapViewWindow::restoreSavedViewpoint() {
     bool saved = !settings->m_firstRun && acceptStoredZoom(settings->m_zoom, zoom);
     // A stored scale the camera cannot use counts as no stored view: the map opens at the default one.
     MapViewpoint* from = defaultViewpoint();
-    CoordPoint centre = saved ? CoordPoint(settings->m_viewX, settings->m_viewY, kCoordSystemWcong)
-                              : from->getCenter();
+    CoordPoint centre =
+        saved ? CoordPoint(settings->m_viewX, settings->m_viewY, kCoordSystemWcong) : from->getCenter();
     float scale = saved ? zoom : from->getScale();
     camera->target()->setCenter(centre);
     camera->target()->setScale(scale);

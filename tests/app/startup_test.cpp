@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock_pusher.h"
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/IntroDialog.h"
@@ -20,7 +21,6 @@
 #include "platform/text.h"
 #include "standin/StandinProcess.h"
 #include "standin/TileColor.h"
-#include "clock_pusher.h"
 #include "ui_harness.h"
 
 namespace {
@@ -183,9 +183,8 @@ TEST(StylusMapping, ClampsMovesAndReleasesToTheScreenButNotPresses) {
         bool clamp;
         int32_t expected;
     } cases[] = {
-        {100, true, 100}, {0, true, 0},        {480, true, 480},        {481, true, 480},
-        {0xFFFF, true, 0}, {0x8000, true, 0},  {0x7FFF, true, 480},     {0xFFFF, false, 0xFFFF},
-        {600, false, 600},
+        {100, true, 100},  {0, true, 0},        {480, true, 480},        {481, true, 480},  {0xFFFF, true, 0},
+        {0x8000, true, 0}, {0x7FFF, true, 480}, {0xFFFF, false, 0xFFFF}, {600, false, 600},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stylusCoordinate(c.raw, c.clamp, 480), c.expected) << c.raw << " clamp " << c.clamp;
@@ -233,6 +232,22 @@ TEST_F(MapView, CloseTakesTheChildrenAndTheFrameDownAndEndsTheLoop) {
         quit = quit || msg.message == WM_QUIT;
     }
     EXPECT_TRUE(quit);
+}
+
+TEST_F(MapView, TheFirstConnectionOfARunRefreshesFourTimesAndEveryLaterOneThree) {
+    createFrame();
+    // The refresh counter after each 5 s tick tells the refreshes apart; it rests at 2 once the timer ends.
+    auto ticks = [&] {
+        std::vector<int32_t> seen;
+        SetTimer(frame->m_hWnd, kConnectedRefreshTimerId, 5000, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            testui::advance(5000);
+            seen.push_back(frame->refreshCounter());
+        }
+        return seen;
+    };
+    EXPECT_EQ(ticks(), (std::vector<int32_t>{2, 1, 0, 2, 2, 2}));
+    EXPECT_EQ(ticks(), (std::vector<int32_t>{1, 0, 2, 2, 2, 2}));
 }
 
 TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
