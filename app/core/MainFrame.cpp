@@ -210,6 +210,11 @@ LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
+LRESULT MainFrame::onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&) {
+    notAvailable(kCmdCurrentPosition); // the current-position flow comes with the GPS
+    return 0;
+}
+
 LRESULT MainFrame::onTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     App* app = App::instance();
     switch (wParam) {

@@ -35,7 +35,7 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDOWN, onConsumed)
     MESSAGE_HANDLER(WM_SHOWWINDOW, onConsumed)
     MESSAGE_HANDLER(WM_ERASEBKGND, onConsumed)
-    MESSAGE_HANDLER(kCurrentPositionMessage, onConsumed)
+    MESSAGE_HANDLER(kCurrentPositionMessage, onCurrentPosition)
     END_MSG_MAP()
 
     // The toolbar's GPS button asks for the current-position flow with this message.
@@ -63,6 +63,7 @@ private:
     LRESULT onSettingChange(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onUser(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onConsumed(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
     void notAvailable(UINT command);
     void setMapType(UINT command);
