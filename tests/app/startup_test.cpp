@@ -14,7 +14,9 @@
 #include "core/MainFrame.h"
 #include "core/MapViewWindow.h"
 #include "core/Settings.h"
+#include "foundation/core/AutoreleasePool.h"
 #include "map/camera/MapCamera.h"
+#include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
@@ -34,6 +36,14 @@ public:
     bool refuseFrame = false;
     std::vector<std::wstring> steps;
 };
+
+// What the engine's requests still hold when the window is gone: the answers queued for the UI thread and
+// the objects of the global pool.
+void releaseEngineObjects() {
+    LayerRegistry::instance()->stop();
+    testui::pump();
+    destroyGlobalAutoreleasePool();
+}
 
 class FailingEglHost : public MapViewHost {
 public:
@@ -70,6 +80,7 @@ protected:
         appLinks() = AppLinks{};
         app.reset();
         Settings::destroyInstance();
+        releaseEngineObjects();
         testui::UiTest::TearDown();
     }
     bool runSplash() {
@@ -130,6 +141,7 @@ protected:
         frame.reset();
         MapViewWindow::setViewHostFactory(nullptr);
         Settings::destroyInstance();
+        releaseEngineObjects();
         testui::UiTest::TearDown();
     }
     void createFrame() {
