@@ -14,6 +14,7 @@
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
+#include "map/camera/ViewConfiguration.h"
 #include "map/entry/MapViewEntryManager.h"
 #include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
@@ -239,6 +240,17 @@ void MapViewWindow::makeGlCurrent(int) {
 LRESULT MapViewWindow::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
     PAINTSTRUCT ps;
     BeginPaint(m_hWnd, &ps);
+    // The map is drawn by the draw loop only; a paint just tells when the engine's view lost the window's
+    // size.
+    if (m_engineInitialized) {
+        RECT r;
+        GetClientRect(&r);
+        ViewConfiguration* view = ViewConfiguration::instance();
+        float w = static_cast<float>(r.right - r.left), h = static_cast<float>(r.bottom - r.top);
+        if (w != view->width() || h != view->height()) {
+            logWarn(L"viewSize mismatch: (%f, %f), (%f, %f)", w, h, view->width(), view->height());
+        }
+    }
     EndPaint(m_hWnd, &ps);
     return 0;
 }
