@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/AppLinks.h"
 #include "core/DatabaseFiles.h"
+#include "core/IntroDialog.h"
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
@@ -49,6 +51,25 @@ App::~App() {
     }
 }
 
+AppLinks& appLinks() {
+    static AppLinks links;
+    return links;
+}
+
+int appMessageBox(const wchar_t* text, const wchar_t* title, int style) {
+    if (appLinks().messageBox) {
+        return appLinks().messageBox(text, title, style);
+    }
+    return showMessageBox(text, title, style, nullptr);
+}
+
+bool App::startConnection() {
+    if (!appLinks().startConnection) {
+        return true; // no connection object in this build: the engine's requests go out directly
+    }
+    return appLinks().startConnection();
+}
+
 App* App::instance() {
     return gApp;
 }
@@ -92,26 +113,11 @@ bool App::initInstance(HINSTANCE module) {
     return true;
 }
 
-// Until the intro dialog and the map view window exist, the start-up work they do runs here in their
-// order: the UI thread's pool, the settings, the main frame, then the database templates.
+// The intro dialog's modal loop brings the services, the settings, the connection and the main frame up;
+// it ends when the map view window reports whether the engine started.
 bool App::runSplash() {
-    createGlobalAutoreleasePool();
-    Settings::instance()->load();
-    m_settingsLoaded = true;
-    if (!createMainFrame()) {
-        logError(L"%s", loadString(647));
-        return false;
-    }
-    if (!mapViewWindow()) {
-        setMapViewWindow(mainFrameWindow()); // the owner of the folder lookups until the map view exists
-    }
-    if (!MapCore::getInstance()->get()) {
-        MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
-        MapCore::getInstance()->set(core);
-        core->release();
-    }
-    installDatabaseFiles();
-    return true;
+    m_settingsLoaded = true; // the intro's start-up loads them; exitInstance saves them
+    return IntroDialog::run() == kIntroEngineStarted;
 }
 
 int App::run() {
@@ -227,7 +233,7 @@ bool App::createMainFrame() {
         m_mainFrame = new MainFrame();
     }
     if (!m_mainFrame->m_hWnd) {
-        m_mainFrame->Create(nullptr, frame, m_productName, WS_POPUP);
+        m_mainFrame->Create(nullptr, frame, m_productName, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     }
     if (!IsWindow(m_mainFrame->m_hWnd)) {
         return false;
@@ -255,10 +261,16 @@ bool App::setFullScreen(bool hide) {
 void App::renderMapFrameNow() {
     if (m_renderMapFrame) {
         m_renderMapFrame();
+    } else if (m_mainFrame && m_mainFrame->mapView().isEngineInitialized()) {
+        m_mainFrame->mapView().viewHost().loopStep();
     }
 }
 
 bool App::exitInstance() {
+    // The connection's worker reports to the main frame: it stops before the frame goes.
+    if (appLinks().stopConnection) {
+        appLinks().stopConnection();
+    }
     if (m_mainFrame) {
         delete m_mainFrame; // its window and children go with it
         m_mainFrame = nullptr;

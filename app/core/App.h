@@ -44,7 +44,10 @@ public:
     static void setOwnPopupShown(int flag);
     static int isOwnPopupShown();
 
-    bool createMainFrame();
+    virtual bool createMainFrame();
+    // A network connection attempt through the installed connection (AppLinks); false when it cannot
+    // be started.
+    bool startConnection();
     bool showMainFrame(bool show);
     bool setFullScreen(bool hide);
     // One map frame drawn now (the message box draws the map once behind itself); the map view window

@@ -1,68 +1,301 @@
-// The main frame's window, reduced to what start-up, the frame pacer and the exit need.
+// The main frame: its children, its timers, the map commands, activation and closing.
 #include "core/MainFrame.h"
 
 #include "core/App.h"
+#include "core/AppLinks.h"
 #include "core/Settings.h"
 #include "foundation/store/TextHelpers.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "foundation/core/Log.h"
+#include "map/layer/LayerRegistry.h"
+#include "map/tile/TileInfo.h"
+#include "map/view/MapViewManager.h"
+#include "map/view/MapViewRedrawFlags.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/shell.h"
 #include "toolkit/ShellFunctions.h"
 
+namespace {
+
+constexpr int kTopLineBitmap = 592;
+constexpr int kTopLineFallbackHeight = 4;
+constexpr int kToolbarHeight = 76;
+constexpr int kToolbarBottomGap = 128;
+
+// Menu and soft-key commands.
+enum : UINT {
+    kCmdExit = 40000,
+    kCmdExitAlt = 100,
+    kCmdExitMenu = 32791,
+    kCmdCurrentPosition = 32782,
+    kCmdPlaceSearch = 32783,
+    kCmdCarRoute = 32784,
+    kCmdTransitRoute = 32785,
+    kCmdSaveMap = 32787,
+    kCmdMapNormal = 32802,
+    kCmdMapAerial = 32803,
+    kCmdMapHybrid = 32804,
+    kCmdLayerNone = 32805,
+    kCmdLayerTraffic = 32806,
+    kCmdLayerPanorama = 32807,
+    kCmdSettings = 32815,
+    kCmdMapTypeWindow = 32816,
+    kCmdNearbySearch = 32822,
+    kCmdRouteStart = 32823,
+    kCmdRouteEnd = 32824,
+    kCmdPanorama = 32826,
+    kCmdFavourite = 32827,
+    kCmdCctv = 32866,
+    kCmdSendByEmail = 32913,
+    kCmdLeftSoftKey = 40003,
+    kCmdRightSoftKey = 40004,
+};
+
+SHACTIVATEINFO makeActivateInfo() {
+    SHACTIVATEINFO info{};
+    info.cbSize = sizeof info;
+    return info;
+}
+
+SHACTIVATEINFO gActivateInfo = makeActivateInfo();
+bool gToolbarPlaced = false;
+// Refreshes still due after a connection: the first connection of a run gives four, later ones three.
+int32_t gRefreshCounter = 3;
+std::function<void(UINT)> gNotAvailableHook;
+
+} // namespace
+
+MainFrame::MainFrame() {
+    gActivateInfo = makeActivateInfo();
+    gToolbarPlaced = false;
+    gRefreshCounter = 3;
+}
+
 MainFrame::~MainFrame() {
+    m_childWindows.clear();
     if (m_hWnd) {
         DestroyWindow();
     }
 }
 
+void MainFrame::setNotAvailableHook(std::function<void(UINT)> hook) {
+    gNotAvailableHook = std::move(hook);
+}
+
+int32_t MainFrame::refreshCounter() const {
+    return gRefreshCounter;
+}
+
+UINT MainFrame::framePeriod() const {
+    int32_t rate = Settings::instance()->m_frameRate;
+    return 1000u / static_cast<UINT>(rate > 0 ? rate : 45);
+}
+
 LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
-    sipButtonHidden = 1; // the map has no text input
-    createMenuBar(m_hWnd, kSoftKeyMenuBar);
+    // The handset's layout (0, 4)-(480, 620) with the bottom menu, (0, 2)-(480, 696) without, is for
+    // 480 x 800; other screens get the client width. The bottom toolbar is not in this build, so the map
+    // takes the place the menu would leave free.
+    RECT client;
+    GetClientRect(&client);
+    RECT view{0, 2, client.right, client.bottom};
+    m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
+    setLeftSoftKey(L"", false);
+    setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
+    sipButtonHidden = 1;
     setAlertHook(showMessageBoxHook); // the engine's alerts are the program's own message box
+    m_topLine = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTopLineBitmap));
+    BITMAP info{};
+    m_topLineHeight +=
+        m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
+    SetTimer(kFrameTimerId, framePeriod());
     return 0;
 }
 
-LRESULT MainFrame::onTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
-    if (wParam != kFrameTimerId) {
-        handled = FALSE;
+void MainFrame::setLeftSoftKey(const wchar_t* text, bool enabled) {
+    setMenuBarItemText(m_hWnd, kCmdLeftSoftKey, text);
+    enableMenuBarItem(m_hWnd, kCmdLeftSoftKey, enabled ? 1 : 0);
+}
+
+LRESULT MainFrame::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (wParam == SIZE_MINIMIZED) {
+        m_minimised = 1;
         return 0;
     }
-    ++m_frameSteps;
-    if (App* app = App::instance()) {
-        app->showSipButton(0); // every frame step ends with it; it also marks the frame's time
+    m_minimised = 0;
+    if (!gToolbarPlaced) {
+        gToolbarPlaced = true;
+        // The bottom toolbar's place: x 0, client height - 128, the client width, 76 high.
+        (void)lParam;
+        (void)kToolbarHeight;
+        (void)kToolbarBottomGap;
     }
     return 0;
 }
 
-LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    App* app = App::instance();
-    if (LOWORD(wParam) != WA_INACTIVE) {
+void MainFrame::notAvailable(UINT command) {
+    logInfo(L"command %u: its screen is not in this build", command);
+    if (gNotAvailableHook) {
+        gNotAvailableHook(command);
+    }
+}
+
+LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    UINT command = LOWORD(wParam);
+    switch (command) {
+    case kCmdExit:
+    case kCmdExitAlt:
+    case kCmdExitMenu:
+        ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        break;
+    case kCmdMapNormal:
+    case kCmdMapAerial:
+    case kCmdMapHybrid:
+        setMapType(command);
+        break;
+    case kCmdLayerNone:
+    case kCmdLayerTraffic:
+    case kCmdLayerPanorama:
+        setLayer(command);
+        break;
+    case kCmdRightSoftKey:
+        ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
-        App::setOwnPopupShown(0);
+        break;
+    case kCmdCurrentPosition:
+    case kCmdPlaceSearch:
+    case kCmdCarRoute:
+    case kCmdTransitRoute:
+    case kCmdSaveMap:
+    case kCmdSettings:
+    case kCmdMapTypeWindow:
+    case kCmdNearbySearch:
+    case kCmdRouteStart:
+    case kCmdRouteEnd:
+    case kCmdPanorama:
+    case kCmdFavourite:
+    case kCmdCctv:
+    case kCmdSendByEmail:
+    case kCmdLeftSoftKey:
+        notAvailable(command);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void MainFrame::setMapType(UINT command) {
+    Settings* settings = Settings::instance();
+    settings->setNormalMap(command == kCmdMapNormal);
+    settings->setAerialMap(command == kCmdMapAerial);
+    settings->setHybridMap(command == kCmdMapHybrid);
+    LayerRegistry::instance()->setBaseSubType(static_cast<int32_t>(command - kCmdMapNormal + 1));
+    MapViewManager::getInstance()->refreshTiles();
+}
+
+void MainFrame::setLayer(UINT command) {
+    Settings* settings = Settings::instance();
+    settings->setLayerNone(command == kCmdLayerNone);
+    settings->setPanoramaLayer(command == kCmdLayerPanorama);
+    settings->setTrafficLayer(command == kCmdLayerTraffic);
+    LayerRegistry* layers = LayerRegistry::instance();
+    layers->setLayerEnabled(kMapTypeBase, true);
+    layers->setLayerEnabled(kMapTypeTraffic, command == kCmdLayerTraffic);
+    layers->setLayerEnabled(kMapTypePanorama, command == kCmdLayerPanorama);
+    MapViewManager::getInstance()->refreshTiles();
+}
+
+LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    // 3024 and 3025 are the GPS's reports; anything else is the right soft key's main menu.
+    notAvailable(wParam == 3024 || wParam == 3025 ? kCmdCurrentPosition : kCmdRightSoftKey);
+    return 0;
+}
+
+LRESULT MainFrame::onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&) {
+    notAvailable(kCmdCurrentPosition); // the current-position flow comes with the GPS
+    return 0;
+}
+
+LRESULT MainFrame::onTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    App* app = App::instance();
+    switch (wParam) {
+    case kFrameTimerId:
+        m_mapView.onFrameTimer(wParam, lParam);
         if (app) {
-            app->setAnimating(1);
-            app->setFullScreen(true);
+            app->showSipButton(0); // every frame step ends with it; it also marks the frame's time
         }
-        int32_t rate = Settings::instance()->m_frameRate;
-        SetTimer(kFrameTimerId, 1000 / (UINT)(rate > 0 ? rate : 45));
-    } else {
-        KillTimer(kFrameTimerId);
-        // A window of the program that opens over the map keeps it drawing behind itself.
-        if (app && !App::isOwnPopupShown()) {
+        break;
+    case kConnectionRetryTimerId:
+        if (!m_closing && app && app->isAnimating() == 1) {
+            KillTimer(kConnectionRetryTimerId);
+            app->startConnection();
+        }
+        break;
+    case kConnectedRefreshTimerId:
+        refreshAfterConnecting();
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    return 0;
+}
+
+void MainFrame::refreshAfterConnecting() {
+    if (gRefreshCounter == 0) {
+        gRefreshCounter = 3;
+        KillTimer(kConnectedRefreshTimerId);
+    }
+    requestMapRedraw();
+    MapViewManager::getInstance()->refreshTiles();
+    --gRefreshCounter;
+    if (GetForegroundWindow() == m_hWnd) {
+        m_mapView.setActive(true);
+    }
+}
+
+LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &gActivateInfo, 0);
+    App* app = App::instance();
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (App::isOwnPopupShown() == 1) {
+            App::setOwnPopupShown(0); // a window of the program is on top: the map keeps drawing
+            return 0;
+        }
+        m_mapView.setActive(false);
+        if (app) {
             app->setAnimating(0);
         }
-        App::setOwnPopupShown(0);
+        KillTimer(kFrameTimerId);
+        return 0;
     }
+    if (app) {
+        app->setFullScreen(true);
+    }
+    if (GetForegroundWindow() == m_hWnd) {
+        if (app) {
+            app->setAnimating(1);
+        }
+        m_mapView.setActive(true);
+        SetTimer(kFrameTimerId, framePeriod());
+    }
+    App::setOwnPopupShown(0);
+    // Results come with the toolbar and the search; until then there are none.
+    m_hasResults = 0;
+    m_mapView.setNavControlVisible(false);
+    if (Settings::instance()->isMenuShown()) {
+        setLeftSoftKey(L"", false);
+    } else {
+        setLeftSoftKey(loadString(37), true);
+    }
+    sipButtonHidden = 1;
     return 0;
 }
 
-LRESULT MainFrame::onClose(UINT, WPARAM, LPARAM, BOOL&) {
-    DestroyWindow();
-    return 0;
-}
-
-LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
-    KillTimer(kFrameTimerId);
-    setAlertHook(nullptr);
-    PostQuitMessage(0);
+LRESULT MainFrame::onSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &gActivateInfo);
     return 0;
 }
 
@@ -71,9 +304,77 @@ LRESULT MainFrame::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
     HDC dc = BeginPaint(m_hWnd, &ps);
     RECT r;
     GetClientRect(&r);
-    HBRUSH land = CreateSolidBrush(RGB(236, 232, 222));
-    FillRect(dc, &r, land);
-    DeleteObject(land);
+    if (m_topLine) {
+        // The line's bitmap is one pixel wide: laid side by side over the client width.
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, m_topLine);
+        for (int x = 0; x < r.right; ++x) {
+            BitBlt(dc, x, 0, 1, m_topLineHeight, source, 0, 0, SRCCOPY);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
+    } else {
+        HBRUSH line = CreateSolidBrush(RGB(58, 64, 74));
+        RECT top{0, 0, r.right, m_topLineHeight};
+        FillRect(dc, &top, line);
+        DeleteObject(line);
+    }
     EndPaint(m_hWnd, &ps);
     return 0;
+}
+
+LRESULT MainFrame::onClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+    if (m_closing) {
+        return 0;
+    }
+    if (isMessageBoxOpen()) {
+        postMessageBoxCommand(4371); // closes the box; the close is tried again after it
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    m_closing = 1;
+    for (HWND child : m_childWindows) {
+        if (::IsWindow(child)) {
+            ::DestroyWindow(child);
+        }
+    }
+    m_childWindows.clear();
+    if (m_mapView.m_hWnd) {
+        m_mapView.DestroyWindow();
+    }
+    handled = FALSE; // the default processing destroys the frame
+    return 0;
+}
+
+LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_topLine) {
+        DeleteObject(m_topLine);
+        m_topLine = nullptr;
+    }
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    KillTimer(kFrameTimerId);
+    setAlertHook(nullptr);
+    if (appLinks().closeGps) {
+        appLinks().closeGps();
+    }
+    PostQuitMessage(0);
+    return 0;
+}
+
+void MainFrame::registerChildWindow(HWND window) {
+    m_childWindows.insert(window);
+}
+
+void MainFrame::destroyChildWindow(HWND window) {
+    if (m_closing) {
+        return;
+    }
+    auto it = m_childWindows.find(window);
+    if (it != m_childWindows.end()) {
+        m_childWindows.erase(it);
+        ::DestroyWindow(window);
+    }
 }

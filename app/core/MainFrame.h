@@ -1,38 +1,83 @@
-// The main frame's window (class "KIVO_MAP_MAIN") as far as the application object needs it: the frame
-// step on timer 1010 (its own timer while active, and the application's pacer), closing the program on
-// WM_CLOSE, and WM_QUIT when its window is gone. The map, the toolbar and the commands come with the
-// main frame itself; until then the frame shows a plain background under the shell's soft-key bar.
+// The program's top-level window (class "KIVO_MAP_MAIN"): it holds the map view window, owns the soft-key
+// menu bar, receives the commands of the menus and soft keys, paces the map's frames on timer 1010 and
+// reacts to the network connection's reports on timers 1012 and 1013. Its destruction ends the program.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <set>
+
+#include "core/MapViewWindow.h"
 #include "platform/classlib.h"
+
+// Timers of the main frame beyond the frame timer.
+constexpr UINT_PTR kConnectionRetryTimerId = 1012;
+constexpr UINT_PTR kConnectedRefreshTimerId = 1013;
 
 class MainFrame : public CWindowImpl<MainFrame> {
 public:
-    DECLARE_WND_CLASS_EX(L"KIVO_MAP_MAIN", 0, COLOR_WINDOW)
+    DECLARE_WND_CLASS_EX(L"KIVO_MAP_MAIN", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
-    MainFrame() = default;
+    MainFrame();
     ~MainFrame() override;
 
     BEGIN_MSG_MAP(MainFrame)
     MESSAGE_HANDLER(WM_CREATE, onCreate)
+    MESSAGE_HANDLER(WM_SIZE, onSize)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
     MESSAGE_HANDLER(WM_TIMER, onTimer)
     MESSAGE_HANDLER(WM_ACTIVATE, onActivate)
     MESSAGE_HANDLER(WM_CLOSE, onClose)
     MESSAGE_HANDLER(WM_DESTROY, onDestroy)
     MESSAGE_HANDLER(WM_PAINT, onPaint)
-    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onSettingChange)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onConsumed)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, onConsumed)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onConsumed)
+    MESSAGE_HANDLER(kCurrentPositionMessage, onCurrentPosition)
     END_MSG_MAP()
 
-    int frameSteps() const { return m_frameSteps; }
+    // The toolbar's GPS button asks for the current-position flow with this message.
+    static constexpr UINT kCurrentPositionMessage = 2025;
+
+    MapViewWindow& mapView() { return m_mapView; }
+    void registerChildWindow(HWND window);
+    void destroyChildWindow(HWND window);
+    bool isClosing() const { return m_closing != 0; }
+    bool isMinimised() const { return m_minimised != 0; }
+    int32_t refreshCounter() const;
+
+    // Commands whose screens are not in the program yet end here, logged; nothing else happens.
+    static void setNotAvailableHook(std::function<void(UINT)> hook);
 
 private:
     LRESULT onCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onActivate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onClose(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onPaint(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onSettingChange(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onUser(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onConsumed(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
-    int m_frameSteps = 0;
+    void notAvailable(UINT command);
+    void setMapType(UINT command);
+    void setLayer(UINT command);
+    void refreshAfterConnecting();
+    void setLeftSoftKey(const wchar_t* text, bool enabled);
+    UINT framePeriod() const;
+
+    MapViewWindow m_mapView;
+    int32_t m_topLineHeight = 0;
+    HBITMAP m_topLine = nullptr;
+    HWND m_menuBar = nullptr;
+    uint8_t m_hasResults = 0;
+    uint8_t m_minimised = 0;
+    uint8_t m_closing = 0;
+    std::set<HWND> m_childWindows;
 };

@@ -19,6 +19,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "toolkit/BaseWindow.h"
+#include "clock_pusher.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
 
@@ -183,7 +184,10 @@ TEST_F(Application, StartUpInstallsTheTemplatesAndNeverOverwritesThem) {
     ASSERT_TRUE(app->initInstance(GetModuleHandleW(nullptr)));
     EXPECT_STREQ(app->productName(), L"Kivo 지도");
     EXPECT_STREQ(app->productNameLatin(), L"Kivo Maps");
-    ASSERT_TRUE(app->runSplash());
+    {
+        testapp::ClockPusher clock;
+        ASSERT_TRUE(app->runSplash());
+    }
     HWND frame = FindWindowW(kMainFrameClass, nullptr);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(alertHook(), &showMessageBoxHook); // the engine's alerts are the program's message box
@@ -211,7 +215,10 @@ TEST_F(Application, StartUpInstallsTheTemplatesAndNeverOverwritesThem) {
 
 TEST_F(Application, TheExitClosesTheFrameSavesTheSettingsAndThenStartsTheUpdater) {
     ASSERT_TRUE(app->initInstance(GetModuleHandleW(nullptr)));
-    ASSERT_TRUE(app->runSplash());
+    {
+        testapp::ClockPusher clock;
+        ASSERT_TRUE(app->runSplash());
+    }
     std::filesystem::create_directories(platform::nativePath(L"\\Windows"));
     std::ofstream(platform::nativePath(L"\\Windows\\Kivo Maps Updater.exe")) << "x";
     regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath",

@@ -1,0 +1,308 @@
+// The map view window: the engine hosted in an EGL child window of the main frame.
+#include "core/MapViewWindow.h"
+
+#include "EngineHost.h"
+#include "core/DatabaseFiles.h"
+#include "core/Settings.h"
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/Log.h"
+#include "foundation/core/TimeUtils.h"
+#include "foundation/engine/BusyIndicatorHolder.h"
+#include "foundation/engine/EngineGlobals.h"
+#include "foundation/engine/MapEngine.h"
+#include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetConnectionWin.h"
+#include "map/camera/MapCamera.h"
+#include "map/camera/MapViewUiEvent.h"
+#include "map/camera/ViewConfiguration.h"
+#include "map/entry/MapViewEntryManager.h"
+#include "map/image/WinDrawableBuilder.h"
+#include "map/layer/LayerRegistry.h"
+#include "map/tile/TileInfo.h"
+#include "map/view/MapViewManager.h"
+#include "map/view/MapViewRedrawFlags.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+
+namespace {
+
+HWND gStartupListener = nullptr;
+MapViewHost* (*gViewHostFactory)() = nullptr;
+bool gPartsPlugged = false;
+
+// The location marker, info window and panels are drawn by the application's overlays, which this window
+// does not host yet: the engine runs without core views.
+class NoCoreViews : public seam::MapCoreViewFactory {
+public:
+    seam::PlacedView* createLocationMarker() override { return nullptr; }
+    seam::PlacedView* createInfoWindow() override { return nullptr; }
+    seam::PlacedView* createInfoPanelGroup() override { return nullptr; }
+    seam::PlacedView* createCopyrightControl() override { return nullptr; }
+    seam::PlacedView* createDebugLayerControl() override { return nullptr; }
+};
+
+class BusyCursorHandler : public BusyIndicatorDelegate {
+public:
+    void show(uintptr_t) override { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+    void hide(uintptr_t) override { SetCursor(nullptr); }
+};
+
+class MapViewFrameListener : public MapViewManagerListener {
+public:
+    explicit MapViewFrameListener(MapViewWindow* window) : m_window(window) {}
+    void onFrameDrawn() override {
+        if (!m_window->viewHost().swapBuffers()) {
+            logError(L"glSwapBuffer Error!");
+            return;
+        }
+        InvalidateRect(m_window->m_hWnd, nullptr, FALSE);
+    }
+    void onTap(MapViewUiEvent*) override { MapCommandFacade::instance()->hideAllInfo(); }
+
+private:
+    MapViewWindow* m_window;
+};
+
+void plugEngineParts() {
+    if (gPartsPlugged) {
+        return;
+    }
+    gPartsPlugged = true;
+    enginehost::HostParts parts;
+    parts.coreViews = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
+    enginehost::plugEngineParts(parts);
+}
+
+void notifyStartup(WPARAM result) {
+    if (gStartupListener) {
+        SendMessageW(gStartupListener, WM_USER, result, 0);
+    }
+}
+
+} // namespace
+
+int32_t stylusCoordinate(uint16_t raw, bool clamp, int32_t limit) {
+    if (!clamp) {
+        return raw;
+    }
+    if (raw & 0x8000) {
+        return 0;
+    }
+    return raw > limit ? limit : raw;
+}
+
+void MapViewWindow::setStartupListener(HWND window) {
+    gStartupListener = window;
+}
+
+void MapViewWindow::setViewHostFactory(MapViewHost* (*factory)()) {
+    gViewHostFactory = factory;
+}
+
+MapViewWindow::MapViewWindow() : m_lastTouch(0, 0, kCoordSystemCong), m_lastTouchTime(nowSeconds()) {}
+
+MapViewWindow::~MapViewWindow() {
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+    delete m_host;
+}
+
+LRESULT MapViewWindow::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    plugEngineParts();
+    if (!m_host) {
+        // The host takes its EGL context from the parts just plugged in.
+        m_host = gViewHostFactory ? gViewHostFactory() : new MapViewHost();
+    }
+    MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
+    MapEngine::getInstance()->set(engine); // the engine keeps its own reference
+    engine->release();
+    setModuleInstance(GetModuleHandleW(nullptr));
+    setMapViewWindow(m_hWnd);
+    BusyCursorHandler* busy = new BusyCursorHandler();
+    BusyIndicatorHolder::instance()->setDelegate(busy);
+    busy->release();
+    return 0;
+}
+
+LRESULT MapViewWindow::onSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    handled = FALSE; // the default processing follows
+    if (wParam == SIZE_MINIMIZED) {
+        return 0;
+    }
+    RECT r;
+    GetWindowRect(&r);
+    initOrResize(static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top));
+    return 0;
+}
+
+void MapViewWindow::initOrResize(float width, float height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (!m_engineInitialized) {
+        initEngine(width, height);
+        return;
+    }
+    m_host->resize(width, height);
+    requestMapRedraw();
+}
+
+void MapViewWindow::initEngine(float width, float height) {
+    if (m_engineInitialized) {
+        logWarn(L"engine already initialized");
+        return;
+    }
+    if (!m_dc) {
+        m_dc = ::GetDC(m_hWnd);
+    }
+    if (!m_host->attach(m_hWnd, m_dc)) {
+        logError(L"cannot init egl!!!");
+        ::ReleaseDC(m_hWnd, m_dc);
+        m_dc = nullptr;
+        notifyStartup(kEngineFailed);
+        return;
+    }
+    m_host->initEngine(width, height);
+    restoreSavedViewpoint();
+    applyMapSettings();
+    m_host->start();
+    MapViewFrameListener* listener = new MapViewFrameListener(this);
+    MapViewManager::getInstance()->addFrameListener(listener);
+    listener->release();
+    m_zoomShown = true; // shown without animation at start
+    m_navShown = false;
+    m_host->resize(width, height);
+    requestMapRedraw();
+    installDatabaseFiles();
+    m_engineInitialized = 1;
+    notifyStartup(kEngineStarted);
+}
+
+bool MapViewWindow::restoreSavedViewpoint() {
+    Settings* settings = Settings::instance();
+    MapCamera* camera = MapCamera::instance();
+    float zoom = 0;
+    bool saved = !settings->m_firstRun && acceptStoredZoom(settings->m_zoom, zoom);
+    // A stored scale the camera cannot use counts as no stored view: the map opens at the default one.
+    MapViewpoint* from = defaultViewpoint();
+    CoordPoint centre =
+        saved ? CoordPoint(settings->m_viewX, settings->m_viewY, kCoordSystemWcong) : from->getCenter();
+    float scale = saved ? zoom : from->getScale();
+    camera->target()->setCenter(centre);
+    camera->target()->setScale(scale);
+    camera->displayed()->assign(*camera->target());
+    return saved;
+}
+
+void MapViewWindow::applyMapSettings() {
+    Settings* settings = Settings::instance();
+    LayerRegistry* layers = LayerRegistry::instance();
+    if (settings->isNormalMap()) {
+        layers->setBaseSubType(1);
+    } else if (settings->isAerialMap()) {
+        layers->setBaseSubType(2);
+    } else if (settings->isHybridMap()) {
+        layers->setBaseSubType(3);
+    }
+    layers->setLayerEnabled(kMapTypeBase, true);
+    layers->setLayerEnabled(kMapTypePanorama, settings->isPanoramaLayer());
+    layers->setLayerEnabled(kMapTypeTraffic, settings->isTrafficLayer());
+}
+
+void MapViewWindow::onFrameTimer(UINT_PTR, LPARAM) {
+    if (!m_engineInitialized) {
+        return;
+    }
+    m_host->loopStep();
+    if (nowSeconds() - m_lastTouchTime > kZoomControlIdleSeconds) {
+        setZoomControlVisible(false);
+    }
+}
+
+void MapViewWindow::setZoomControlVisible(bool visible) {
+    m_zoomShown = visible;
+}
+
+void MapViewWindow::setNavControlVisible(bool visible) {
+    m_navShown = visible;
+}
+
+void MapViewWindow::makeGlCurrent(int) {
+    if (m_host) {
+        m_host->makeCurrent(true);
+    }
+}
+
+LRESULT MapViewWindow::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    PAINTSTRUCT ps;
+    BeginPaint(m_hWnd, &ps);
+    // The map is drawn by the draw loop only; a paint just tells when the engine's view lost the window's
+    // size.
+    if (m_engineInitialized) {
+        RECT r;
+        GetClientRect(&r);
+        ViewConfiguration* view = ViewConfiguration::instance();
+        float w = static_cast<float>(r.right - r.left), h = static_cast<float>(r.bottom - r.top);
+        if (w != view->width() || h != view->height()) {
+            logWarn(L"viewSize mismatch: (%f, %f), (%f, %f)", w, h, view->width(), view->height());
+        }
+    }
+    EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT MapViewWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
+    if (!m_engineInitialized) {
+        return 0;
+    }
+    int32_t screenW = 0, screenH = 0;
+    Settings::instance()->getScreenSize(screenW, screenH);
+    bool clamp = message != WM_LBUTTONDOWN;
+    int32_t x = stylusCoordinate(LOWORD(lParam), clamp, screenW);
+    int32_t y = stylusCoordinate(HIWORD(lParam), clamp, screenH);
+    if (message == WM_MOUSEMOVE && !m_touching) {
+        return 0; // no stylus down
+    }
+    MapViewManager* manager = MapViewManager::getInstance();
+    MapViewUiEvent* event = new MapViewUiEvent(x, y, m_lastTouch);
+    autorelease(event);
+    double now = event->getTime();
+    if (message == WM_LBUTTONDOWN) {
+        ::SetCapture(m_hWnd);
+        manager->touchBegan(event);
+        m_touching = true;
+        m_lastTouch = event->getPosition();
+        setZoomControlVisible(true);
+    } else if (message == WM_MOUSEMOVE) {
+        // Events closer than 15 ms look like one sample to the fling; their stamps are moved apart.
+        if (now - m_lastTouchTime < 0.015) {
+            event->adjustTimestamp();
+        }
+        manager->touchMoved(event);
+        m_lastTouch = event->getPosition();
+    } else {
+        ReleaseCapture();
+        manager->touchEnded(event);
+        m_touching = false;
+        m_lastTouch = Coordinate(0, 0, kCoordSystemCong);
+    }
+    m_lastTouchTime = now;
+    return 0;
+}
+
+LRESULT MapViewWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    LayerRegistry::instance()->cancelRequests();
+    MapViewEntryManager::instance()->_removeAllViews();
+    if (m_engineInitialized) {
+        m_host->terminate();
+    }
+    if (m_dc) {
+        ::ReleaseDC(m_hWnd, m_dc);
+        m_dc = nullptr;
+    }
+    return 1;
+}
