@@ -1,0 +1,84 @@
+// The handset message box against our message-box program as a real process: its four answers, a
+// missing program, one that cannot start or ends without answering, and the question's line as sent.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/HandsetMessageBox.h"
+#include "platform/fs.h"
+#include "platform/shell.h"
+
+namespace {
+
+class MessageBoxProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivo-msgbox-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        platform::setHandsetRoot(root);
+        platform::clearProgramMap();
+        platform::mapProgram(L"\\Windows\\MsgBox.exe", KIVO_MSGBOX);
+        journal = root + "/journal.txt";
+        setenv("KIVO_MSGBOX_JOURNAL", journal.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("KIVO_MSGBOX_JOURNAL");
+        unsetenv("KIVO_MSGBOX_ANSWER");
+        unsetenv("KIVO_MSGBOX_SCRIPT");
+        platform::clearProgramMap();
+        platform::setHandsetRoot("");
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    std::string journalText() {
+        std::ifstream in(journal);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string root, journal;
+};
+
+TEST_F(MessageBoxProgram, EachEventGivesItsAnswer) {
+    struct Case {
+        const char* answer;
+        int result;
+    } cases[] = {{"button1", 1}, {"button2", 2}, {"cancel", 2}, {"timeout", 2}};
+    for (const Case& c : cases) {
+        setenv("KIVO_MSGBOX_ANSWER", c.answer, 1);
+        EXPECT_EQ(runHandsetMessageBox(L"Kivo 지도", L"닫을까요?"), c.result) << c.answer;
+    }
+    // Answers from a script are taken one a question, then the configured one again.
+    std::string script = root + "/answers.txt";
+    std::ofstream(script) << "button1\nbutton2\n";
+    setenv("KIVO_MSGBOX_SCRIPT", script.c_str(), 1);
+    setenv("KIVO_MSGBOX_ANSWER", "button1", 1);
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 1);
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 2);
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 1);
+}
+
+TEST_F(MessageBoxProgram, TheLineReachesTheProgramUnchanged) {
+    setenv("KIVO_MSGBOX_ANSWER", "button1", 1);
+    EXPECT_EQ(runHandsetMessageBox(L"Kivo 지도", L"a_b \"c\" d\\"), 1);
+    EXPECT_EQ(journalText(), "1_KivoMaps_Kivo 지도_a_b \"c\" d\\_0_확인_취소\n");
+    // An over-long question is cut to the 259 characters of the handset's line.
+    std::wstring longText(400, L'x');
+    EXPECT_EQ(formatHandsetMessageBoxCommandLine(L"t", longText.c_str()).size(), 259u);
+}
+
+TEST_F(MessageBoxProgram, MissingBrokenOrSilentProgram) {
+    platform::clearProgramMap();
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 3); // nothing shown
+    EXPECT_EQ(journalText(), "");
+    platform::mapProgram(L"\\Windows\\MsgBox.exe", root + "/no-such-program");
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 2); // it cannot start
+    platform::mapProgram(L"\\Windows\\MsgBox.exe", "/bin/true");
+    EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 2); // it ends without answering: no hang
+}
+
+} // namespace
