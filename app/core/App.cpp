@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/AppConnection.h"
 #include "core/DatabaseFiles.h"
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
@@ -259,6 +260,7 @@ void App::renderMapFrameNow() {
 }
 
 bool App::exitInstance() {
+    stopAppConnection(); // its worker may arm the frame's timers: it ends before the frame goes
     if (m_mainFrame) {
         delete m_mainFrame; // its window and children go with it
         m_mainFrame = nullptr;
