@@ -11,6 +11,7 @@
 //   "none" (or nothing)  GPSOpenDevice fails, as on a handset without a receiver;
 //   "fixed:LAT,LON"      a fix at that point every second;
 //   "nmea:PATH"          the GGA and RMC sentences of an NMEA file, one valid fix a second, then again;
+//   "gpsd" or "gpsd:HOST:PORT"  a receiver behind gpsd (localhost:2947 by default), each 2D or 3D fix;
 //   "script"             fixes and device changes only when the test pushes them (gpsPushFix).
 // The position event is set on each new fix and the state event on each device change.
 #pragma once

@@ -15,6 +15,10 @@
 #include "platform/device.h"
 #include "platform/kernel.h"
 
+#ifdef KIVO_HAVE_LIBGPS
+#include <gps.h>
+#endif
+
 namespace {
 
 struct Fix {
@@ -42,6 +46,10 @@ public:
         if (feeder.joinable()) {
             feeder.join();
         }
+    }
+    bool isStopping() {
+        std::lock_guard<std::mutex> g(mu);
+        return stopping;
     }
     void deliver(const Fix& f) {
         {
@@ -150,6 +158,48 @@ bool readNmeaFile(const std::string& path, std::vector<Fix>* fixes) {
     return !fixes->empty();
 }
 
+#ifdef KIVO_HAVE_LIBGPS
+// A receiver behind gpsd: "gpsd" (localhost, port 2947) or "gpsd:HOST:PORT". Each report with a 2D or
+// 3D fix is delivered as it comes.
+struct GpsdSession {
+    gps_data_t data{};
+    bool open(const std::string& where) {
+        std::string host = "localhost", port = DEFAULT_GPSD_PORT;
+        if (where.size() > 5) {
+            std::string rest = where.substr(5);
+            size_t colon = rest.rfind(':');
+            host = colon == std::string::npos ? rest : rest.substr(0, colon);
+            if (colon != std::string::npos) {
+                port = rest.substr(colon + 1);
+            }
+        }
+        if (gps_open(host.c_str(), port.c_str(), &data) != 0) {
+            return false;
+        }
+        gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
+        return true;
+    }
+    void run(GpsDevice* device) {
+        while (!device->isStopping()) {
+            if (!gps_waiting(&data, 200000)) {
+                continue;
+            }
+            if (gps_read(&data, nullptr, 0) < 0) {
+                // gpsd went away: the device stays open without fixes, as a receiver without signal.
+                device->pause();
+                continue;
+            }
+            if ((data.set & MODE_SET) && data.fix.mode >= MODE_2D && std::isfinite(data.fix.latitude) &&
+                std::isfinite(data.fix.longitude)) {
+                device->deliver(Fix{data.fix.latitude, data.fix.longitude});
+            }
+        }
+        gps_stream(&data, WATCH_DISABLE, nullptr);
+        gps_close(&data);
+    }
+};
+#endif
+
 std::vector<std::shared_ptr<GpsDevice>> openDevices() {
     std::vector<std::shared_ptr<GpsDevice>> out;
     std::lock_guard<std::mutex> g(driver().mu);
@@ -178,13 +228,27 @@ HANDLE GPSOpenDevice(HANDLE newLocationData, HANDLE deviceStateChange, LPCWSTR, 
             SetLastError(ERROR_DEVICE_NOT_CONNECTED);
             return nullptr;
         }
-    } else if (source != "script") {
+    } else if (source != "script" && source != "gpsd" && source.rfind("gpsd:", 0) != 0) {
         SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return nullptr;
     }
     auto device = std::make_shared<GpsDevice>();
     device->positionEvent = newLocationData;
     device->stateEvent = deviceStateChange;
+    if (source.rfind("gpsd", 0) == 0) {
+#ifdef KIVO_HAVE_LIBGPS
+        auto session = std::make_shared<GpsdSession>();
+        if (!session->open(source)) {
+            SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+            return nullptr;
+        }
+        GpsDevice* d = device.get();
+        device->feeder = std::thread([d, session] { session->run(d); });
+#else
+        SetLastError(ERROR_DEVICE_NOT_CONNECTED); // built without libgps
+        return nullptr;
+#endif
+    }
     if (!fixes.empty()) {
         GpsDevice* d = device.get();
         device->feeder = std::thread([d, fixes] {
