@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/HandsetMessageBox.h"
+#include "foundation/core/AutoreleasePool.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
 
@@ -41,6 +42,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string root, journal;
+    AutoreleasePoolScope pool; // the button labels come from the string table, as on the UI thread
 };
 
 TEST_F(MessageBoxProgram, EachEventGivesItsAnswer) {
