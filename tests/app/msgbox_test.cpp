@@ -2,16 +2,20 @@
 // missing program, one that cannot start or ends without answering, and the question's line as sent.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/HandsetMessageBox.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "platform/fs.h"
+#include "platform/kernel.h"
 #include "platform/shell.h"
 
 namespace {
@@ -81,6 +85,40 @@ TEST_F(MessageBoxProgram, MissingBrokenOrSilentProgram) {
     EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 2); // it cannot start
     platform::mapProgram(L"\\Windows\\MsgBox.exe", "/bin/true");
     EXPECT_EQ(runHandsetMessageBox(L"t", L"q"), 2); // it ends without answering: no hang
+}
+
+// The box in its window, driven by a display script: a tap on each button gives its event.
+TEST_F(MessageBoxProgram, TheWindowAnswersWithTheButtonTapped) {
+    struct Case {
+        const char* tap;
+        int event; // 0 Button1, 1 Button2
+    } cases[] = {{"tap 100 490", 0}, {"tap 300 490", 1}};
+    for (const Case& c : cases) {
+        HANDLE events[4];
+        const wchar_t* names[4] = {L"KivoMaps/Button1", L"KivoMaps/Button2", L"KivoMaps/Cancel",
+                                   L"KivoMaps/Timeout"};
+        for (int i = 0; i < 4; ++i) {
+            events[i] = CreateEventW(nullptr, FALSE, FALSE, names[i]);
+        }
+        std::string script = root + "/taps.txt";
+        std::ofstream(script) << "wait 100\n" << c.tap << "\nwait 100\n";
+        std::vector<std::string> args = {KIVO_MSGBOX, "1_KivoMaps_Kivo 지도_닫을까요?_0_확인_취소",
+                                         "--headless", "--script", script};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string rootEntry = "KIVO_HANDSET_ROOT=" + root;
+        std::vector<char*> env = {rootEntry.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, KIVO_MSGBOX, nullptr, nullptr, argv.data(), env.data()), 0);
+        EXPECT_EQ(WaitForMultipleObjects(4, events, FALSE, 20000), WAIT_OBJECT_0 + DWORD(c.event)) << c.tap;
+        ::waitpid(pid, nullptr, 0);
+        for (HANDLE h : events) {
+            CloseHandle(h);
+        }
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // "1_KivoMaps_<title>_<text>_0_<first label>_<second label>"; it answers by signalling exactly one of the
 // events "KivoMaps/Button1", "KivoMaps/Button2", "KivoMaps/Cancel" or "KivoMaps/Timeout".
 //
-// Headless it answers from its configuration, read from the environment:
-//   KIVO_MSGBOX_ANSWER   button1, button2, cancel or timeout (default: timeout, as an unattended box);
+// With a display and no configured answer it shows the box in a window (window.cpp). Otherwise it answers
+// from its configuration, read from the environment:
+//   KIVO_MSGBOX_ANSWER   button1, button2, cancel or timeout (headless without it: timeout, as an
+//                        unattended box);
 //   KIVO_MSGBOX_SCRIPT   a file of such answers, one a line; each question takes the first line away,
 //                        and an empty or missing file falls back to KIVO_MSGBOX_ANSWER;
 //   KIVO_MSGBOX_JOURNAL  a file where each question's line is appended, for whoever checks what was asked.
@@ -15,18 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "window.h"
 
 namespace {
 
 const wchar_t* const kEventNames[4] = {L"KivoMaps/Button1", L"KivoMaps/Button2", L"KivoMaps/Cancel",
                                        L"KivoMaps/Timeout"};
 
+const char* const answerWords[4] = {"button1", "button2", "cancel", "timeout"};
+
 int answerIndex(const std::string& word) {
-    static const char* const words[4] = {"button1", "button2", "cancel", "timeout"};
     for (int i = 0; i < 4; ++i) {
-        if (word == words[i]) {
+        if (word == answerWords[i]) {
             return i;
         }
     }
@@ -61,11 +66,17 @@ std::string takeScriptedAnswer(const char* path) {
     return trimmed(lines[0]);
 }
 
-bool wellFormed(const std::string& line) {
+struct Question {
+    std::string title, text, first, second;
+};
+
+// The title runs to the first "_" after the prefix; the text may hold further ones.
+bool parse(const std::string& line, Question* q) {
     const std::string prefix = "1_KivoMaps_";
     if (line.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
+    size_t cuts[3];
     // From the right: second label, first label, the 0; the title and text are what is left.
     size_t end = line.size();
     for (int i = 0; i < 3; ++i) {
@@ -76,9 +87,18 @@ bool wellFormed(const std::string& line) {
         if (i == 2 && line.compare(cut + 1, end - cut - 1, "0") != 0) {
             return false;
         }
+        cuts[i] = cut;
         end = cut;
     }
-    return line.find('_', prefix.size()) < end;
+    size_t titleEnd = line.find('_', prefix.size());
+    if (titleEnd >= end) {
+        return false;
+    }
+    q->title = line.substr(prefix.size(), titleEnd - prefix.size());
+    q->text = line.substr(titleEnd + 1, end - titleEnd - 1);
+    q->first = line.substr(cuts[1] + 1, cuts[0] - cuts[1] - 1);
+    q->second = line.substr(cuts[0] + 1);
+    return true;
 }
 
 } // namespace
@@ -88,13 +108,31 @@ int main(int argc, char** argv) {
     if (const char* journal = std::getenv("KIVO_MSGBOX_JOURNAL")) {
         std::ofstream(journal, std::ios::app) << line << '\n';
     }
-    int answer = 3;
-    if (wellFormed(line)) {
+    int answer = 2;
+    Question q;
+    if (parse(line, &q)) {
         const char* script = std::getenv("KIVO_MSGBOX_SCRIPT");
         std::string word = script ? takeScriptedAnswer(script) : std::string();
+        const char* configured = std::getenv("KIVO_MSGBOX_ANSWER");
+        if (word.empty() && configured) {
+            word = configured;
+        }
         if (word.empty()) {
-            const char* configured = std::getenv("KIVO_MSGBOX_ANSWER");
-            word = configured ? configured : "timeout";
+            // Display options after the question (--headless, --script FILE, --size WxH) drive the
+            // window without a screen, as in a development run or a test.
+            std::vector<char*> displayArgv(argv, argv + argc);
+            displayArgv.erase(displayArgv.begin() + 1);
+            bool driven = argc > 2;
+            int displayArgc = int(displayArgv.size());
+            displayArgv.push_back(nullptr);
+            if (platform::initDisplay(displayArgc, displayArgv.data()) &&
+                (driven || !platform::displayIsHeadless())) {
+                word = answerWords[askInWindow(platform::fromUtf8(q.title), platform::fromUtf8(q.text),
+                                               platform::fromUtf8(q.first), platform::fromUtf8(q.second))];
+            } else {
+                word = "timeout";
+            }
+            platform::shutdownDisplay();
         }
         answer = answerIndex(word);
         if (answer < 0) {
