@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/AppConnection.h"
+#include "ui_harness.h"
 
 namespace {
 
@@ -114,6 +116,69 @@ TEST_F(Connection, RestartsStopsAndTheExitNeverLeaveAWorkerBehind) {
     platform::pushConnectionStatus(CONNMGR_STATUS_DISCONNECTED); // no main frame: no timer, still watching
     stopAppConnection();
     EXPECT_EQ(appConnection(), nullptr);
+}
+
+// The application's connection arms the main frame's timers: 1013 when connected, 1012 on a failure or
+// drop, none while waiting for a path.
+class AppConnectionTimers : public testui::UiTest {
+protected:
+    void SetUp() override {
+        testui::UiTest::SetUp();
+        platform::setConnectionScripted(true);
+        spy = std::make_unique<testui::MessageSpy>();
+        frame = spy->create(WS_POPUP, 0, 0, 10, 10);
+    }
+    void TearDown() override {
+        platform::setConnectionScripted(false);
+        spy.reset();
+        testui::UiTest::TearDown();
+    }
+    std::vector<WPARAM> timers() {
+        std::vector<WPARAM> ids;
+        for (const auto& e : spy->entries()) {
+            if (e.hwnd == frame && e.message == WM_TIMER) {
+                ids.push_back(e.wParam);
+            }
+        }
+        return ids;
+    }
+    std::unique_ptr<testui::MessageSpy> spy;
+    HWND frame = nullptr;
+};
+
+TEST_F(AppConnectionTimers, EachStatusArmsItsTimer) {
+    struct Case {
+        DWORD status;
+        WPARAM timer; // 0: none
+    } cases[] = {{0x10, kConnectionRefreshTimerId},
+                 {0x20, kConnectionRetryTimerId},
+                 {0x21, kConnectionRetryTimerId},
+                 {0x02, kConnectionRetryTimerId},
+                 {0x40, 0}};
+    for (const Case& c : cases) {
+        MapAppConnection connection([this] { return frame; });
+        ASSERT_EQ(connection.start(L"http://portal.example", 0), S_OK);
+        for (int i = 0; i < 200 && platform::openConnectionCount() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        platform::pushConnectionStatus(c.status);
+        for (int i = 0; i < 200 && connection.lastStatus() != c.status; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the report follows the read
+        spy->clear();
+        testui::advance(kConnectionRefreshMs);
+        std::vector<WPARAM> fired = timers();
+        if (c.timer) {
+            ASSERT_FALSE(fired.empty()) << std::hex << c.status;
+            EXPECT_EQ(fired.front(), c.timer) << std::hex << c.status;
+        } else {
+            EXPECT_TRUE(fired.empty()) << std::hex << c.status;
+        }
+        EXPECT_TRUE(connection.watching()); // the application's watch never ends by itself
+        KillTimer(frame, kConnectionRetryTimerId);
+        KillTimer(frame, kConnectionRefreshTimerId);
+    }
 }
 
 TEST(ConnectionProber, ConnectedWhileTheServiceHostListens) {
