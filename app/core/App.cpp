@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/AppLinks.h"
+#include "map/tile/TileInfo.h"
+#include "core/AppConnection.h"
 #include "core/DatabaseFiles.h"
 #include "core/IntroDialog.h"
 #include "core/MainFrame.h"
@@ -64,10 +66,13 @@ int appMessageBox(const wchar_t* text, const wchar_t* title, int style) {
 }
 
 bool App::startConnection() {
-    if (!appLinks().startConnection) {
-        return true; // no connection object in this build: the engine's requests go out directly
+    if (appLinks().startConnection) {
+        return appLinks().startConnection();
     }
-    return appLinks().startConnection();
+    // The portal's home page is the service's host alone: the map tile host's authority, without its path.
+    std::wstring host = TileHosts::host(kMapTypeBase, kSubTypeMap);
+    host = host.substr(0, host.find(L'/'));
+    return SUCCEEDED(startAppConnection((L"http://" + host).c_str()));
 }
 
 App* App::instance() {
@@ -271,6 +276,7 @@ bool App::exitInstance() {
     if (appLinks().stopConnection) {
         appLinks().stopConnection();
     }
+    stopAppConnection();
     if (m_mainFrame) {
         delete m_mainFrame; // its window and children go with it
         m_mainFrame = nullptr;

@@ -16,6 +16,8 @@
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/entry/MapViewEntryManager.h"
+#include "map/factory/ViewFactoriesWin.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
@@ -29,17 +31,6 @@ namespace {
 HWND gStartupListener = nullptr;
 MapViewHost* (*gViewHostFactory)() = nullptr;
 bool gPartsPlugged = false;
-
-// The location marker, info window and panels are drawn by the application's overlays, which this window
-// does not host yet: the engine runs without core views.
-class NoCoreViews : public seam::MapCoreViewFactory {
-public:
-    seam::PlacedView* createLocationMarker() override { return nullptr; }
-    seam::PlacedView* createInfoWindow() override { return nullptr; }
-    seam::PlacedView* createInfoPanelGroup() override { return nullptr; }
-    seam::PlacedView* createCopyrightControl() override { return nullptr; }
-    seam::PlacedView* createDebugLayerControl() override { return nullptr; }
-};
 
 class BusyCursorHandler : public BusyIndicatorDelegate {
 public:
@@ -69,9 +60,10 @@ void plugEngineParts() {
     }
     gPartsPlugged = true;
     enginehost::HostParts parts;
-    parts.coreViews = []() -> seam::MapCoreViewFactory* { return new NoCoreViews(); };
+    parts.coreViews = &MapCoreViewFactoryWin::make;
     parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
     enginehost::plugEngineParts(parts);
 }

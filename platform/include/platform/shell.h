@@ -167,7 +167,7 @@ typedef struct _SHELLEXECUTEINFOW {
     HKEY hkeyClass;
     DWORD dwHotKey;
     HANDLE hIcon;
-    HANDLE hProcess; // out, with SEE_MASK_NOCLOSEPROCESS: signalled when the program ends
+    HANDLE hProcess; // out, with SEE_MASK_NOCLOSEPROCESS: signalled when the program ends (null from a hook)
 } SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
 typedef SHELLEXECUTEINFOW SHELLEXECUTEINFO;
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
@@ -260,6 +260,8 @@ DWORD menuBarKeyOverride(HWND menuBar, UINT key);
 // that stands for a host program.
 void mapProgram(const std::wstring& name, const std::string& nativeExecutable);
 void clearProgramMap();
+// Whether a start of this program would find a host program (mapped, or an executable handset file).
+bool programAvailable(const std::wstring& file);
 // Tests: every start goes to the hook instead (program as asked, parameters as given); its answer is
 // whether the program was started. A null hook starts programs again.
 using LaunchHook = std::function<bool(const std::wstring& file, const std::wstring& parameters)>;

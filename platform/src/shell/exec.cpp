@@ -63,7 +63,8 @@ std::string resolve(const std::wstring& file) {
     return {};
 }
 
-bool spawnDetached(const std::string& program, const std::vector<std::wstring>& args) {
+// ended: an event set when the program ends (null: nobody asked).
+bool spawnDetached(const std::string& program, const std::vector<std::wstring>& args, HANDLE ended) {
     std::vector<std::string> argv8{program};
     for (const std::wstring& a : args) {
         argv8.push_back(platform::toUtf8(a));
@@ -93,7 +94,13 @@ bool spawnDetached(const std::string& program, const std::vector<std::wstring>& 
         SetLastError(platform::errorFromErrno(rc));
         return false;
     }
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    // Handle values are never used again, so setting one the caller has closed meanwhile does nothing.
+    std::thread([pid, ended] {
+        ::waitpid(pid, nullptr, 0);
+        if (ended) {
+            SetEvent(ended);
+        }
+    }).detach();
     return true;
 }
 
@@ -104,6 +111,10 @@ namespace platform {
 void mapProgram(const std::wstring& name, const std::string& nativeExecutable) {
     std::lock_guard<std::mutex> g(launcher().mu);
     launcher().programs[lower(name)] = nativeExecutable;
+}
+
+bool programAvailable(const std::wstring& file) {
+    return !resolve(file).empty();
 }
 
 void clearProgramMap() {
@@ -181,6 +192,10 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
         hook = launcher().hook;
     }
     bool started;
+    HANDLE ended = nullptr;
+    if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
+        info->hProcess = nullptr;
+    }
     if (hook) {
         started = hook(file, params);
         if (!started) {
@@ -188,15 +203,20 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
         }
     } else {
         std::string program = resolve(file);
-        started = !program.empty() && spawnDetached(program, platform::splitCommandLine(params));
+        if (!program.empty() && (info->fMask & SEE_MASK_NOCLOSEPROCESS)) {
+            ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        }
+        started = !program.empty() && spawnDetached(program, platform::splitCommandLine(params), ended);
         if (program.empty()) {
             SetLastError(ERROR_FILE_NOT_FOUND);
         }
+        if (started) {
+            info->hProcess = ended;
+        } else if (ended) {
+            CloseHandle(ended);
+        }
     }
     info->hInstApp = (HINSTANCE)(ULONG_PTR)(started ? 42 : SE_ERR_FNF);
-    if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
-        info->hProcess = nullptr; // the layer hands out no process handles for started programs
-    }
     return started ? TRUE : FALSE;
 }
 
