@@ -7,12 +7,12 @@
 #include <functional>
 #include <set>
 
+#include "core/AppConnection.h"
 #include "core/MapViewWindow.h"
 #include "platform/classlib.h"
 
-// Timers of the main frame beyond the frame timer.
-constexpr UINT_PTR kConnectionRetryTimerId = 1012;
-constexpr UINT_PTR kConnectedRefreshTimerId = 1013;
+// Timers of the main frame beyond the frame timer: the connection arms them (AppConnection.h).
+constexpr UINT_PTR kConnectedRefreshTimerId = kConnectionRefreshTimerId;
 
 class MainFrame : public CWindowImpl<MainFrame> {
 public:

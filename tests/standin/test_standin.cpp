@@ -298,4 +298,49 @@ TEST(StandinShutdown, QuitEndpointAndSignalStopCleanly) {
     EXPECT_FALSE(hung.timedOut);
 }
 
+// A test program that dies without its destructors (killed by its time-out, a crash) takes its stand-in
+// along: a stand-in left running would hold the test runner's output open.
+TEST(StandinShutdown, TheStandinEndsWithTheProgramThatStartedIt) {
+    int ports[2];
+    ASSERT_EQ(::pipe(ports), 0);
+    const pid_t helper = ::fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        ::close(ports[0]);
+        StandinProcess standin;
+        const int port = standin.start() ? standin.port() : -1;
+        if (::write(ports[1], &port, sizeof port) != sizeof port) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause(); // until killed
+        }
+    }
+    ::close(ports[1]);
+    int port = -1;
+    pollfd p{ports[0], POLLIN, 0};
+    if (::poll(&p, 1, 20000) == 1 && ::read(ports[0], &port, sizeof port) != sizeof port) {
+        port = -1;
+    }
+    ::close(ports[0]);
+    ::kill(helper, SIGKILL);
+    ::waitpid(helper, nullptr, 0);
+    ASSERT_GT(port, 0);
+
+    auto listening = [port] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return connected;
+    };
+    for (auto start = Clock::now(); listening() && msSince(start) < 20000;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(listening()) << "the stand-in outlived the program that started it";
+}
+
 } // namespace

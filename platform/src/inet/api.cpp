@@ -9,8 +9,10 @@
 namespace platform::inet {
 namespace {
 
-std::mutex gTableMutex;
-std::unordered_map<uintptr_t, std::shared_ptr<Handle>> gTable;
+// Never destroyed: the pool's workers may still close handles while the process runs its exit handlers.
+std::mutex& gTableMutex = *new std::mutex;
+std::unordered_map<uintptr_t, std::shared_ptr<Handle>>& gTable =
+    *new std::unordered_map<uintptr_t, std::shared_ptr<Handle>>;
 uintptr_t gNextHandle = 0x1C0000; // never reused within a run
 
 // "Name: value" lines separated by CR LF (or LF); blank lines are skipped.

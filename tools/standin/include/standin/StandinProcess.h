@@ -13,11 +13,12 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,14 +244,21 @@ public:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        pid_t pid = -1;
-        const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // The child ends with the test process, however that ends: a test killed by its time-out or a
+        // crash must not leave a server behind that holds the runner's output open.
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls until the exec.
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+                ::_exit(127);
+            }
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execve(argv[0], argv.data(), environ);
+            ::_exit(127);
+        }
         ::close(out[1]);
-        if (rc != 0) {
+        if (pid < 0) {
             ::close(out[0]);
             return false;
         }
@@ -333,11 +341,17 @@ private:
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         pid_t done = 0;
-        while ((done = ::waitpid(_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        while ((done = ::waitpid(_pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (done == 0) {
+            // Still running after the wait: killed, and reaped whatever interrupts the wait.
             ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, &status, 0);
+            while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            status = -1;
+        } else if (done < 0) {
             status = -1;
         } else {
             status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
