@@ -67,8 +67,9 @@ double msSince(Clock::time_point t0) {
 }
 
 double median(std::vector<double> v) {
-    if (v.empty())
+    if (v.empty()) {
         return 0;
+    }
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
@@ -100,9 +101,11 @@ StartView startView(const std::string& authority) {
     v.level = displayed->getLevel();
     TileRange r = computeVisibleTileRange(displayed);
     std::vector<TileInfo*> infos;
-    for (int32_t row = r.firstRow; row < r.endRow; ++row)
-        for (int32_t column = r.firstColumn; column < r.endColumn; ++column)
+    for (int32_t row = r.firstRow; row < r.endRow; ++row) {
+        for (int32_t column = r.firstColumn; column < r.endColumn; ++column) {
             infos.push_back(TileInfo::create({column, row, v.level}, kMapTypeBase, kSubTypeMap));
+        }
+    }
     std::sort(infos.begin(), infos.end(),
               [displayed](const TileInfo* a, const TileInfo* b) { return tileIsBefore(a, b, displayed); });
     for (TileInfo* t : infos) {
@@ -133,8 +136,9 @@ void layerCounts(const StartView& v, int* held, int* textured) {
     for (int i = 0; i < layer->count(); ++i) {
         TileEntry* e = layer->entryAt(i);
         TileInfo* info = e ? e->info() : nullptr;
-        if (!info || !info->isBaseMap() || info->level() != v.level || info->subType() != kSubTypeMap)
+        if (!info || !info->isBaseMap() || info->level() != v.level || info->subType() != kSubTypeMap) {
             continue;
+        }
         ++*held;
         *textured += e->image() && e->image()->isGenerated();
     }
@@ -147,13 +151,15 @@ public:
     EnginePhases* phases = nullptr;
     Clock::time_point t0;
     void onFrameDrawn() override {
-        if (!phases)
+        if (!phases) {
             return;
+        }
         ++phases->frames;
         int held = 0, textured = 0;
         layerCounts(*view, &held, &textured);
-        if (phases->complete < 0 && textured == static_cast<int>(view->tiles.size()))
+        if (phases->complete < 0 && textured == static_cast<int>(view->tiles.size())) {
             phases->complete = msSince(t0);
+        }
     }
 };
 
@@ -189,8 +195,9 @@ void tickUntilComplete(const StartView& v, EnginePhases& p, Clock::time_point t0
     TileClient* client = LayerRegistry::instance()->tileClient();
     MemoryCache* cache = MemoryCache::instance();
     std::vector<std::wstring> names;
-    for (const TilePosition& t : v.tiles)
+    for (const TilePosition& t : v.tiles) {
         names.push_back(TileInfo::create(t, kMapTypeBase, kSubTypeMap)->fileNameText());
+    }
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(periodMs));
     auto next = Clock::now();
@@ -201,17 +208,21 @@ void tickUntilComplete(const StartView& v, EnginePhases& p, Clock::time_point t0
         pump();
         ++p.ticks;
         double now = msSince(t0);
-        if (p.firstRequest < 0 && client->runningCount() > 0)
+        if (p.firstRequest < 0 && client->runningCount() > 0) {
             p.firstRequest = now;
+        }
         if (p.allFetched < 0 && std::all_of(names.begin(), names.end(),
-                                            [cache](const std::wstring& n) { return cache->contains(n); }))
+                                            [cache](const std::wstring& n) { return cache->contains(n); })) {
             p.allFetched = now;
+        }
         int held = 0, textured = 0;
         layerCounts(v, &held, &textured);
-        if (p.allInLayer < 0 && held == static_cast<int>(v.tiles.size()))
+        if (p.allInLayer < 0 && held == static_cast<int>(v.tiles.size())) {
             p.allInLayer = now;
-        if (p.allTextured < 0 && textured == static_cast<int>(v.tiles.size()))
+        }
+        if (p.allTextured < 0 && textured == static_cast<int>(v.tiles.size())) {
             p.allTextured = now;
+        }
     }
 }
 
@@ -262,8 +273,9 @@ size_t collect(char* data, size_t size, size_t count, void* to) {
 bool decodePng(const std::string& bytes, std::vector<uint8_t>& pixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     pixels.resize(PNG_IMAGE_SIZE(image));
     bool ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
@@ -309,17 +321,20 @@ FloorResult floorRun(const StartView& v) {
                 Clock::time_point b = Clock::now();
                 ok = ok && decodePng(body, pixels);
                 decode[w] += msSince(b);
-                if (!ok)
+                if (!ok) {
                     ++failures;
+                }
             }
             curl_easy_cleanup(curl);
         });
     }
-    for (std::thread& t : workers)
+    for (std::thread& t : workers) {
         t.join();
+    }
     result.ms = msSince(t0);
-    for (int w = 0; w < kWorkers; ++w)
+    for (int w = 0; w < kWorkers; ++w) {
         result.fetchMs += fetch[w], result.decodeMs += decode[w];
+    }
     result.failures = failures;
     return result;
 }
@@ -366,8 +381,9 @@ void report(const char* name, const Series& s, size_t tiles) {
 int main(int argc, char** argv) {
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        }
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     StandinProcess standin;
@@ -418,14 +434,16 @@ int main(int argc, char** argv) {
         size_t requests = 0;
         for (int i = 0; i < c.runs; ++i) {
             standin.reset(); // the log, and the fault rules with it
-            if (c.latencyMs)
+            if (c.latencyMs) {
                 standin.setFault("/tiles/*", "latency:" + std::to_string(c.latencyMs), 0);
+            }
             EnginePhases p = engineRun(view, c.tickMs);
             auto log = standin.log();
             peak = std::max(peak, log.peak);
             requests = std::max(requests, log.requests.size());
-            if (p.complete < 0)
+            if (p.complete < 0) {
                 std::fprintf(gOut, "    engine run %d did not complete\n", i);
+            }
             addEngine(s, p);
             addFloor(s, floorRun(view));
         }

@@ -57,14 +57,16 @@ std::string tileBytes(bool overlay, int column, int row, int level) {
     TileKind kind = overlay ? TileKind::Traffic : TileKind::Map;
     TileColor c = tileColor(kind, level + 2, column, row);
     Image image{128, 128, overlay ? 4 : 3, {}};
-    for (int y = 0; y < 128; ++y)
+    for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
             image.pixels.push_back(c.r);
             image.pixels.push_back(c.g);
             image.pixels.push_back(c.b);
-            if (overlay)
+            if (overlay) {
                 image.pixels.push_back(tileAlpha(kind, y));
+            }
         }
+    }
     return encodePng(image);
 }
 
@@ -77,8 +79,8 @@ Scene makeScene(float scale, bool traffic) {
     TileRange r = computeVisibleTileRange(v);
     TileData* data = TileData::create();
     data->setComplete(true);
-    for (int32_t row = r.firstRow; row < r.endRow; ++row)
-        for (int32_t column = r.firstColumn; column < r.endColumn; ++column)
+    for (int32_t row = r.firstRow; row < r.endRow; ++row) {
+        for (int32_t column = r.firstColumn; column < r.endColumn; ++column) {
             for (int layer = 0; layer < (traffic ? 2 : 1); ++layer) {
                 std::string png = tileBytes(layer == 1, column, row, v->getLevel());
                 uint8_t* bytes = new uint8_t[png.size()];
@@ -92,6 +94,8 @@ Scene makeScene(float scale, bool traffic) {
                 s.entries.push_back(e);
                 data->add(e);
             }
+        }
+    }
     MapDrawer::instance()->tileLayer()->setTileData(data, LayerRegistry::instance()->baseSubType());
     return s;
 }
@@ -168,8 +172,9 @@ std::pair<double, double> timeFramesSideBySide(const std::function<void()>& a,
     auto batch = [](const std::function<void()>& frame) {
         frame();
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < kBatch; ++i) {
             frame();
+        }
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                kBatch;
     };
@@ -187,13 +192,15 @@ std::pair<double, double> timeFramesSideBySide(const std::function<void()>& a,
 
 void BM_EngineFrameBase(benchmark::State& state) {
     Scene s = makeScene(1.0f, false);
-    for (auto _ : state)
+    for (auto _ : state) {
         engineFrame();
+    }
 }
 void BM_BareFrameBase(benchmark::State& state) {
     Scene s = makeScene(1.0f, false);
-    for (auto _ : state)
+    for (auto _ : state) {
         bareFrame(s);
+    }
 }
 BENCHMARK(BM_EngineFrameBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFrameBase)->Unit(benchmark::kMillisecond);
@@ -220,8 +227,9 @@ bool setUp(int argc, char** argv) {
                                   nullptr, nullptr, nullptr, nullptr);
     gEgl = EglContext::create();
     gEgl->retain();
-    if (!gEgl->init(window, GetDC(window)))
+    if (!gEgl->init(window, GetDC(window))) {
         return false;
+    }
     gEgl->makeCurrent(true);
     MapViewManager::getInstance()->init(kWidth, kHeight);
     makeBareProgram();
@@ -275,8 +283,9 @@ int main(int argc, char** argv) {
         auto [engine, bare] = timeFramesSideBySide(engineFrame, [&s] { bareFrame(s); });
         std::printf("frame %-36s %3zu quads: engine %.3f ms, bare GLES2 %.3f ms, ratio %.2f (goal <= 1.25)\n",
                     c.name, s.entries.size(), engine, bare, engine / bare);
-        for (TileEntry* e : s.entries)
+        for (TileEntry* e : s.entries) {
             e->release();
+        }
     }
     makeScene(1.0f, false);
     double rate = drawRateAt45();

@@ -28,11 +28,12 @@ MapTiles& tiles() {
 
 int distinctColours(const Image& image) {
     std::set<uint32_t> colours;
-    for (int y = 0; y < image.height; ++y)
+    for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* p = image.at(x, y);
             colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
         }
+    }
     return static_cast<int>(colours.size());
 }
 
@@ -82,9 +83,11 @@ TEST(MapTiles, NeighboursMeetWithoutSeams) {
     Image left = t.render(TileKind::Map, 5, (kColumn >> 3) - 1, kRow >> 3);
     Image right = t.render(TileKind::Map, 5, kColumn >> 3, kRow >> 3);
     int differing = 0;
-    for (int y = 0; y < 128; ++y)
-        for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 128; ++y) {
+        for (int c = 0; c < 3; ++c) {
             differing += std::abs(left.at(127, y)[c] - right.at(0, y)[c]) > 60;
+        }
+    }
     EXPECT_LT(differing, 12);
 }
 

@@ -218,8 +218,9 @@ TEST_F(Standin, ControlRuleFaultsTheNextRequests) {
     EXPECT_EQ(standin().get("/tiles/map/L2/1/1.png").status, 200); // used up
 
     ASSERT_TRUE(standin().setFault("/tiles/*", "status-empty:404", 0));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(standin().get("/tiles/hybrid/L2/1/1.jpg").status, 404);
+    }
     ASSERT_TRUE(standin().clearFaults());
     EXPECT_EQ(standin().get("/tiles/hybrid/L2/1/1.jpg").status, 200);
 
@@ -248,11 +249,13 @@ TEST_F(Standin, LogKeepsOrderHeadersAndDuplicates) {
 
 TEST_F(Standin, LogCountsPeakConcurrency) {
     std::vector<std::thread> clients;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         clients.emplace_back(
             [i] { standin().get("/tiles/map/L2/1/" + std::to_string(i) + ".png?fault=latency:800"); });
-    for (auto& t : clients)
+    }
+    for (auto& t : clients) {
         t.join();
+    }
     standin().get("/tiles/map/L2/1/9.png");
     const auto log = standin().log();
     EXPECT_EQ(log.peak, 3);
@@ -270,9 +273,11 @@ TEST_F(Standin, EchoesCookiesAndSetsThem) {
     r = standin().get("/http/set-cookie?a=1&b=2");
     ASSERT_EQ(r.status, 200);
     std::vector<std::string> cookies;
-    for (const auto& [name, value] : r.headers)
-        if (name == "Set-Cookie")
+    for (const auto& [name, value] : r.headers) {
+        if (name == "Set-Cookie") {
             cookies.push_back(value);
+        }
+    }
     EXPECT_EQ(cookies, (std::vector<std::string>{"a=1; Path=/", "b=2; Path=/"}));
     // A value that would smuggle attributes or header lines is refused.
     EXPECT_EQ(standin().get("/http/set-cookie?a=1%3B%20Domain%3Devil").status, 400);
@@ -290,8 +295,9 @@ TEST(StandinShutdown, QuitEndpointAndSignalStopCleanly) {
     ASSERT_TRUE(signalled.start());
     HttpReply hung;
     std::thread client([&] { hung = signalled.get("/tiles/map/L2/1/1.png?fault=hang:60000", {}, 30000); });
-    for (auto start = Clock::now(); signalled.log().inFlight == 0 && msSince(start) < 5000;)
+    for (auto start = Clock::now(); signalled.log().inFlight == 0 && msSince(start) < 5000;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(signalled.stop(), 0);
     client.join();
     EXPECT_EQ(hung.status, 0);

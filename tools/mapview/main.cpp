@@ -39,8 +39,9 @@ MapViewHost* gHost = nullptr;
 void zoomBy(int step) {
     MapViewpoint* target = MapCamera::instance()->target();
     int level = std::clamp(target->getLevel() + step, kMinLevel, kMaxLevel);
-    if (level != target->getLevel())
+    if (level != target->getLevel()) {
         MapCommandFacade::instance()->moveToAtLevel(target->getCenter(), level);
+    }
 }
 
 // A quarter of the view in the arrow's direction (north is up).
@@ -55,13 +56,15 @@ void panBy(int dx, int dy) {
 }
 
 LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp))
+    if (mapview::handleStylus(hwnd, msg, lp)) {
         return 0;
+    }
     switch (msg) {
     case WM_TIMER:
         // Objects made on the way go to the UI thread's global pool, which the draw loop renews.
-        if (wp == kFrameTimerId && gHost)
+        if (wp == kFrameTimerId && gHost) {
             gHost->loopStep();
+        }
         return 0;
     case WM_KEYDOWN:
         switch (wp) {
@@ -90,10 +93,11 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     case WM_CHAR:
-        if (wp == L'+' || wp == L'=')
+        if (wp == L'+' || wp == L'=') {
             zoomBy(-1);
-        else if (wp == L'-')
+        } else if (wp == L'-') {
             zoomBy(1);
+        }
         return 0;
     case WM_ERASEBKGND:
         return 1; // the map covers the whole window
@@ -128,8 +132,9 @@ int usage(FILE* to, int code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!platform::initDisplay(argc, argv))
+    if (!platform::initDisplay(argc, argv)) {
         return usage(stderr, 2);
+    }
     std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
     bool traffic = false, coverage = false, overlays = false;
@@ -144,8 +149,9 @@ int main(int argc, char** argv) {
                       : k == "hybrid" ? kSubTypeHybrid
                       : k == "map"    ? kSubTypeMap
                                       : 0;
-            if (!subType)
+            if (!subType) {
                 return usage(stderr, 2);
+            }
         } else if (a == "--traffic") {
             traffic = true;
         } else if (a == "--overlays") {
@@ -155,8 +161,9 @@ int main(int argc, char** argv) {
         } else if (a == "--level" && i + 1 < argc) {
             char* end = nullptr;
             long level = std::strtol(argv[++i], &end, 10);
-            if (*end || level < kMinLevel || level > kMaxLevel)
+            if (*end || level < kMinLevel || level > kMaxLevel) {
                 return usage(stderr, 2);
+            }
             startLevel = static_cast<int>(level);
         } else if (a == "--help" || a == "-h") {
             return usage(stdout, 0);

@@ -14,16 +14,18 @@ void BusyIndicatorHolder::setDelegate(BusyIndicatorDelegate* delegate) {
 }
 
 void BusyIndicatorHolder::show(uintptr_t word) {
-    if (!_delegate)
+    if (!_delegate) {
         return;
+    }
     _shown = true;
     _shownWord = word;
     _delegate->show(word);
 }
 
 void BusyIndicatorHolder::hide(uintptr_t word) {
-    if (!_delegate)
+    if (!_delegate) {
         return;
+    }
     _shown = false;
     _shownWord = 0;
     _delegate->hide(word);

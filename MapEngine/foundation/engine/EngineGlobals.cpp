@@ -30,18 +30,21 @@ void setMapViewWindow(HWND window) {
 HDC mapViewWindowDC() {
     if (!gMapViewWindowDC) {
         const seam::DeviceContextFunctions& dc = seam::engineParts.deviceContexts.get();
-        if (dc.getDC)
+        if (dc.getDC) {
             gMapViewWindowDC = dc.getDC(gMapViewWindow);
+        }
     }
     return gMapViewWindowDC;
 }
 
 void releaseMapViewWindowDC() {
-    if (!gMapViewWindowDC)
+    if (!gMapViewWindowDC) {
         return;
+    }
     const seam::DeviceContextFunctions& dc = seam::engineParts.deviceContexts.get();
-    if (dc.releaseDC)
+    if (dc.releaseDC) {
         dc.releaseDC(gMapViewWindow, gMapViewWindowDC);
+    }
     gMapViewWindowDC = nullptr;
 }
 

@@ -6,11 +6,13 @@
 
 BasicString* joinPath(BasicString* directory, BasicString* file) {
     std::wstring path;
-    if (directory && directory->c_str())
+    if (directory && directory->c_str()) {
         path = directory->c_str();
+    }
     if (file && file->c_str()) {
-        if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
+        if (!path.empty() && path.back() != L'/' && path.back() != L'\\') {
             path += L'\\';
+        }
         path += file->c_str();
     }
     return BasicString::createFromStdString(path);

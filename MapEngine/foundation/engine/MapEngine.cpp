@@ -13,8 +13,9 @@ namespace {
 // Hands a factory product to a holder's setter and gives up the caller's reference.
 template <class Setter> void handOver(PlacedView* product, Setter setter) {
     setter(product);
-    if (product)
+    if (product) {
         product->release();
+    }
 }
 
 } // namespace
@@ -55,8 +56,9 @@ void MapEngine::init(MapEngineHolder* holder, float width, float height) {
         return;
     }
     AsyncTaskWorkerRegistry::getInstance()->serviceInterface()->initialize();
-    if (seam::ImageSetup* images = seam::engineParts.imageSetup.get())
+    if (seam::ImageSetup* images = seam::engineParts.imageSetup.get()) {
         images->create();
+    }
 
     MapCorePlatformAbstraction* core = engine->mapCorePlatformAbstraction();
     if (!core) {
@@ -92,8 +94,9 @@ void MapEngine::init(MapEngineHolder* holder, float width, float height) {
         logError(L"!!!! strevioPlatformAbstraction is NULL");
     }
 
-    if (ServiceInterface* traffic = seam::engineParts.trafficRefresh.get())
+    if (ServiceInterface* traffic = seam::engineParts.trafficRefresh.get()) {
         traffic->initialize();
+    }
 }
 
 void MapCore::init(MapCoreHolder* holder, float width, float height) {
@@ -101,15 +104,18 @@ void MapCore::init(MapCoreHolder* holder, float width, float height) {
         fatalConfigurationError(L"you must set MapCorePlatformAbstraction");
         return;
     }
-    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get()) {
         manager->init(width, height);
-    if (seam::LayerSetup* layers = seam::engineParts.layerSetup.get())
+    }
+    if (seam::LayerSetup* layers = seam::engineParts.layerSetup.get()) {
         layers->setDefault();
+    }
 }
 
 void MapCore::installViews(MapCoreHolder* holder) {
-    if (seam::EntrySetup* entries = seam::engineParts.entrySetup.get())
+    if (seam::EntrySetup* entries = seam::engineParts.entrySetup.get()) {
         entries->init();
+    }
     seam::CoreViewTarget* views = seam::engineParts.coreViews.get();
     seam::MapCoreViewFactory* factory =
         holder && holder->get() ? holder->get()->createViewFactory() : nullptr;
@@ -126,8 +132,9 @@ void MapCore::installViews(MapCoreHolder* holder) {
                  [views](PlacedView* v) { views->setDebugLayerControl(v); });
         // The info panels come last and show from the start, without fading in.
         handOver(factory->createInfoPanelGroup(), [views](PlacedView* v) {
-            if (v)
+            if (v) {
                 v->setVisible(true);
+            }
             views->setInfoPanelGroup(v);
         });
     }
@@ -135,8 +142,9 @@ void MapCore::installViews(MapCoreHolder* holder) {
 }
 
 void MapCore::startTileRefresh() {
-    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get()) {
         manager->startTileRefresh();
+    }
 }
 
 void MapSearch::init(MapSearchHolder* holder) {
@@ -145,12 +153,14 @@ void MapSearch::init(MapSearchHolder* holder) {
         return;
     }
     seam::MapSearchViewFactory* factory = holder->get()->createViewFactory();
-    if (!factory)
+    if (!factory) {
         return;
+    }
     seam::SearchOverlayTarget* overlays = seam::engineParts.searchOverlays.get();
     handOver(factory->createSearchOverlayGroup(), [overlays](PlacedView* v) {
-        if (overlays)
+        if (overlays) {
             overlays->setGroup(v);
+        }
     });
     factory->release();
 }
@@ -161,20 +171,24 @@ void MapRoute::init(MapRouteHolder* holder) {
         return;
     }
     seam::MapRouteViewFactory* factory = holder->get()->createViewFactory();
-    if (!factory)
+    if (!factory) {
         return;
+    }
     seam::RouteOverlayTarget* routes = seam::engineParts.routeOverlays.get();
     handOver(factory->createRouteOverlayGroup(), [routes](PlacedView* v) {
-        if (routes)
+        if (routes) {
             routes->setOverlayGroup(v);
+        }
     });
     handOver(factory->createStartMarker(), [routes](PlacedView* v) {
-        if (routes)
+        if (routes) {
             routes->setPointMarker(1, v);
+        }
     });
     handOver(factory->createEndMarker(), [routes](PlacedView* v) {
-        if (routes)
+        if (routes) {
             routes->setPointMarker(2, v);
+        }
     });
     factory->release();
 }
@@ -186,15 +200,18 @@ void StrevioPlatformAbstraction::set(StrevioHolder* holder) {
     }
     seam::StrevioOverlayTarget* points = seam::engineParts.strevioOverlays.get();
     seam::StrevioViewFactory* factory = holder->get()->createViewFactory();
-    if (!factory)
+    if (!factory) {
         return;
+    }
     handOver(factory->createWalkerOverlay(), [points](PlacedView* v) {
-        if (points)
+        if (points) {
             points->setWalker(v);
+        }
     });
     handOver(factory->createWalkerControl(), [points](PlacedView* v) {
-        if (points)
+        if (points) {
             points->setWalkerControl(v);
+        }
     });
     factory->release();
 }

@@ -23,8 +23,9 @@ template <class T> T* make(T* (*factory)()) {
 }
 
 void showResultDetailScreen(uintptr_t argument) {
-    if (gResultDetailScreen)
+    if (gResultDetailScreen) {
         gResultDetailScreen(argument);
+    }
 }
 
 } // namespace
@@ -39,29 +40,35 @@ MapCorePlatformAbstractionWin::~MapCorePlatformAbstractionWin() {
 }
 
 BasicString* MapCorePlatformAbstractionWin::resourceDirectory() {
-    if (_resourceDirectory)
+    if (_resourceDirectory) {
         return _resourceDirectory;
+    }
     wchar_t name[kModuleNameLength + 1] = {};
     DWORD length = GetModuleFileNameW(nullptr, name, kModuleNameLength);
-    if (length == 0)
+    if (length == 0) {
         return nullptr;
+    }
     std::wstring path(name, length < kModuleNameLength ? length : kModuleNameLength);
     size_t cut = path.rfind(L'\\');
-    if (cut != std::wstring::npos)
+    if (cut != std::wstring::npos) {
         path.erase(cut);
+    }
     _resourceDirectory = new BasicString(path);
     return _resourceDirectory;
 }
 
 BasicString* MapCorePlatformAbstractionWin::applicationDataFolder() {
-    if (_applicationDataFolder)
+    if (_applicationDataFolder) {
         return _applicationDataFolder;
+    }
     HWND owner = mapViewWindow();
-    if (!owner)
+    if (!owner) {
         return nullptr;
+    }
     wchar_t folder[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPath(owner, folder, CSIDL_APPDATA, TRUE))
+    if (!SHGetSpecialFolderPath(owner, folder, CSIDL_APPDATA, TRUE)) {
         return nullptr;
+    }
     _applicationDataFolder = new BasicString(folder);
     return _applicationDataFolder;
 }

@@ -43,8 +43,9 @@ CoordPoint convert(const CoordPoint& point, Conversion conversion, int32_t targe
     in.tag = point.system;
     std::unique_ptr<CoordinateConverter> converter(createCoordinateConverter());
     CoordRecord out = ((*converter).*conversion)(in);
-    if (target == kCoordSystemWgs84)
+    if (target == kCoordSystemWgs84) {
         return CoordPoint::exchanged(out.x, out.y, target);
+    }
     return CoordPoint(out.x, out.y, target);
 }
 
@@ -56,40 +57,51 @@ CoordPoint cannotConvert(const CoordPoint& point, int32_t target) {
 } // namespace
 
 CoordPoint CoordPoint::toCong() const {
-    if (system == kCoordSystemCong)
+    if (system == kCoordSystemCong) {
         return *this;
-    if (isInvalid())
+    }
+    if (isInvalid()) {
         return invalid(kCoordSystemCong);
-    if (system == kCoordSystemWcong)
+    }
+    if (system == kCoordSystemWcong) {
         return convert(*this, &CoordinateConverter::wcongToCong, kCoordSystemCong);
+    }
     return cannotConvert(*this, kCoordSystemCong);
 }
 
 CoordPoint CoordPoint::toWcong() const {
-    if (system == kCoordSystemWcong)
+    if (system == kCoordSystemWcong) {
         return *this;
-    if (isInvalid())
+    }
+    if (isInvalid()) {
         return invalid(kCoordSystemWcong);
-    if (system == kCoordSystemCong)
+    }
+    if (system == kCoordSystemCong) {
         return convert(*this, &CoordinateConverter::congToWcong, kCoordSystemWcong);
+    }
     return cannotConvert(*this, kCoordSystemWcong);
 }
 
 CoordPoint CoordPoint::toWgs84() const {
-    if (isInvalid())
+    if (isInvalid()) {
         return invalid(kCoordSystemWgs84);
-    if (system == kCoordSystemCong)
+    }
+    if (system == kCoordSystemCong) {
         return convert(*this, &CoordinateConverter::congToWgs84, kCoordSystemWgs84);
-    if (system == kCoordSystemWcong)
+    }
+    if (system == kCoordSystemWcong) {
         return convert(*this, &CoordinateConverter::wcongToWgs84, kCoordSystemWgs84);
+    }
     return cannotConvert(*this, kCoordSystemWgs84);
 }
 
 CoordPoint CoordPoint::toCongFromWgs84() const {
-    if (isInvalid())
+    if (isInvalid()) {
         return invalid(kCoordSystemCong);
-    if (system == kCoordSystemWgs84)
+    }
+    if (system == kCoordSystemWgs84) {
         return convert(*this, &CoordinateConverter::wgs84ToCong, kCoordSystemCong);
+    }
     return cannotConvert(*this, kCoordSystemCong);
 }
 
@@ -109,13 +121,15 @@ CoordBounds CoordBounds::intersect(const CoordBounds& other) const {
         logError(L"coord type mismatch!!");
         return empty();
     }
-    if (min.equals(max) || other.min.equals(other.max))
+    if (min.equals(max) || other.min.equals(other.max)) {
         return empty();
+    }
     float x0 = min.x > other.min.x ? min.x : other.min.x;
     float y0 = min.y > other.min.y ? min.y : other.min.y;
     float x1 = max.x < other.max.x ? max.x : other.max.x;
     float y1 = max.y < other.max.y ? max.y : other.max.y;
-    if (x1 - x0 < 0 || y1 - y0 < 0)
+    if (x1 - x0 < 0 || y1 - y0 < 0) {
         return empty();
+    }
     return CoordBounds(CoordPoint(x0, y0, kCoordSystemWcong), CoordPoint(x1, y1, kCoordSystemWcong));
 }

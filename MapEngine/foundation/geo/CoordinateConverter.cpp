@@ -21,8 +21,9 @@ const double kWcongMeridian = 127.0;
 struct Ellipsoid {
     double a, b, e2, ep2;
     Ellipsoid(double axis, double flattening) {
-        if (flattening > 1.0)
+        if (flattening > 1.0) {
             flattening = 1.0 / flattening;
+        }
         a = axis;
         b = axis * (1.0 - flattening);
         e2 = (a * a - b * b) / (a * a);
@@ -97,8 +98,9 @@ CoordRecord congPlaneMapping(double x, double y, int direction) {
     if (direction == 0) {
         double px = x * 0.4, py = y * 0.4;
         for (int i = 0; i < kAreaCount; ++i) {
-            if (gMovedAreas[i].holds(px, py))
+            if (gMovedAreas[i].holds(px, py)) {
                 return record(px - kOffsets[i].dx, py - kOffsets[i].dy);
+            }
         }
         return record(px, py);
     }
@@ -288,18 +290,21 @@ CoordRecord CoordinateConverter::geocentricToGeodetic(double x, double y, double
     for (int round = 0; round < 31; ++round) {
         double r = b2a2 * n + h;
         phi = std::atan(z / std::sqrt(r * r - z * z));
-        if (std::fabs(phi - previous) < 1e-18)
+        if (std::fabs(phi - previous) < 1e-18) {
             break;
+        }
         double sinPhi = std::sin(phi);
         n = el.a / std::sqrt(1.0 - el.e2 * sinPhi * sinPhi);
         h = p / std::cos(phi) - n;
         previous = phi;
     }
     double longitude = lambda * kRadToDeg;
-    if (x < 0)
+    if (x < 0) {
         longitude += 180.0;
-    if (longitude < 0)
+    }
+    if (longitude < 0) {
         longitude += 360.0;
+    }
     return record(phi * kRadToDeg, longitude);
 }
 
@@ -348,8 +353,9 @@ CoordRecord CoordinateConverter::tmInverse(double northing, double easting, doub
     };
     double tmd = arc(lat0 * kDegToRad) + (northing - falseNorthing) / k0;
     double phi1 = tmd / radius(0.0);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         phi1 = phi1 + (tmd - arc(phi1)) / radius(phi1);
+    }
 
     double sr = radius(phi1);
     double sinPhi1 = std::sin(phi1);

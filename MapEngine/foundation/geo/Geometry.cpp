@@ -23,8 +23,9 @@ const Rect& Rect::emptyRect() {
 }
 
 void Rect::checkNormalized() const {
-    if (_width < 0 || _height < 0)
+    if (_width < 0 || _height < 0) {
         logWarn(L"not nomalizied");
+    }
 }
 
 namespace {
@@ -49,10 +50,12 @@ bool Rect::isEmpty() const {
 Rect Rect::unionWith(const Rect& other) const {
     checkNormalized();
     other.checkNormalized();
-    if (isEmpty())
+    if (isEmpty()) {
         return other;
-    if (other.isEmpty())
+    }
+    if (other.isEmpty()) {
         return *this;
+    }
     float x0 = _origin.x < other._origin.x ? _origin.x : other._origin.x;
     float y0 = _origin.y < other._origin.y ? _origin.y : other._origin.y;
     float right = _origin.x + _width, otherRight = other._origin.x + other._width;
@@ -65,8 +68,9 @@ Rect Rect::unionWith(const Rect& other) const {
 Rect Rect::intersection(const Rect& other) const {
     checkNormalized();
     other.checkNormalized();
-    if (isEmpty() || other.isEmpty())
+    if (isEmpty() || other.isEmpty()) {
         return emptyRect();
+    }
     float x0 = _origin.x > other._origin.x ? _origin.x : other._origin.x;
     float y0 = _origin.y > other._origin.y ? _origin.y : other._origin.y;
     float right = _origin.x + _width, otherRight = other._origin.x + other._width;
@@ -74,7 +78,8 @@ Rect Rect::intersection(const Rect& other) const {
     float x1 = right < otherRight ? right : otherRight;
     float y1 = bottom < otherBottom ? bottom : otherBottom;
     Rect candidate(x0, y0, x1 - x0, y1 - y0);
-    if (candidate._width < 0 || candidate._height < 0)
+    if (candidate._width < 0 || candidate._height < 0) {
         return emptyRect();
+    }
     return candidate;
 }

@@ -9,8 +9,9 @@ AsyncTaskHandle::~AsyncTaskHandle() {
 }
 
 void AsyncTaskHandle::applyStatus(int32_t status) {
-    if (!_task)
+    if (!_task) {
         return;
+    }
     switch (status) {
     case kTaskStatusNextOnMain:
         _task->setSchedulingState(kTaskStateMain);
@@ -31,23 +32,26 @@ void AsyncTaskHandle::applyStatus(int32_t status) {
 }
 
 bool AsyncTaskHandle::prepare() {
-    if (!_task)
+    if (!_task) {
         return false;
+    }
     _task->setSchedulingState(kTaskStatePrepared);
     applyStatus(_task->start());
     return true;
 }
 
 bool AsyncTaskHandle::runMainSteps() {
-    if (!isMain())
+    if (!isMain()) {
         return false;
+    }
     applyStatus(_task->step());
     return isMain();
 }
 
 bool AsyncTaskHandle::runWorkerSteps() {
-    if (!isWorker())
+    if (!isWorker()) {
         return false;
+    }
     applyStatus(_task->step());
     return isWorker();
 }
@@ -66,18 +70,21 @@ bool AsyncTaskHandle::isFinished() const {
 }
 
 void AsyncTaskHandle::finish() {
-    if (!_task)
+    if (!_task) {
         return;
+    }
     applyStatus(_task->finish());
     _task->setCompleted(true);
 }
 
 bool AsyncTaskHandle::runToEnd() {
-    if (!_task)
+    if (!_task) {
         return false;
+    }
     applyStatus(_task->start());
-    while (state() == kTaskStateMain || state() == kTaskStateWorker)
+    while (state() == kTaskStateMain || state() == kTaskStateWorker) {
         applyStatus(_task->step());
+    }
     finish();
     return state() == kTaskStateDone;
 }

@@ -10,8 +10,9 @@ AsyncTaskWorkerRegistry* AsyncTaskWorkerRegistry::getInstance() {
 }
 
 AsyncTaskWorkerRegistry::~AsyncTaskWorkerRegistry() {
-    for (BasicAsyncTaskWorkerGroup* group : _groups)
+    for (BasicAsyncTaskWorkerGroup* group : _groups) {
         group->release();
+    }
 }
 
 bool AsyncTaskWorkerRegistry::onInitialize() {
@@ -26,8 +27,9 @@ BasicAsyncTaskWorkerGroup* AsyncTaskWorkerRegistry::group() {
 }
 
 bool AsyncTaskWorkerRegistry::submit(AsyncTask* task) {
-    if (!task)
+    if (!task) {
         return false;
+    }
     BasicAsyncTaskWorkerGroup* target = group();
     if (!target) {
         logError(L"THE WORKER GROUP NOT FOUND");
@@ -40,8 +42,9 @@ bool AsyncTaskWorkerRegistry::submit(AsyncTask* task) {
 }
 
 bool AsyncTaskWorkerRegistry::runNow(AsyncTask* task) {
-    if (!task)
+    if (!task) {
         return false;
+    }
     AsyncTaskHandle* handle = new AsyncTaskHandle(task);
     bool done = handle->runToEnd();
     handle->release();
@@ -49,6 +52,7 @@ bool AsyncTaskWorkerRegistry::runNow(AsyncTask* task) {
 }
 
 void AsyncTaskWorkerRegistry::mainLoop() {
-    for (BasicAsyncTaskWorkerGroup* group : _groups)
+    for (BasicAsyncTaskWorkerGroup* group : _groups) {
         group->onMainLoop();
+    }
 }

@@ -6,28 +6,33 @@
 
 BaseAsyncTaskScheduler::~BaseAsyncTaskScheduler() {
     for (AsyncTask* task : _queue) {
-        if (task)
+        if (task) {
             task->release();
+        }
     }
 }
 
 void BaseAsyncTaskScheduler::add(AsyncTask* task) {
     // A negative maximum must not drop from an empty queue.
     if (!_queue.empty() && static_cast<int32_t>(_queue.size()) > _maxQueueLength) {
-        if (_queue.front())
+        if (_queue.front()) {
             _queue.front()->release();
+        }
         _queue.erase(_queue.begin());
     }
-    if (task)
+    if (task) {
         task->retain();
+    }
     _queue.push_back(task);
 }
 
 void BaseAsyncTaskScheduler::startQueued() {
-    if (_queue.empty())
+    if (_queue.empty()) {
         return;
-    if (_concurrentMax > 0)
+    }
+    if (_concurrentMax > 0) {
         notImplemented(L"_concurrentMax");
+    }
     for (AsyncTask* task : _queue) {
         if (task && task->schedulingState() == kTaskStateNew) {
             AsyncTaskWorkerRegistry::getInstance()->submit(task);
@@ -42,10 +47,12 @@ void BaseAsyncTaskScheduler::runAllNow() {
     std::vector<AsyncTask*> queue;
     queue.swap(_queue);
     for (AsyncTask* task : queue) {
-        if (!task)
+        if (!task) {
             continue;
-        if (task->schedulingState() == kTaskStateNew)
+        }
+        if (task->schedulingState() == kTaskStateNew) {
             AsyncTaskWorkerRegistry::getInstance()->runNow(task);
+        }
         task->release();
     }
 }
@@ -54,8 +61,9 @@ void BaseAsyncTaskScheduler::removeFinished() {
     std::vector<AsyncTask*> kept;
     for (AsyncTask* task : _queue) {
         if (!task || task->isCompleted()) {
-            if (task)
+            if (task) {
                 task->release();
+            }
             continue;
         }
         kept.push_back(task);

@@ -9,12 +9,14 @@ namespace {
 class Lock {
 public:
     explicit Lock(Mutex* mutex) : _mutex(mutex) {
-        if (_mutex)
+        if (_mutex) {
             _mutex->lock();
+        }
     }
     ~Lock() {
-        if (_mutex)
+        if (_mutex) {
             _mutex->unlock();
+        }
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
@@ -52,8 +54,9 @@ void BasicAsyncTaskWorkerGroup::append(Mutex* mutex, HandleList& list, AsyncTask
 
 AsyncTaskHandle* BasicAsyncTaskWorkerGroup::takeFirst(Mutex* mutex, HandleList& list) {
     Lock lock(mutex);
-    if (list.empty())
+    if (list.empty()) {
         return nullptr;
+    }
     AsyncTaskHandle* handle = list.front();
     list.pop_front();
     return handle;
@@ -61,8 +64,9 @@ AsyncTaskHandle* BasicAsyncTaskWorkerGroup::takeFirst(Mutex* mutex, HandleList& 
 
 void BasicAsyncTaskWorkerGroup::releaseAll(Mutex* mutex, HandleList& list) {
     Lock lock(mutex);
-    for (AsyncTaskHandle* handle : list)
+    for (AsyncTaskHandle* handle : list) {
         handle->release();
+    }
     list.clear();
 }
 
@@ -85,11 +89,13 @@ void BasicAsyncTaskWorkerGroup::startWorkers(int count) {
 }
 
 bool BasicAsyncTaskWorkerGroup::submit(AsyncTaskHandle* handle) {
-    if (!handle)
+    if (!handle) {
         return true;
+    }
     // Taken in: from now on the task belongs to the group, so nobody may submit or run it again.
-    if (AsyncTask* task = handle->task())
+    if (AsyncTask* task = handle->task()) {
         task->setSchedulingState(kTaskStatePrepared);
+    }
     handle->retain();
     append(_incomingMutex, _incoming, handle);
     return true;
@@ -143,8 +149,9 @@ void BasicAsyncTaskWorkerGroup::onMainLoop() {
 
 void BasicAsyncTaskWorkerGroup::onThread() {
     AsyncTaskHandle* handle = takeFirst(_workerMutex, _worker);
-    if (!handle)
+    if (!handle) {
         return;
+    }
     while (handle->runWorkerSteps()) {
     }
     if (handle->isFinished()) {

@@ -25,14 +25,16 @@ DrawLoop* DrawLoop::getInstance() {
 
 DrawLoop::~DrawLoop() {
     for (PeriodicJob* job : _jobs) {
-        if (job)
+        if (job) {
             job->release();
+        }
     }
 }
 
 void DrawLoop::addJob(PeriodicJob* job) {
-    if (!job)
+    if (!job) {
         return;
+    }
     job->retain();
     _jobs.push_back(job);
 }
@@ -84,10 +86,11 @@ void DrawLoop::addMemoryJob() {
 
 void DrawLoop::updateFrameStatistics(double dt) {
     double v = 1.3 * dt;
-    if (v < 1.0 / kDrawLoopFrameRate)
+    if (v < 1.0 / kDrawLoopFrameRate) {
         v = 1.0 / kDrawLoopFrameRate;
-    else if (v > 1.0)
+    } else if (v > 1.0) {
         v = 1.0;
+    }
     _frameTimeSum += v;
     _frameCount += 1;
     double mean = _frameTimeSum / _frameCount;
@@ -107,15 +110,17 @@ void DrawLoop::tick() {
     double dt = now - _previousTickTime;
     bool counted = !busy && _previousTickTime != 0;
     _previousTickTime = now;
-    if (counted && _drawFrameJob)
+    if (counted && _drawFrameJob) {
         updateFrameStatistics(dt);
+    }
 
     WorkBudget::beginFrame();
     int32_t state = _loopState;
     // The length is read again after every job: a job may add jobs behind itself.
     for (size_t i = 0; i < _jobs.size(); ++i) {
-        if (PeriodicJob* job = _jobs[i])
+        if (PeriodicJob* job = _jobs[i]) {
             job->tickIfDue(state);
+        }
     }
     WorkBudget::endFrame();
 }

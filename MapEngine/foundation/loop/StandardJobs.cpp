@@ -29,14 +29,16 @@ void NotificationJob::run() {
 
 TileBeforeDrawJob::TileBeforeDrawJob() : PeriodicJob(1.0 / kDrawLoopFrameRate, kJobModeAlways) {}
 void TileBeforeDrawJob::run() {
-    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get()) {
         manager->onBeforeDraw();
+    }
 }
 
 DrawFrameJob::DrawFrameJob() : PeriodicJob(1.0 / kDrawLoopFrameRate, kJobModeAlways) {}
 void DrawFrameJob::run() {
-    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get())
+    if (seam::MapFrame* manager = seam::drawLoopParts.frame.get()) {
         manager->draw();
+    }
 }
 
 AsyncTaskMainLoopJob::AsyncTaskMainLoopJob() : PeriodicJob(0.025, kJobModeAlways) {}
@@ -46,26 +48,30 @@ void AsyncTaskMainLoopJob::run() {
 
 NetFlushJob::NetFlushJob() : PeriodicJob(0.1, kJobModeIdleOnly) {}
 void NetFlushJob::run() {
-    if (seam::TilePump* client = seam::drawLoopParts.tiles.get())
+    if (seam::TilePump* client = seam::drawLoopParts.tiles.get()) {
         client->flushReceivedIfAny();
+    }
 }
 
 TileRequestJob::TileRequestJob() : PeriodicJob(1.0 / 21.0, kJobModeIdleOnly) {}
 void TileRequestJob::run() {
-    if (seam::TilePump* client = seam::drawLoopParts.tiles.get())
+    if (seam::TilePump* client = seam::drawLoopParts.tiles.get()) {
         client->step();
+    }
 }
 
 DiskCacheJob::DiskCacheJob() : PeriodicJob(0.1, kJobModeIdleOnly) {}
 void DiskCacheJob::run() {
-    if (seam::DiskUpkeep* cache = seam::drawLoopParts.diskUpkeep.get())
+    if (seam::DiskUpkeep* cache = seam::drawLoopParts.diskUpkeep.get()) {
         cache->tick();
+    }
 }
 
 ImageCacheJob::ImageCacheJob() : PeriodicJob(1.0, kJobModeIdleOnly) {}
 void ImageCacheJob::run() {
-    if (seam::TextureUpkeep* cache = seam::drawLoopParts.textureUpkeep.get())
+    if (seam::TextureUpkeep* cache = seam::drawLoopParts.textureUpkeep.get()) {
         cache->releaseOffscreenTextures();
+    }
 }
 
 MemoryStatusJob::MemoryStatusJob() : PeriodicJob(2.0, kJobModeAlways) {}

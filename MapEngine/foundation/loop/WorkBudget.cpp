@@ -13,13 +13,16 @@ WorkBudget::WorkBudget(const wchar_t* name, int32_t minimumCount, double limitSi
       _limitSinceFrameStart(limitSinceFrameStart) {}
 
 bool WorkBudget::allows(int32_t unitIndex) {
-    if (_firstUseTime == 0)
+    if (_firstUseTime == 0) {
         _firstUseTime = nowSeconds();
-    if (_minimumCount > unitIndex)
+    }
+    if (_minimumCount > unitIndex) {
         return true;
+    }
     double now = nowSeconds();
-    if (now - _firstUseTime > _limitSinceFirstUse)
+    if (now - _firstUseTime > _limitSinceFirstUse) {
         return false;
+    }
     return !(now - gFrameStartTime > _limitSinceFrameStart);
 }
 

@@ -16,8 +16,9 @@ std::atomic<DWORD> gDeadlineMs{HttpClient::kDefaultDeadlineMs};
 
 std::wstring trimBlanks(const std::wstring& text) {
     const size_t begin = text.find_first_not_of(L' ');
-    if (begin == std::wstring::npos)
+    if (begin == std::wstring::npos) {
         return std::wstring();
+    }
     return text.substr(begin, text.find_last_not_of(L' ') - begin + 1);
 }
 
@@ -37,16 +38,18 @@ void HttpClient::setDeadlineMs(DWORD ms) {
 }
 
 HttpClient::HttpClient(HINTERNET* sessionHolder) : _session(sessionHolder) {
-    if (!_session)
+    if (!_session) {
         _session =
             new HINTERNET(InternetOpenW(L"HttpClient", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    }
 }
 
 HttpClient::~HttpClient() {
     closeRequest();
     if (_session) {
-        if (*_session)
+        if (*_session) {
             InternetCloseHandle(*_session);
+        }
         delete _session;
         _session = nullptr;
     }
@@ -56,12 +59,15 @@ bool HttpClient::open(const wchar_t* verb, const wchar_t* url, DWORD flags) {
     int scheme = -1;
     std::wstring host, path;
     INTERNET_PORT port = 0;
-    if (!crackUrl(url, scheme, host, path, port, ICU_BROWSER_MODE))
+    if (!crackUrl(url, scheme, host, path, port, ICU_BROWSER_MODE)) {
         return false;
-    if (scheme == INTERNET_SCHEME_HTTP)
+    }
+    if (scheme == INTERNET_SCHEME_HTTP) {
         return openRequest(verb, host.c_str(), path.c_str(), port, flags);
-    if (scheme == INTERNET_SCHEME_HTTPS)
+    }
+    if (scheme == INTERNET_SCHEME_HTTPS) {
         return openRequest(verb, host.c_str(), path.c_str(), port, flags | INTERNET_FLAG_SECURE);
+    }
     return false;
 }
 
@@ -70,16 +76,19 @@ bool HttpClient::crackUrl(const wchar_t* url, int& scheme, std::wstring& host, s
     scheme = -1;
     host.clear();
     path.clear();
-    if (!url)
+    if (!url) {
         return false;
+    }
     std::vector<wchar_t> canonical(kUrlBufferSize, 0);
     DWORD length = kUrlBufferSize;
     if (!InternetCanonicalizeUrlW(url, canonical.data(), &length, flags & 0x3E000000)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             return false;
+        }
         canonical.assign(length + 1, 0);
-        if (!InternetCanonicalizeUrlW(url, canonical.data(), &length, flags & 0x3E000000))
+        if (!InternetCanonicalizeUrlW(url, canonical.data(), &length, flags & 0x3E000000)) {
             return false;
+        }
     }
     std::vector<wchar_t> hostBuffer(kUrlBufferSize, 0), pathBuffer(kUrlBufferSize, 0);
     URL_COMPONENTSW parts = {};
@@ -93,8 +102,9 @@ bool HttpClient::crackUrl(const wchar_t* url, int& scheme, std::wstring& host, s
     pathBuffer.back() = 0;
     host = hostBuffer.data();
     path = pathBuffer.data();
-    if (!ok)
+    if (!ok) {
         return false;
+    }
     scheme = parts.nScheme;
     port = parts.nPort;
     return true;
@@ -103,8 +113,9 @@ bool HttpClient::crackUrl(const wchar_t* url, int& scheme, std::wstring& host, s
 bool HttpClient::openRequest(const wchar_t* verb, const wchar_t* host, const wchar_t* path,
                              INTERNET_PORT port, DWORD flags) {
     _connection = InternetConnectW(*_session, host, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    if (!_connection)
+    if (!_connection) {
         return false;
+    }
     DWORD maxConns = 15;
     InternetSetOptionW(_connection, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &maxConns, sizeof maxConns);
     LPCWSTR accept[] = {L"*/*", nullptr};
@@ -126,8 +137,9 @@ bool HttpClient::send(const wchar_t* headers, DWORD headersLength, void* optiona
     for (auto [option, value] : limits) {
         InternetSetOptionW(_request, option, &value, sizeof value);
     }
-    if (headers && headersLength == 0xFFFFFFFF)
+    if (headers && headersLength == 0xFFFFFFFF) {
         headersLength = static_cast<DWORD>(std::wstring(headers).size());
+    }
     if (!optional && optionalLength) {
         INTERNET_BUFFERSW buffers = {};
         buffers.dwStructSize = sizeof buffers;
@@ -135,8 +147,9 @@ bool HttpClient::send(const wchar_t* headers, DWORD headersLength, void* optiona
         buffers.dwHeadersLength = headersLength;
         buffers.dwHeadersTotal = headersLength;
         buffers.dwBufferTotal = optionalLength;
-        if (!HttpSendRequestExW(_request, &buffers, nullptr, HSR_INITIATE, 0))
+        if (!HttpSendRequestExW(_request, &buffers, nullptr, HSR_INITIATE, 0)) {
             return false;
+        }
         _sendPending = 1;
         return true;
     }
@@ -153,8 +166,9 @@ bool HttpClient::queryText(DWORD infoLevel, std::wstring& text, DWORD index) {
 }
 
 bool HttpClient::forEachResponseHeader(HeaderCallback callback, void* context) {
-    if (!callback)
+    if (!callback) {
         return false;
+    }
     forEachRawHeaderLine(_request, [&](const std::wstring& name, const std::wstring& rest) {
         return callback(name, trimBlanks(rest), context);
     });
@@ -169,8 +183,9 @@ void HttpClient::closeRequest() {
         }
         InternetCloseHandle(_request);
     }
-    if (_connection)
+    if (_connection) {
         InternetCloseHandle(_connection);
+    }
     _request = nullptr;
     _connection = nullptr;
 }

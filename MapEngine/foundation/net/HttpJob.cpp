@@ -23,16 +23,18 @@ bool endsRun(int32_t kind) {
 }
 
 LRESULT notifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kHttpNotifierMessage)
+    if (message != kHttpNotifierMessage) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     auto* event = reinterpret_cast<HttpRequest::Event*>(lParam);
     HttpRequest* owner = event ? event->owner : nullptr;
     const int32_t kind = static_cast<int32_t>(wParam);
     if (owner) {
         owner->dispatchEvent(kind, event);
         // A stopped run ends here too: its request would otherwise never be given back.
-        if (endsRun(kind))
+        if (endsRun(kind)) {
             owner->release();
+        }
     } else {
         delete event;
     }
@@ -40,8 +42,9 @@ LRESULT notifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void makeNotifier() {
-    if (gNotifier || gNotifierTried)
+    if (gNotifier || gNotifierTried) {
         return;
+    }
     gNotifierTried = true;
     WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -52,8 +55,9 @@ void makeNotifier() {
     RegisterClassW(&wc);
     gNotifier = CreateWindowExW(0, L"HIDDEN_HTTP_NOTIFIER", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-    if (!gNotifier)
+    if (!gNotifier) {
         gNotifierTried = false; // asked again by the next request
+    }
 }
 
 struct ResponseHeaders {
@@ -86,8 +90,9 @@ NetResponse* buildResponse(HttpClient& client) {
 } // namespace
 
 HttpRequest::Event::~Event() {
-    if (response)
+    if (response) {
         response->release();
+    }
 }
 
 bool HttpRequest::dispatchEvent(int32_t kind, Event* event) {
@@ -112,11 +117,13 @@ bool HttpRequest::dispatchEvent(int32_t kind, Event* event) {
         break;
     case kHttpEventResponse: {
         NetResponse* response = event ? event->response : nullptr;
-        if (event)
+        if (event) {
             event->response = nullptr;
+        }
         _listener->onResponse(response, kind);
-        if (response)
+        if (response) {
             response->release();
+        }
         break;
     }
     default:
@@ -135,16 +142,18 @@ void HttpRequest::postEvent(HttpRequest* request, int32_t kind, Event* event) {
         event = new Event();
         event->owner = request;
     }
-    if (gNotifier && !IsWindow(gNotifier))
+    if (gNotifier && !IsWindow(gNotifier)) {
         gNotifier = nullptr; // the window went away: events are handed over directly
+    }
     if (gNotifier) {
         SendMessageW(gNotifier, kHttpNotifierMessage, static_cast<WPARAM>(kind),
                      reinterpret_cast<LPARAM>(event));
         return;
     }
     request->dispatchEvent(kind, event);
-    if (endsRun(kind))
+    if (endsRun(kind)) {
         request->release();
+    }
 }
 
 HttpJob::HttpJob() {
@@ -162,8 +171,9 @@ HWND HttpJob::notifierWindow() {
 }
 
 void HttpJob::setListener(NetListener* listener) {
-    if (!listener)
+    if (!listener) {
         return;
+    }
     _listener = listener;
     releaseAndClear(_currentRequest);
     _currentRequest = new HttpRequest(listener, this);
@@ -187,10 +197,11 @@ bool HttpJob::stopRequested() {
 }
 
 void HttpJob::post(HttpRequest* request, int32_t kind, HttpRequest::Event* event) {
-    if (request)
+    if (request) {
         HttpRequest::postEvent(request, kind, event);
-    else
+    } else {
         delete event;
+    }
 }
 
 void HttpJob::run() {
@@ -212,9 +223,10 @@ void HttpJob::run() {
         post(request, kHttpEventStopped);
         return;
     }
-    if (!headerBlock.empty())
+    if (!headerBlock.empty()) {
         HttpAddRequestHeadersW(_client.requestHandle(), headerBlock.c_str(), 0xFFFFFFFF,
                                HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+    }
     if (!_client.send(nullptr, 0xFFFFFFFF, nullptr, 0)) {
         _client.closeRequest();
         post(request, kHttpEventSendFailed);

@@ -6,8 +6,9 @@ void HttpRequestWrapper::setListener(NetListener* listener) {
 }
 
 bool HttpRequestWrapper::request(const wchar_t* url) {
-    if (!url)
+    if (!url) {
         return false;
+    }
     // A listener may release this connection from inside onData or onError, while the run still uses
     // the job: the run keeps its own reference.
     retain();

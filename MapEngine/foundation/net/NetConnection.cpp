@@ -17,14 +17,17 @@ void NetConnection::setRequestHeaders(NetHeaderMap* map) {
 std::wstring applyRequestHeaders(NetHeaderMap* map, const wchar_t* url) {
     std::wstring block;
     auto* basic = dynamic_cast<BasicNetHeaderMap*>(map);
-    if (!basic)
+    if (!basic) {
         return block;
+    }
     for (const auto& [name, value] : basic->entries()) {
-        if (name.empty() || !value || value->isEmpty())
+        if (name.empty() || !value || value->isEmpty()) {
             continue;
+        }
         if (_wcsicmp(name.c_str(), L"cookie") == 0) {
-            if (url)
+            if (url) {
                 InternetSetCookieW(url, nullptr, value->c_str());
+            }
             continue;
         }
         block += name + L": " + value->c_str() + L"\r\n";

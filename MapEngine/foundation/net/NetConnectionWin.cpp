@@ -358,11 +358,13 @@ DWORD workerMain(LPVOID) {
         bool empty = false;
         {
             AutoreleasePoolScope scope;
-            if (NetRequestRecord* record = takeWaiting(&empty))
+            if (NetRequestRecord* record = takeWaiting(&empty)) {
                 finish(record);
+            }
         }
-        if (empty)
+        if (empty) {
             WaitForSingleObject(p.wakeEvent, INFINITE);
+        }
     }
     return 0;
 }
@@ -390,8 +392,9 @@ void setUpPool() {
         }
         p.workers.push_back(entry);
     }
-    if (p.workers.empty())
+    if (p.workers.empty()) {
         return; // nothing would serve the queue: try again with the next connection
+    }
     NetDeliveryJob* job = new NetDeliveryJob();
     DrawLoop::getInstance()->addJob(job);
     job->release();
@@ -411,13 +414,16 @@ void deliver(NetRequestRecord* record) {
         NetResponse* response = record->response;
         record->response = nullptr;
         record->listener->onResponse(response, state);
-        if (response)
+        if (response) {
             response->release();
-        for (size_t i = 0; i < record->chunks.size() && record->listener; ++i)
+        }
+        for (size_t i = 0; i < record->chunks.size() && record->listener; ++i) {
             record->listener->onData(record->chunks[i].bytes.get(), record->chunks[i].length);
+        }
         record->freeChunks();
-        if (record->listener)
+        if (record->listener) {
             record->listener->onComplete();
+        }
     }
     record->delivered.fetch_add(1);
 }
@@ -446,8 +452,9 @@ void NetConnectionWin::setListener(NetListener* listener) {
 
 bool NetConnectionWin::request(const wchar_t* url) {
     // One request per connection: a second one would sit in the queues and reach nobody.
-    if (!url || _requested)
+    if (!url || _requested) {
         return false;
+    }
     Pool& p = pool();
     if (p.poolReady.load() == 0) {
         return false;
@@ -474,8 +481,9 @@ void NetConnectionWin::cancel() {
     _record->cancels.fetch_add(1);
     // A transfer in progress is aborted: closing the session ends the worker's current call at once. The
     // record forgets the session, so that the worker does not close it a second time.
-    if (HINTERNET session = _record->takeSession())
+    if (HINTERNET session = _record->takeSession()) {
         InternetCloseHandle(session);
+    }
 }
 
 void NetConnectionWin::setInactivityTimeoutMs(uint32_t ms) {

@@ -1,8 +1,9 @@
 #include "foundation/net/NetHeaderMap.h"
 
 void BasicNetHeaderMap::set(const wchar_t* name, BasicString* value) {
-    if (!name || !*name || !value || value->isBlank())
+    if (!name || !*name || !value || value->isBlank()) {
         return;
+    }
     auto found = _entries.find(name);
     if (found == _entries.end()) {
         value->retain();
@@ -13,8 +14,9 @@ void BasicNetHeaderMap::set(const wchar_t* name, BasicString* value) {
 }
 
 BasicString* BasicNetHeaderMap::get(const wchar_t* name) const {
-    if (!name)
+    if (!name) {
         return nullptr;
+    }
     auto found = _entries.find(name);
     return found == _entries.end() ? nullptr : found->second;
 }
@@ -22,8 +24,9 @@ BasicString* BasicNetHeaderMap::get(const wchar_t* name) const {
 void BasicNetHeaderMap::removeAll() {
     Entries old;
     old.swap(_entries);
-    for (auto& entry : old)
+    for (auto& entry : old) {
         releaseAndClear(entry.second);
+    }
 }
 
 BasicNetHeaderMap::~BasicNetHeaderMap() {

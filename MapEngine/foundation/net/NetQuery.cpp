@@ -7,8 +7,9 @@
 DWORD netQueryNumber(HINTERNET request, DWORD infoLevel, DWORD fallback) {
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (!HttpQueryInfoW(request, infoLevel | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr))
+    if (!HttpQueryInfoW(request, infoLevel | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr)) {
         return fallback;
+    }
     return value;
 }
 
@@ -17,12 +18,14 @@ bool netQueryText(HINTERNET request, DWORD infoLevel, std::wstring& text, DWORD 
     DWORD size = 0;
     DWORD at = index;
     if (HttpQueryInfoW(request, infoLevel, nullptr, &size, &at) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         return false;
+    }
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, 0);
     at = index;
-    if (!HttpQueryInfoW(request, infoLevel, buffer.data(), &size, &at))
+    if (!HttpQueryInfoW(request, infoLevel, buffer.data(), &size, &at)) {
         return false;
+    }
     text.assign(buffer.data(), size / sizeof(wchar_t));
     return true;
 }

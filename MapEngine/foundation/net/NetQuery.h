@@ -18,14 +18,16 @@ template <class Callback> void forEachHeaderLineOf(const std::wstring& raw, Call
     while (lineStart != std::wstring::npos) {
         lineStart += 2;
         const size_t lineEnd = raw.find(L"\r\n", lineStart);
-        if (lineEnd == std::wstring::npos || lineEnd == lineStart)
+        if (lineEnd == std::wstring::npos || lineEnd == lineStart) {
             break;
+        }
         const std::wstring line = raw.substr(lineStart, lineEnd - lineStart);
         const size_t colon = line.find(L':');
         const std::wstring name = line.substr(0, colon);
         const std::wstring rest = colon == std::wstring::npos ? std::wstring() : line.substr(colon + 1);
-        if (!callback(name, rest))
+        if (!callback(name, rest)) {
             break;
+        }
         lineStart = lineEnd;
     }
 }

@@ -45,10 +45,12 @@ namespace {
 constexpr int kWidth = 480, kHeight = 800;
 
 LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp))
+    if (mapview::handleStylus(hwnd, msg, lp)) {
         return 0;
-    if (msg == WM_ERASEBKGND)
+    }
+    if (msg == WM_ERASEBKGND) {
         return 1;
+    }
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -118,9 +120,11 @@ protected:
 
     static bool allGenerated() {
         TileLayer* layer = MapDrawer::instance()->tileLayer();
-        for (int i = 0; i < layer->count(); ++i)
-            if (layer->entryAt(i)->image()->canGenerate())
+        for (int i = 0; i < layer->count(); ++i) {
+            if (layer->entryAt(i)->image()->canGenerate()) {
                 return false;
+            }
+        }
         return layer->count() > 0;
     }
 
@@ -158,8 +162,9 @@ protected:
                 if (!(got == want)) {
                     // Pixels right on a tile edge may blend two tiles.
                     TilePosition n = expectedTile(x + 2, y + 2, level), m = expectedTile(x - 2, y - 2, level);
-                    if (n.column != m.column || n.row != m.row)
+                    if (n.column != m.column || n.row != m.row) {
                         continue;
+                    }
                     return ::testing::AssertionFailure()
                            << "pixel " << x << "," << y << " shows kind " << static_cast<int>(got.kind)
                            << " level " << got.level << " tile " << got.column << "," << got.row
@@ -173,8 +178,9 @@ protected:
 
     static int tileRequests(const std::string& prefix) {
         int n = 0;
-        for (const auto& r : standin->log().requests)
+        for (const auto& r : standin->log().requests) {
             n += r.target.rfind(prefix, 0) == 0;
+        }
         return n;
     }
 
@@ -194,8 +200,9 @@ TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     ASSERT_EQ(log.requests.size(), 35u);
     // The first four start together; the centre tile is among them.
     std::set<std::string> firstFour;
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         firstFour.insert(log.requests[i].target);
+    }
     EXPECT_EQ(firstFour.count("/tiles/map/L2/7947/3601.png"), 1u);
     EXPECT_LE(log.peak, 4);
     EXPECT_TRUE(log.duplicates.empty());
@@ -212,9 +219,11 @@ TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     EXPECT_GE(shift, 64);
     EXPECT_EQ(std::lround((after.y - centreBefore.y) / 1.25), 0);
     platform::ScreenImage panned = testui::screen();
-    for (int y = 10; y < kHeight; y += 50)
-        for (int x = shift + 6; x < kWidth; x += 40)
+    for (int y = 10; y < kHeight; y += 50) {
+        for (int x = shift + 6; x < kWidth; x += 40) {
             EXPECT_EQ(panned.at(x - shift, y), start.at(x, y)) << x << "," << y;
+        }
+    }
     // Back over cached ground: complete at once, without a request.
     ASSERT_TRUE(settle());
     size_t before = standin->log().requests.size();
@@ -227,8 +236,9 @@ TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     standin->setFault("/tiles/map/L3/*", "latency:1500", 0);
     CoordPoint centre = MapCamera::instance()->target()->getCenter();
     MapCommandFacade::instance()->moveToAtLevel(centre, 1);
-    for (int i = 0; i < 60 && MapCamera::instance()->displayed()->getLevel() != 1; ++i)
+    for (int i = 0; i < 60 && MapCamera::instance()->displayed()->getLevel() != 1; ++i) {
         tick();
+    }
     tick(40); // the camera comes to rest
     ASSERT_EQ(MapCamera::instance()->displayed()->getLevel(), 1);
     platform::ScreenImage early = testui::screen();
@@ -278,8 +288,9 @@ TEST_F(MapViewE2eTest, FaultyTilesNeverStopTheMap) {
     ASSERT_EQ(faulty.size(), 8u);
     MapCommandFacade::instance()->moveTo(there);
     // Loading goes on past the hung tile: after 10 s it is cancelled and everything else has come.
-    for (int i = 0; i < 700; ++i)
+    for (int i = 0; i < 700; ++i) {
         tick();
+    }
     TileClient* client = LayerRegistry::instance()->tileClient();
     EXPECT_EQ(client->runningCount(), 0);
     TileImage* absentImage =
@@ -291,9 +302,10 @@ TEST_F(MapViewE2eTest, FaultyTilesNeverStopTheMap) {
     ASSERT_NE(untyped, nullptr);
     EXPECT_TRUE(untyped->isGenerated());
     // Transient failures are not cached: a pan brings them back, now answered well.
-    for (int i : {0, 2, 3, 7})
+    for (int i : {0, 2, 3, 7}) {
         EXPECT_FALSE(MemoryCache::instance()->contains(TileInfo::create(faulty[i], 100, 1)->fileNameText()))
             << i;
+    }
     testui::drag(240, 400, 250, 400, 100, 2);
     ASSERT_TRUE(settle());
     for (int i : {0, 2, 3, 7}) {

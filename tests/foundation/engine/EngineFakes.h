@@ -36,8 +36,9 @@ class FakeHolders : public seam::CoreViewTarget,
 public:
     explicit FakeHolders(CallLog* log) : _log(log) {}
     ~FakeHolders() {
-        for (BaseObject* o : held)
+        for (BaseObject* o : held) {
             o->release();
+        }
     }
     void keep(const std::string& call, seam::PlacedView* e) {
         _log->push_back(call);
@@ -177,8 +178,9 @@ public:
     BasicString* documentDirectory() override { return nullptr; }
     BasicString* secondaryDocumentDirectory() override { return nullptr; }
     seam::MapCoreViewFactory* createViewFactory() override {
-        if (!_withFactory)
+        if (!_withFactory) {
             return nullptr;
+        }
         factory = new FakeCoreFactory(_log);
         factory->retain(); // kept for the test to look at
         return factory;
@@ -192,8 +194,9 @@ public:
 
 protected:
     ~FakeCorePart() override {
-        if (factory)
+        if (factory) {
             factory->release();
+        }
     }
 
 private:
@@ -234,8 +237,9 @@ public:
     explicit FakeEnginePart(CallLog* log) : _log(log) {}
     MapCorePlatformAbstraction* mapCorePlatformAbstraction() override {
         _log->push_back("part.core");
-        if (!withCore)
+        if (!withCore) {
             return nullptr;
+        }
         core = new FakeCorePart(_log, withCoreFactory);
         return core;
     }

@@ -54,8 +54,9 @@ protected:
         seam::drawLoopParts.frame.set(&map);
     }
     void TearDown() override {
-        for (MapEngineHolder* h : {MapEngine::getInstance()})
+        for (MapEngineHolder* h : {MapEngine::getInstance()}) {
             h->set(nullptr);
+        }
         MapCore::getInstance()->set(nullptr);
         MapSearch::getInstance()->set(nullptr);
         MapRoute::getInstance()->set(nullptr);
@@ -108,8 +109,9 @@ TEST_F(EngineTest, FullStartUpInOrder) {
         "strevio.walkerControl", "traffic.initialize"};
     EXPECT_EQ(log, expected);
     // Every product was handed over and the caller's reference given back: the holder's is the only one.
-    for (BaseObject* o : holders.held)
+    for (BaseObject* o : holders.held) {
         EXPECT_EQ(o->retainCount(), 1);
+    }
     EXPECT_EQ(engine->core->factory->retainCount(), 1); // only the test's
     EXPECT_EQ(MapCore::getInstance()->get(), engine->core);
     EXPECT_EQ(engine->core->retainCount(), 1); // the holder's

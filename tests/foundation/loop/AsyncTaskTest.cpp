@@ -27,8 +27,9 @@ public:
     int32_t step() override {
         if (gate) {
             entered = true;
-            while (gate->load())
+            while (gate->load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         return next();
     }
@@ -112,8 +113,9 @@ TEST_F(AsyncTaskTest, StepsRunOnTheSideTheirStatusNames) {
         ASSERT_TRUE(runUntilCompleted(task));
         std::vector<DWORD> threads = task->stepThreads();
         ASSERT_EQ(threads.size(), k.onUi.size());
-        for (size_t i = 0; i < threads.size(); ++i)
+        for (size_t i = 0; i < threads.size(); ++i) {
             EXPECT_EQ(threads[i] == ui, k.onUi[i]) << "call " << i;
+        }
         EXPECT_EQ(task->finishThread.load(), ui);
         EXPECT_EQ(task->schedulingState(), k.endState);
         EXPECT_EQ(task->retainCount(), 1); // the group gave its reference back
@@ -231,8 +233,9 @@ TEST_F(AsyncTaskTest, SchedulerStartsOneTaskPerCallAndDropsTheOldest) {
     // The queue holds one task more than its maximum.
     scheduler->setMaxQueueLength(2);
     ScriptedTask* extra[3];
-    for (ScriptedTask*& t : extra)
+    for (ScriptedTask*& t : extra) {
         t = new ScriptedTask({});
+    }
     scheduler->add(extra[0]);
     EXPECT_EQ(scheduler->count(), 2);
     scheduler->add(extra[1]);
@@ -251,10 +254,12 @@ TEST_F(AsyncTaskTest, SchedulerStartsOneTaskPerCallAndDropsTheOldest) {
     EXPECT_EQ(tiny->taskAt(0), extra[1]);
     tiny->release();
     scheduler->release();
-    for (ScriptedTask* t : tasks)
+    for (ScriptedTask* t : tasks) {
         t->release();
-    for (ScriptedTask* t : extra)
+    }
+    for (ScriptedTask* t : extra) {
         t->release();
+    }
 }
 
 // runAllNow on the UI thread runs only tasks nobody took yet; a task that a worker is stepping is

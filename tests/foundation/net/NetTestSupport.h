@@ -41,8 +41,9 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
         gInDrawLoopTick = true;
         DrawLoop::getInstance()->tick();
         gInDrawLoopTick = false;
-        if (done())
+        if (done()) {
             return true;
+        }
         Sleep(10);
     }
     return false;
@@ -67,27 +68,31 @@ public:
         } else {
             events.push_back("response null");
         }
-        if (onEvent)
+        if (onEvent) {
             onEvent("response");
+        }
     }
     void onData(const uint8_t* bytes, int32_t length) override {
         note();
         body.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
         events.push_back("data " + std::to_string(length));
-        if (onEvent)
+        if (onEvent) {
             onEvent("data");
+        }
     }
     void onError(NetError*, int32_t) override {
         note();
         events.push_back("error");
-        if (onEvent)
+        if (onEvent) {
             onEvent("error");
+        }
     }
     void onComplete() override {
         note();
         events.push_back("complete");
-        if (onEvent)
+        if (onEvent) {
             onEvent("complete");
+        }
     }
 
     bool finished() const {
@@ -109,8 +114,9 @@ public:
 
 private:
     void note() {
-        if (GetCurrentThreadId() != expectedThread || (requireDrawLoop && !gInDrawLoopTick))
+        if (GetCurrentThreadId() != expectedThread || (requireDrawLoop && !gInDrawLoopTick)) {
             wrongPlace = true;
+        }
     }
 };
 
@@ -124,15 +130,17 @@ public:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
         if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_fd, 8) != 0 ||
-            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
             return;
+        }
         _port = ntohs(addr.sin_port);
         _thread = std::thread([this] { serve(); });
     }
     ~CannedServer() {
         _stop = true;
-        if (_thread.joinable())
+        if (_thread.joinable()) {
             _thread.join();
+        }
         ::close(_fd);
     }
     std::wstring url(const std::string& target = "/") const {
@@ -144,20 +152,24 @@ private:
     void serve() {
         while (!_stop) {
             pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            if (::poll(&p, 1, 50) <= 0) {
                 continue;
+            }
             const int c = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0)
+            if (c < 0) {
                 continue;
+            }
             std::string request;
             char buffer[4096];
             while (request.find("\r\n\r\n") == std::string::npos) {
                 pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 2000) <= 0)
+                if (::poll(&q, 1, 2000) <= 0) {
                     break;
+                }
                 const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-                if (n <= 0)
+                if (n <= 0) {
                     break;
+                }
                 request.append(buffer, static_cast<size_t>(n));
             }
             ::send(c, _reply.data(), _reply.size(), MSG_NOSIGNAL);

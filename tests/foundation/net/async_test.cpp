@@ -124,8 +124,9 @@ TEST_F(AsyncTest, ACutBodyIsAnErrorNeverAPartialAnswer) {
 TEST_F(AsyncTest, ACancelInsideAListenerCallEndsTheDelivery) {
     Fetch f;
     f.recorder.onEvent = [&](const char* kind) {
-        if (std::string(kind) == "response")
+        if (std::string(kind) == "response") {
             f.connection->cancel();
+        }
     };
     ASSERT_TRUE(f.connection->request(url(std::string(kTile) + "?fault=pad:20000").c_str()));
     ASSERT_TRUE(pumpUntil([&] { return !f.recorder.events.empty(); }));
@@ -152,16 +153,18 @@ TEST_F(AsyncTest, CancelAbortsTransfersInProgressAndFreesTheWorkers) {
     }
     ASSERT_TRUE(pumpUntil([&] { return standin->log().inFlight == 4; }));
     platform::beginConsoleCapture();
-    for (auto& f : stalled)
+    for (auto& f : stalled) {
         f->connection->cancel();
+    }
     // With every worker held, this would wait a minute; the cancels free them at once.
     Fetch next;
     ASSERT_TRUE(next.connection->request(url(kTile).c_str()));
     ASSERT_TRUE(pumpUntil([&] { return next.recorder.finished(); }, 5000));
     EXPECT_EQ(next.recorder.events.back(), "complete");
     pumpFor(200);
-    for (auto& f : stalled)
+    for (auto& f : stalled) {
         EXPECT_TRUE(f->recorder.events.empty());
+    }
     // The opens that the cancels cut short are no errors.
     EXPECT_EQ(platform::endConsoleCapture().find("_httpClientHandle is null"), std::string::npos);
 }
@@ -180,8 +183,9 @@ TEST_F(AsyncTest, TenRequestsRunAtMostFourAtOnceOldestFirstAndACancelBeforePickU
                            [](auto& f) { return f->recorder.finished(); });
     }));
     pumpFor(300);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(fetches[i]->recorder.events.back(), "complete") << i;
+    }
     EXPECT_TRUE(fetches.back()->recorder.events.empty());
 
     const auto log = standin->log();
@@ -189,8 +193,9 @@ TEST_F(AsyncTest, TenRequestsRunAtMostFourAtOnceOldestFirstAndACancelBeforePickU
     ASSERT_EQ(log.requests.size(), 9u);
     auto number = [](const std::string& target) { return std::stoi(target.substr(target.rfind('=') + 1)); };
     std::set<int> firstFour, secondFour;
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = 0; i < 8; ++i) {
         (i < 4 ? firstFour : secondFour).insert(number(log.requests[i].target));
+    }
     EXPECT_EQ(firstFour, (std::set<int>{0, 1, 2, 3}));
     EXPECT_EQ(secondFour, (std::set<int>{4, 5, 6, 7}));
     EXPECT_EQ(number(log.requests[8].target), 8);

@@ -27,12 +27,14 @@ TEST_F(HeaderMapTest, BlankValuesAreIgnoredAndNamesAreExact) {
         {L"ETag", L"\"abc\"", true}, {L"X-Spaces", L"  v \t", true}, {L"X-Blank", L"  \t\r\n", false},
         {L"X-Empty", L"", false},    {L"", L"value", false},         {L"X-Null", nullptr, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         map->set(c.name, text(c.value));
+    }
     map->set(L"X-Nothing", nullptr);
     EXPECT_EQ(map->count(), 2);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(map->get(c.name) != nullptr, c.stored) << platform::toUtf8(c.name);
+    }
     EXPECT_STREQ(map->get(L"X-Spaces")->c_str(), L"  v \t"); // stored as given, not trimmed
     EXPECT_EQ(map->get(L"Etag"), nullptr);                   // names are case-sensitive
     EXPECT_EQ(map->get(L"ETAG"), nullptr);
@@ -49,8 +51,9 @@ TEST_F(HeaderMapTest, BlankValuesAreIgnoredAndNamesAreExact) {
     EXPECT_STREQ(map->get(L"ETag")->c_str(), L"\"def\"");
 
     std::vector<std::wstring> names;
-    for (const auto& entry : map->entries())
+    for (const auto& entry : map->entries()) {
         names.push_back(entry.first);
+    }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"ETag", L"X-Spaces"}));
     map->removeAll();
     EXPECT_EQ(map->count(), 0);

@@ -19,8 +19,9 @@ protected:
         wrapper = new HttpRequestWrapper();
     }
     void TearDown() override {
-        if (wrapper)
+        if (wrapper) {
             wrapper->release();
+        }
         HttpClient::setTimeoutMs(HttpClient::kDefaultTimeoutMs);
         StandinTest::TearDown();
     }

@@ -79,8 +79,9 @@ struct FakeRenderer : AnimationRenderer {
 
 struct FakeDrawer : MapFrameDrawer {
     void onViewSizeChanged(float w, float h) override {
-        if (sizes.empty())
+        if (sizes.empty()) {
             glInitsAtFirstSize = glInits;
+        }
         sizes.push_back(FloatPair(w, h));
         MapViewEntryManager::instance()->layoutAll();
         MapCamera::instance()->constrainTarget();

@@ -24,8 +24,9 @@ class SwapListener : public MapViewManagerListener {
 public:
     explicit SwapListener(MapViewHost* host) : _host(host) {}
     void onFrameDrawn() override {
-        if (!_host->swapBuffers())
+        if (!_host->swapBuffers()) {
             logError(L"glSwapBuffer Error!");
+        }
     }
 
 private:
@@ -39,8 +40,9 @@ double gLastEventTime = 0;
 MapViewUiEvent* touchEvent(LPARAM lp) {
     MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
     // Events closer than 15 ms look like one sample to the fling; the handset nudges their stamps apart.
-    if (event->getTime() - gLastEventTime < 0.015)
+    if (event->getTime() - gLastEventTime < 0.015) {
         event->adjustTimestamp();
+    }
     gLastEventTime = event->getTime();
     gLastTouch = event->getPosition();
     autorelease(event);
@@ -65,8 +67,9 @@ void installEngineServices(const std::wstring& standinAuthority) {
 
 bool attachEngine(MapViewHost& host, HWND window, float width, float height) {
     setMapViewWindow(window);
-    if (!host.attach(window, nullptr))
+    if (!host.attach(window, nullptr)) {
         return false;
+    }
     MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
     MapEngine::getInstance()->set(engine);
     engine->release();
@@ -92,8 +95,9 @@ bool handleStylus(HWND window, UINT message, LPARAM lParam) {
         manager->touchBegan(touchEvent(lParam));
         return true;
     case WM_MOUSEMOVE:
-        if (gTouching)
+        if (gTouching) {
             manager->touchMoved(touchEvent(lParam));
+        }
         return true;
     case WM_LBUTTONUP:
         if (gTouching) {

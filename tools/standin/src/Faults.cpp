@@ -10,16 +10,19 @@ namespace {
 bool parseInt(std::string_view text, long long min, long long max, long long& out) {
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max)
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) {
         return false;
+    }
     out = v;
     return true;
 }
 
 bool isHeaderSafe(std::string_view v) {
-    for (unsigned char c : v)
-        if (c < 0x20 || c == 0x7f)
+    for (unsigned char c : v) {
+        if (c < 0x20 || c == 0x7f) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -67,8 +70,9 @@ bool parseFaults(std::string_view switches, FaultSet& into, std::string& error) 
         const auto comma = switches.find(',');
         const std::string_view item = switches.substr(0, comma);
         switches = comma == std::string_view::npos ? std::string_view() : switches.substr(comma + 1);
-        if (item.empty())
+        if (item.empty()) {
             continue;
+        }
         const auto colon = item.find(':');
         const std::string_view name = item.substr(0, colon);
         const bool hasArg = colon != std::string_view::npos;
@@ -84,9 +88,11 @@ bool parseFaults(std::string_view switches, FaultSet& into, std::string& error) 
             into.xml.emplace_back(item); // read by the map service's answer builders
         } else {
             const Switch* sw = nullptr;
-            for (const auto& s : kSwitches)
-                if (s.name == name)
+            for (const auto& s : kSwitches) {
+                if (s.name == name) {
                     sw = &s;
+                }
+            }
             if (!sw) {
                 error = "unknown fault \"" + std::string(name) + "\"";
                 return false;
@@ -99,8 +105,9 @@ bool parseFaults(std::string_view switches, FaultSet& into, std::string& error) 
             }
             sw->set(into, v);
         }
-        if (!into.text.empty())
+        if (!into.text.empty()) {
             into.text += ',';
+        }
         into.text += item;
     }
     return true;
@@ -121,20 +128,25 @@ void applyAnswerFaults(const FaultSet& f, Answer& a) {
         a.contentType = "text/html";
         a.body.clear();
     }
-    if (f.empty)
+    if (f.empty) {
         a.body.clear();
+    }
     if (f.corrupt && a.body.size() > 8) {
         // The signature stays, so the bytes still look like the image type; nothing after it decodes.
         std::fill(a.body.begin() + 8, a.body.end(), '\0');
     }
-    if (f.shortBytes > 0 && a.body.size() > static_cast<std::size_t>(f.shortBytes))
+    if (f.shortBytes > 0 && a.body.size() > static_cast<std::size_t>(f.shortBytes)) {
         a.body.resize(f.shortBytes);
-    if (f.padTo > a.body.size())
+    }
+    if (f.padTo > a.body.size()) {
         a.body.resize(f.padTo, '\0');
-    if (!f.contentType.empty())
+    }
+    if (!f.contentType.empty()) {
         a.contentType = f.contentType;
-    if (f.noContentType)
+    }
+    if (f.noContentType) {
         a.contentType.clear();
+    }
 }
 
 bool globMatch(std::string_view p, std::string_view t) {
@@ -153,8 +165,9 @@ bool globMatch(std::string_view p, std::string_view t) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*')
+    while (pi < p.size() && p[pi] == '*') {
         ++pi;
+    }
     return pi == p.size();
 }
 
@@ -171,11 +184,13 @@ void FaultRules::clear() {
 std::string FaultRules::take(std::string_view path) {
     std::lock_guard lock(_mutex);
     for (auto it = _rules.begin(); it != _rules.end(); ++it) {
-        if (!globMatch(it->pattern, path))
+        if (!globMatch(it->pattern, path)) {
             continue;
+        }
         std::string switches = it->switches;
-        if (it->remaining > 0 && --it->remaining == 0)
+        if (it->remaining > 0 && --it->remaining == 0) {
             _rules.erase(it);
+        }
         return switches;
     }
     return {};
@@ -184,9 +199,10 @@ std::string FaultRules::take(std::string_view path) {
 std::string FaultRules::describe() const {
     std::lock_guard lock(_mutex);
     std::string out;
-    for (const auto& r : _rules)
+    for (const auto& r : _rules) {
         out += "rule " + r.pattern + " " + r.switches + " " +
                (r.remaining < 0 ? std::string("always") : std::to_string(r.remaining)) + "\n";
+    }
     return out;
 }
 

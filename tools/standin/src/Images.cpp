@@ -18,11 +18,13 @@ std::string encodePng(const Image& image) {
     png.height = image.height;
     png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
         return {};
+    }
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
         return {};
+    }
     out.resize(size);
     return out;
 }
@@ -31,8 +33,9 @@ Image decodePng(const std::string& bytes) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         return {};
+    }
     png.format = PNG_FORMAT_RGBA;
     Image image{static_cast<int>(png.width), static_cast<int>(png.height), 4, {}};
     image.pixels.resize(PNG_IMAGE_SIZE(png));
@@ -75,8 +78,9 @@ bool jpegCompress(const Image& image, int quality, unsigned char** out, unsigned
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     // Full-resolution chroma keeps flat colours exact enough to decode.
-    for (int c = 0; c < info.num_components; ++c)
+    for (int c = 0; c < info.num_components; ++c) {
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.at(0, info.next_scanline));
@@ -118,8 +122,9 @@ bool jpegDecompress(const std::string& bytes, Image* image) {
 } // namespace
 
 std::string encodeJpeg(const Image& image, int quality) {
-    if (image.channels != 3)
+    if (image.channels != 3) {
         return {};
+    }
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const bool ok = jpegCompress(image, quality, &out, &size);
@@ -130,8 +135,9 @@ std::string encodeJpeg(const Image& image, int quality) {
 
 Image decodeJpeg(const std::string& bytes) {
     Image image;
-    if (bytes.empty() || !jpegDecompress(bytes, &image))
+    if (bytes.empty() || !jpegDecompress(bytes, &image)) {
         return {};
+    }
     return image;
 }
 

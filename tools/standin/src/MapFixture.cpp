@@ -14,8 +14,9 @@ std::vector<std::string> splitTabs(const std::string& line) {
     while (true) {
         std::size_t tab = line.find('\t', start);
         fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
+        if (tab == std::string::npos) {
             return fields;
+        }
         start = tab + 1;
     }
 }
@@ -33,8 +34,9 @@ bool parsePoints(const std::string& text, std::vector<MapPoint>& out) {
         std::size_t comma = pair.find(',');
         MapPoint p;
         if (comma == std::string::npos || !parseNumber(pair.substr(0, comma), p.x) ||
-            !parseNumber(pair.substr(comma + 1), p.y))
+            !parseNumber(pair.substr(comma + 1), p.y)) {
             return false;
+        }
         out.push_back(p);
     }
     return !out.empty();
@@ -58,8 +60,9 @@ bool readTable(const std::string& path, const std::vector<std::string>& columns,
     std::vector<std::size_t> index;
     for (const std::string& c : columns) {
         std::size_t i = 0;
-        while (i < header.size() && header[i] != c)
+        while (i < header.size() && header[i] != c) {
             ++i;
+        }
         if (i == header.size()) {
             error = path + ": no column " + c;
             return false;
@@ -69,8 +72,9 @@ bool readTable(const std::string& path, const std::vector<std::string>& columns,
     int number = 1;
     while (std::getline(in, line)) {
         ++number;
-        if (line.empty())
+        if (line.empty()) {
             continue;
+        }
         std::vector<std::string> fields = splitTabs(line);
         std::map<std::string, std::string> record;
         for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -97,34 +101,38 @@ bool MapFixture::load(const std::string& folder, std::string& error) {
     bool ok = readTable(folder + "/map_areas.tsv", {"kind", "name", "width", "points"}, error, [&](auto& r) {
         MapArea a;
         const std::string& kind = r["kind"];
-        if (kind == "water")
+        if (kind == "water") {
             a.kind = AreaKind::Water;
-        else if (kind == "park")
+        } else if (kind == "park") {
             a.kind = AreaKind::Park;
-        else if (kind == "land")
+        } else if (kind == "land") {
             a.kind = AreaKind::Land;
-        else
+        } else {
             return false;
+        }
         a.name = r["name"];
-        if (!parseNumber(r["width"], a.width) || a.width < 0 || !parsePoints(r["points"], a.points))
+        if (!parseNumber(r["width"], a.width) || a.width < 0 || !parsePoints(r["points"], a.points)) {
             return false;
+        }
         areas.push_back(std::move(a));
         return true;
     });
     ok = ok && readTable(folder + "/roads.tsv", {"name", "class", "points"}, error, [&](auto& r) {
              MapRoad road;
              const std::string& c = r["class"];
-             if (c == "expressway")
+             if (c == "expressway") {
                  road.roadClass = RoadClass::Expressway;
-             else if (c == "main")
+             } else if (c == "main") {
                  road.roadClass = RoadClass::Main;
-             else if (c == "street")
+             } else if (c == "street") {
                  road.roadClass = RoadClass::Street;
-             else
+             } else {
                  return false;
+             }
              road.name = r["name"];
-             if (!parsePoints(r["points"], road.points))
+             if (!parsePoints(r["points"], road.points)) {
                  return false;
+             }
              roads.push_back(std::move(road));
              return true;
          });
@@ -134,8 +142,9 @@ bool MapFixture::load(const std::string& folder, std::string& error) {
              l.name = r["name"];
              l.kind = r["kind"];
              if (l.name.empty() || !parseNumber(r["rank"], rank) || !parseNumber(r["x"], l.at.x) ||
-                 !parseNumber(r["y"], l.at.y))
+                 !parseNumber(r["y"], l.at.y)) {
                  return false;
+             }
              l.rank = static_cast<int>(rank);
              labels.push_back(std::move(l));
              return true;

@@ -33,9 +33,11 @@ struct Canvas {
     explicit Canvas(int n) : size(n), px(static_cast<std::size_t>(n) * n * 4, 0.f) {}
     float* at(int i, int j) { return &px[(static_cast<std::size_t>(j) * size + i) * 4]; }
     void fill(Rgb c, float a = 1) {
-        for (int j = 0; j < size; ++j)
-            for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) {
+            for (int i = 0; i < size; ++i) {
                 set(i, j, c, a);
+            }
+        }
     }
     void set(int i, int j, Rgb c, float a) {
         float* p = at(i, j);
@@ -43,12 +45,14 @@ struct Canvas {
     }
     // Source-over blending of a colour with coverage a.
     void blend(int i, int j, Rgb c, float a) {
-        if (a <= 0)
+        if (a <= 0) {
             return;
+        }
         float* p = at(i, j);
         const float outA = a + p[3] * (1 - a);
-        if (outA <= 0)
+        if (outA <= 0) {
             return;
+        }
         p[0] = (c.r * a + p[0] * p[3] * (1 - a)) / outA;
         p[1] = (c.g * a + p[1] * p[3] * (1 - a)) / outA;
         p[2] = (c.b * a + p[2] * p[3] * (1 - a)) / outA;
@@ -59,12 +63,14 @@ struct Canvas {
         Image out{size, size, channels, {}};
         out.pixels.resize(static_cast<std::size_t>(size) * size * channels);
         for (std::size_t k = 0, n = static_cast<std::size_t>(size) * size; k < n; ++k) {
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 out.pixels[k * channels + c] =
                     static_cast<std::uint8_t>(std::clamp(px[k * 4 + c], 0.f, 255.f) + 0.5f);
-            if (alpha)
+            }
+            if (alpha) {
                 out.pixels[k * channels + 3] =
                     static_cast<std::uint8_t>(std::clamp(px[k * 4 + 3], 0.f, 1.f) * 255 + 0.5f);
+            }
         }
         return out;
     }
@@ -110,13 +116,14 @@ std::vector<float> lineMask(const TileFrame& f, const std::vector<MapPoint>& pts
         const int i1 = std::min(f.size - 1, static_cast<int>(std::ceil(std::max(ax, bx) + hw + 1)));
         const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - hw - 1)));
         const int j1 = std::min(f.size - 1, static_cast<int>(std::ceil(std::max(ay, by) + hw + 1)));
-        for (int j = j0; j <= j1; ++j)
+        for (int j = j0; j <= j1; ++j) {
             for (int i = i0; i <= i1; ++i) {
                 const double d = segmentDistance(i + 0.5, j + 0.5, ax, ay, bx, by);
                 const float c = static_cast<float>(std::clamp(hw + 0.5 - d, 0.0, 1.0));
                 float& m = mask[static_cast<std::size_t>(j) * f.size + i];
                 m = std::max(m, c);
             }
+        }
     }
     return mask;
 }
@@ -125,39 +132,46 @@ std::vector<float> lineMask(const TileFrame& f, const std::vector<MapPoint>& pts
 std::vector<float> polygonMask(const TileFrame& f, const std::vector<MapPoint>& pts) {
     std::vector<float> mask(static_cast<std::size_t>(f.size) * f.size, 0.f);
     std::vector<double> xs, ys;
-    for (const MapPoint& p : pts)
+    for (const MapPoint& p : pts) {
         xs.push_back(f.toX(p)), ys.push_back(f.toY(p));
+    }
     const auto [minX, maxX] = std::minmax_element(xs.begin(), xs.end());
     const auto [minY, maxY] = std::minmax_element(ys.begin(), ys.end());
-    if (*maxX < -1 || *minX > f.size + 1 || *maxY < -1 || *minY > f.size + 1)
+    if (*maxX < -1 || *minX > f.size + 1 || *maxY < -1 || *minY > f.size + 1) {
         return mask;
+    }
     const std::size_t n = pts.size();
-    for (int j = 0; j < f.size; ++j)
+    for (int j = 0; j < f.size; ++j) {
         for (int i = 0; i < f.size; ++i) {
             const double px = i + 0.5, py = j + 0.5;
             bool inside = false;
             double nearest = 1e30;
             for (std::size_t a = 0, b = n - 1; a < n; b = a++) {
                 if ((ys[a] > py) != (ys[b] > py) &&
-                    px < (xs[b] - xs[a]) * (py - ys[a]) / (ys[b] - ys[a]) + xs[a])
+                    px < (xs[b] - xs[a]) * (py - ys[a]) / (ys[b] - ys[a]) + xs[a]) {
                     inside = !inside;
+                }
                 nearest = std::min(nearest, segmentDistance(px, py, xs[a], ys[a], xs[b], ys[b]));
             }
             const double c = inside ? 0.5 + nearest : 0.5 - nearest;
             mask[static_cast<std::size_t>(j) * f.size + i] = static_cast<float>(std::clamp(c, 0.0, 1.0));
         }
+    }
     return mask;
 }
 
 void paintMask(Canvas& canvas, const std::vector<float>& mask, Rgb colour, float alpha = 1) {
-    for (int j = 0; j < canvas.size; ++j)
-        for (int i = 0; i < canvas.size; ++i)
+    for (int j = 0; j < canvas.size; ++j) {
+        for (int i = 0; i < canvas.size; ++i) {
             canvas.blend(i, j, colour, mask[static_cast<std::size_t>(j) * canvas.size + i] * alpha);
+        }
+    }
 }
 
 std::vector<float> areaMask(const TileFrame& f, const MapArea& a) {
-    if (a.width > 0)
+    if (a.width > 0) {
         return lineMask(f, a.points, std::max(2.0, a.width / f.unitsPerPixel));
+    }
     return polygonMask(f, a.points);
 }
 
@@ -188,10 +202,13 @@ double roadPixels(const TileFrame& f, const RoadStyle& s) {
 // Roads in drawing order: streets under main roads under expressways.
 std::vector<const MapRoad*> visibleRoads(const MapFixture& fixture, int level, bool streets = true) {
     std::vector<const MapRoad*> out;
-    for (RoadClass c : {RoadClass::Street, RoadClass::Main, RoadClass::Expressway})
-        for (const MapRoad& r : fixture.roads)
-            if (r.roadClass == c && level <= roadStyle(c).maxLevel && (streets || c != RoadClass::Street))
+    for (RoadClass c : {RoadClass::Street, RoadClass::Main, RoadClass::Expressway}) {
+        for (const MapRoad& r : fixture.roads) {
+            if (r.roadClass == c && level <= roadStyle(c).maxLevel && (streets || c != RoadClass::Street)) {
                 out.push_back(&r);
+            }
+        }
+    }
     return out;
 }
 
@@ -233,15 +250,16 @@ void paintAerial(Canvas& canvas, const TileFrame& f, const MapFixture& fixture) 
     for (const MapArea& a : fixture.areas) {
         std::vector<float> m = areaMask(f, a);
         for (std::size_t k = 0; k < m.size(); ++k) {
-            if (a.kind == AreaKind::Water)
+            if (a.kind == AreaKind::Water) {
                 water[k] = std::max(water[k], m[k]), park[k] *= 1 - m[k];
-            else if (a.kind == AreaKind::Park)
+            } else if (a.kind == AreaKind::Park) {
                 park[k] = std::max(park[k], m[k]), water[k] *= 1 - m[k];
-            else
+            } else {
                 water[k] *= 1 - m[k], park[k] *= 1 - m[k];
+            }
         }
     }
-    for (int j = 0; j < f.size; ++j)
+    for (int j = 0; j < f.size; ++j) {
         for (int i = 0; i < f.size; ++i) {
             const double gx = static_cast<double>(f.globalX(i)), gy = static_cast<double>(f.globalY(j));
             const double n = fbm(gx, gy, 11);
@@ -257,6 +275,7 @@ void paintAerial(Canvas& canvas, const TileFrame& f, const MapFixture& fixture) 
             c = mix(c, sea, water[k]);
             canvas.set(i, j, c, 1);
         }
+    }
     for (const MapRoad* r : visibleRoads(fixture, f.engineLevel)) {
         const RoadStyle s = roadStyle(r->roadClass);
         paintMask(canvas, lineMask(f, r->points, roadPixels(f, s)), Rgb{118, 116, 112}, 0.9f);
@@ -279,8 +298,9 @@ public:
         // A configuration of our own, dropped once the file is found: the process's default one would
         // stay allocated to the end, and other code of the process may be using it.
         FcConfig* config = FcInitLoadConfigAndFonts();
-        if (!config)
+        if (!config) {
             return;
+        }
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("NanumGothic:bold"));
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -288,14 +308,17 @@ public:
         FcPattern* match = FcFontMatch(config, pattern, &result);
         FcChar8* file = nullptr;
         std::string path;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             path = reinterpret_cast<const char*>(file);
-        if (match)
+        }
+        if (match) {
             FcPatternDestroy(match);
+        }
         FcPatternDestroy(pattern);
         FcConfigDestroy(config);
-        if (path.empty() || FT_Init_FreeType(&_library))
+        if (path.empty() || FT_Init_FreeType(&_library)) {
             return;
+        }
         if (FT_New_Face(_library, path.c_str(), 0, &_face)) {
             _face = nullptr;
             return;
@@ -307,10 +330,12 @@ public:
         }
     }
     ~LabelFont() {
-        if (_face)
+        if (_face) {
             FT_Done_Face(_face);
-        if (_library)
+        }
+        if (_library) {
             FT_Done_FreeType(_library);
+        }
     }
     bool ok() const { return _face != nullptr; }
 
@@ -319,16 +344,20 @@ public:
         std::lock_guard lock(_mutex);
         auto key = std::make_pair(text, pixels);
         auto it = _cache.find(key);
-        if (it != _cache.end())
+        if (it != _cache.end()) {
             return &it->second;
+        }
         Bitmap b;
-        if (!ok() || FT_Set_Pixel_Sizes(_face, 0, pixels))
+        if (!ok() || FT_Set_Pixel_Sizes(_face, 0, pixels)) {
             return nullptr;
+        }
         constexpr int halo = 2;
         int advance = 0;
-        for (char32_t ch : text)
-            if (!FT_Load_Char(_face, ch, FT_LOAD_DEFAULT))
+        for (char32_t ch : text) {
+            if (!FT_Load_Char(_face, ch, FT_LOAD_DEFAULT)) {
                 advance += static_cast<int>(_face->glyph->advance.x >> 6);
+            }
+        }
         const int ascent = static_cast<int>(_face->size->metrics.ascender >> 6);
         const int descent = static_cast<int>(-(_face->size->metrics.descender >> 6));
         b.width = advance + 2 * halo;
@@ -336,33 +365,39 @@ public:
         b.text.assign(static_cast<std::size_t>(b.width) * b.height, 0.f);
         int pen = halo;
         for (char32_t ch : text) {
-            if (FT_Load_Char(_face, ch, FT_LOAD_RENDER))
+            if (FT_Load_Char(_face, ch, FT_LOAD_RENDER)) {
                 continue;
+            }
             const FT_GlyphSlot g = _face->glyph;
-            for (unsigned y = 0; y < g->bitmap.rows; ++y)
+            for (unsigned y = 0; y < g->bitmap.rows; ++y) {
                 for (unsigned x = 0; x < g->bitmap.width; ++x) {
                     const int tx = pen + g->bitmap_left + static_cast<int>(x);
                     const int ty = halo + ascent - g->bitmap_top + static_cast<int>(y);
-                    if (tx < 0 || ty < 0 || tx >= b.width || ty >= b.height)
+                    if (tx < 0 || ty < 0 || tx >= b.width || ty >= b.height) {
                         continue;
+                    }
                     float& t = b.text[static_cast<std::size_t>(ty) * b.width + tx];
                     t = std::max(t, g->bitmap.buffer[y * g->bitmap.pitch + x] / 255.f);
                 }
+            }
             pen += static_cast<int>(g->advance.x >> 6);
         }
         b.halo.assign(b.text.size(), 0.f);
-        for (int y = 0; y < b.height; ++y)
+        for (int y = 0; y < b.height; ++y) {
             for (int x = 0; x < b.width; ++x) {
                 float m = 0;
-                for (int dy = -halo; dy <= halo; ++dy)
+                for (int dy = -halo; dy <= halo; ++dy) {
                     for (int dx = -halo; dx <= halo; ++dx) {
                         const int sx = x + dx, sy = y + dy;
                         if (dx * dx + dy * dy <= halo * halo + 1 && sx >= 0 && sy >= 0 && sx < b.width &&
-                            sy < b.height)
+                            sy < b.height) {
                             m = std::max(m, b.text[static_cast<std::size_t>(sy) * b.width + sx]);
+                        }
                     }
+                }
                 b.halo[static_cast<std::size_t>(y) * b.width + x] = m;
             }
+        }
         return &_cache.emplace(key, std::move(b)).first->second;
     }
 
@@ -381,8 +416,9 @@ std::u32string utf8To32(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (int k = 1; k < n && i + k < s.size(); ++k)
+        for (int k = 1; k < n && i + k < s.size(); ++k) {
             cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
         out.push_back(cp);
         i += n;
     }
@@ -407,37 +443,44 @@ int labelPixels(int rank) {
 }
 
 Rgb labelColour(const MapLabel& l) {
-    if (l.kind == "water")
+    if (l.kind == "water") {
         return {40, 90, 150};
-    if (l.kind == "park")
+    }
+    if (l.kind == "park") {
         return {50, 100, 40};
+    }
     return {51, 51, 51};
 }
 
 void paintLabels(Canvas& canvas, const TileFrame& f, const MapFixture& fixture, LabelFont& font,
                  bool onPhoto) {
     for (const MapLabel& l : fixture.labels) {
-        if (!labelShown(l, f.engineLevel))
+        if (!labelShown(l, f.engineLevel)) {
             continue;
+        }
         const LabelFont::Bitmap* b = font.bitmap(utf8To32(l.name), labelPixels(l.rank));
-        if (!b)
+        if (!b) {
             continue;
+        }
         // The label's centre in the tile's pixels; whole pixels so that neighbours cut it at the same place.
         const long long left = static_cast<long long>(std::floor(f.toX(l.at))) - b->width / 2;
         const long long top = static_cast<long long>(std::floor(f.toY(l.at))) - b->height / 2;
-        if (left >= f.size || top >= f.size || left + b->width <= 0 || top + b->height <= 0)
+        if (left >= f.size || top >= f.size || left + b->width <= 0 || top + b->height <= 0) {
             continue;
+        }
         const Rgb text = onPhoto ? Rgb{255, 255, 255} : labelColour(l);
         const Rgb halo = onPhoto ? Rgb{20, 20, 20} : Rgb{255, 255, 255};
-        for (int y = 0; y < b->height; ++y)
+        for (int y = 0; y < b->height; ++y) {
             for (int x = 0; x < b->width; ++x) {
                 const long long i = left + x, j = top + y;
-                if (i < 0 || j < 0 || i >= f.size || j >= f.size)
+                if (i < 0 || j < 0 || i >= f.size || j >= f.size) {
                     continue;
+                }
                 const std::size_t k = static_cast<std::size_t>(y) * b->width + x;
                 canvas.blend(static_cast<int>(i), static_cast<int>(j), halo, b->halo[k] * 0.85f);
                 canvas.blend(static_cast<int>(i), static_cast<int>(j), text, b->text[k]);
             }
+        }
     }
 }
 
@@ -471,13 +514,15 @@ Image MapTiles::render(TileKind kind, int serverLevel, int column, int row) cons
     {
         std::lock_guard lock(_drawnLock);
         auto it = _drawn.find(key);
-        if (it != _drawn.end())
+        if (it != _drawn.end()) {
             return it->second;
+        }
     }
     Image image = draw(kind, serverLevel, column, row);
     std::lock_guard lock(_drawnLock);
-    if (_drawn.size() >= kMaxDrawn)
+    if (_drawn.size() >= kMaxDrawn) {
         _drawn.clear();
+    }
     _drawn.emplace(key, image);
     return image;
 }
@@ -488,11 +533,12 @@ Image MapTiles::draw(TileKind kind, int serverLevel, int column, int row) const 
     switch (kind) {
     case TileKind::Map: {
         canvas.fill(kLand);
-        for (const MapArea& a : _fixture.areas)
+        for (const MapArea& a : _fixture.areas) {
             paintMask(canvas, areaMask(f, a),
                       a.kind == AreaKind::Water  ? kWater
                       : a.kind == AreaKind::Park ? kPark
                                                  : kLand);
+        }
         const std::vector<const MapRoad*> roads = visibleRoads(_fixture, f.engineLevel);
         for (const MapRoad* r : roads) {
             const RoadStyle s = roadStyle(r->roadClass);
@@ -521,20 +567,23 @@ Image MapTiles::draw(TileKind kind, int serverLevel, int column, int row) const 
         for (std::size_t ri = 0; ri < _fixture.roads.size(); ++ri) {
             const MapRoad& r = _fixture.roads[ri];
             const RoadStyle s = roadStyle(r.roadClass);
-            if (r.roadClass == RoadClass::Street || f.engineLevel > s.maxLevel)
+            if (r.roadClass == RoadClass::Street || f.engineLevel > s.maxLevel) {
                 continue;
-            for (std::size_t k = 0; k + 1 < r.points.size(); ++k)
+            }
+            for (std::size_t k = 0; k + 1 < r.points.size(); ++k) {
                 paintMask(canvas,
                           lineMask(f, {r.points[k], r.points[k + 1]}, std::max(3.0, roadPixels(f, s) * 0.6)),
                           trafficColour(ri, k), 0.9f);
+            }
         }
         return canvas.image(true);
     }
     case TileKind::Coverage:
-        for (const MapRoad* r : visibleRoads(_fixture, std::min(f.engineLevel, 3)))
+        for (const MapRoad* r : visibleRoads(_fixture, std::min(f.engineLevel, 3))) {
             paintMask(canvas,
                       lineMask(f, r->points, std::max(2.0, roadPixels(f, roadStyle(r->roadClass)) * 0.4)),
                       Rgb{40, 110, 230}, 0.8f);
+        }
         return canvas.image(true);
     default:
         return canvas.image(false);

@@ -53,11 +53,12 @@ long RequestLog::begin(LoggedRequest request) {
 
 void RequestLog::setFault(long seq, const std::string& fault) {
     std::lock_guard lock(_mutex);
-    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it)
+    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it) {
         if (it->seq == seq) {
             it->fault = fault;
             return;
         }
+    }
 }
 
 void RequestLog::finish() {
@@ -77,12 +78,14 @@ std::vector<std::pair<std::string, int>> RequestLog::duplicatesLocked() const {
     std::vector<std::string> order;
     for (const auto& e : _entries) {
         const std::string key = e.method + " " + e.target;
-        if (++counts[key] == 2)
+        if (++counts[key] == 2) {
             order.push_back(key);
+        }
     }
     std::vector<std::pair<std::string, int>> out;
-    for (const auto& k : order)
+    for (const auto& k : order) {
         out.emplace_back(k, counts[k]);
+    }
     return out;
 }
 
@@ -93,13 +96,16 @@ std::string RequestLog::text() const {
                       "\n";
     for (const auto& e : _entries) {
         out += "request " + std::to_string(e.seq) + " " + e.method + " " + oneLine(e.target) + "\n";
-        for (const auto& [name, value] : e.headers)
+        for (const auto& [name, value] : e.headers) {
             out += "header " + oneLine(name) + ": " + oneLine(value) + "\n";
-        if (!e.fault.empty())
+        }
+        if (!e.fault.empty()) {
             out += "fault " + e.fault + "\n";
+        }
     }
-    for (const auto& [key, count] : duplicatesLocked())
+    for (const auto& [key, count] : duplicatesLocked()) {
         out += "duplicate " + std::to_string(count) + " " + oneLine(key) + "\n";
+    }
     return out;
 }
 
@@ -113,16 +119,18 @@ std::string RequestLog::json() const {
         out += i ? "," : "";
         out += "{\"seq\":" + std::to_string(e.seq) + ",\"method\":" + jsonString(e.method) +
                ",\"target\":" + jsonString(e.target) + ",\"fault\":" + jsonString(e.fault) + ",\"headers\":[";
-        for (std::size_t h = 0; h < e.headers.size(); ++h)
+        for (std::size_t h = 0; h < e.headers.size(); ++h) {
             out += (h ? ",[" : "[") + jsonString(e.headers[h].first) + "," + jsonString(e.headers[h].second) +
                    "]";
+        }
         out += "]}";
     }
     out += "],\"duplicates\":[";
     const auto dups = duplicatesLocked();
-    for (std::size_t i = 0; i < dups.size(); ++i)
+    for (std::size_t i = 0; i < dups.size(); ++i) {
         out += (i ? ",{" : "{") + std::string("\"request\":") + jsonString(dups[i].first) +
                ",\"count\":" + std::to_string(dups[i].second) + "}";
+    }
     return out + "]}\n";
 }
 

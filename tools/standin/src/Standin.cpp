@@ -51,8 +51,9 @@ const char* reasonPhrase(int status) {
 }
 
 int portOf(const sockaddr_storage& a) {
-    if (a.ss_family == AF_INET)
+    if (a.ss_family == AF_INET) {
         return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    }
     return -1;
 }
 
@@ -71,8 +72,9 @@ int connectionSocket(const httplib::Request& req) {
 bool sendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n <= 0)
+        if (n <= 0) {
             return false;
+        }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -80,12 +82,14 @@ bool sendAll(int fd, std::string_view data) {
 
 void fill(httplib::Response& res, const Answer& a) {
     res.status = a.status;
-    for (const auto& [name, value] : a.headers)
+    for (const auto& [name, value] : a.headers) {
         res.set_header(name, value);
-    if (!a.contentType.empty())
+    }
+    if (!a.contentType.empty()) {
         res.set_content(a.body, a.contentType.c_str());
-    else
+    } else {
         res.body = a.body;
+    }
 }
 
 // After a fault has taken the connection over, the library's own answer must fail to be written, so
@@ -99,9 +103,11 @@ void abandon(httplib::Response& res) {
 
 std::vector<std::pair<std::string, std::string>> sentHeaders(const httplib::Request& req) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [name, value] : req.headers)
-        if (!isPseudoHeader(name))
+    for (const auto& [name, value] : req.headers) {
+        if (!isPseudoHeader(name)) {
             out.emplace_back(name, value);
+        }
+    }
     return out;
 }
 
@@ -117,10 +123,11 @@ void Standin::addRoute(std::string prefix, Handler handler) {
 }
 
 int Standin::bind(int port) {
-    if (port == 0)
+    if (port == 0) {
         _port = _server->bind_to_any_port("127.0.0.1");
-    else
+    } else {
         _port = _server->bind_to_port("127.0.0.1", port) ? port : -1;
+    }
     return _port;
 }
 
@@ -166,20 +173,24 @@ void Standin::dispatch(const httplib::Request& req, httplib::Response& res) {
     FaultSet faults;
     std::string error;
     bool ok = parseFaults(_rules.take(req.path), faults, error);
-    for (std::size_t i = 0; ok && i < req.get_param_value_count("fault"); ++i)
+    for (std::size_t i = 0; ok && i < req.get_param_value_count("fault"); ++i) {
         ok = parseFaults(req.get_param_value("fault", i), faults, error);
+    }
     if (!ok) {
         fill(res, Answer::text(400, error + "\n"));
         return;
     }
-    if (faults.any())
+    if (faults.any()) {
         _log.setFault(scope.seq(), faults.text);
-    if (_verbose)
+    }
+    if (_verbose) {
         std::fprintf(stderr, "%ld %s %s%s%s\n", scope.seq(), req.method.c_str(), req.target.c_str(),
                      faults.any() ? " fault " : "", faults.text.c_str());
+    }
 
-    if (faults.latencyMs > 0)
+    if (faults.latencyMs > 0) {
         sleepFor(faults.latencyMs);
+    }
     if (faults.holdsConnection()) {
         holdConnection(req, faults);
         abandon(res);
@@ -200,19 +211,23 @@ void Standin::dispatch(const httplib::Request& req, httplib::Response& res) {
 
 Answer Standin::route(const httplib::Request& req, const FaultSet& faults) {
     const Route* best = nullptr;
-    for (const auto& r : _routes)
-        if (startsWithSegment(req.path, r.prefix) && (!best || r.prefix.size() > best->prefix.size()))
+    for (const auto& r : _routes) {
+        if (startsWithSegment(req.path, r.prefix) && (!best || r.prefix.size() > best->prefix.size())) {
             best = &r;
-    if (!best)
+        }
+    }
+    if (!best) {
         return Answer::text(404, "no host at this path\n");
+    }
     return best->handler(req, std::string_view(req.path).substr(best->prefix.size()), faults);
 }
 
 Answer Standin::control(const httplib::Request& req) {
     const std::string_view what = std::string_view(req.path).substr(std::string_view(hosts::kControl).size());
     if (what == "/log") {
-        if (req.get_param_value("format") == "json")
+        if (req.get_param_value("format") == "json") {
             return {200, "application/json", _log.json(), {}};
+        }
         return Answer::text(200, _log.text());
     }
     if (what == "/reset") {
@@ -224,24 +239,28 @@ Answer Standin::control(const httplib::Request& req) {
         const std::string pattern = req.get_param_value("path"), switches = req.get_param_value("fault");
         FaultSet check;
         std::string error;
-        if (pattern.empty() || switches.empty())
+        if (pattern.empty() || switches.empty()) {
             return Answer::text(400, "needs path and fault\n");
-        if (!parseFaults(switches, check, error))
+        }
+        if (!parseFaults(switches, check, error)) {
             return Answer::text(400, error + "\n");
+        }
         int count = 1;
         if (req.has_param("count")) {
             const std::string c = req.get_param_value("count");
             char* end = nullptr;
             const long v = std::strtol(c.c_str(), &end, 10);
-            if (c.empty() || *end != '\0' || v < 0 || v > 1000000)
+            if (c.empty() || *end != '\0' || v < 0 || v > 1000000) {
                 return Answer::text(400, "count must be 0 (until cleared) or a positive number\n");
+            }
             count = static_cast<int>(v);
         }
         _rules.add(pattern, switches, count);
         return Answer::text(200, "ok\n");
     }
-    if (what == "/faults")
+    if (what == "/faults") {
         return Answer::text(200, _rules.describe());
+    }
     if (what == "/clear-faults") {
         _rules.clear();
         return Answer::text(200, "ok\n");
@@ -265,11 +284,13 @@ void Standin::holdConnection(const httplib::Request& req, const FaultSet& faults
         while (!stopping() && Clock::now() < until) {
             pollfd p{fd, POLLIN | POLLRDHUP, 0};
             if (::poll(&p, 1, 50) > 0) {
-                if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+                if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
                     break;
+                }
                 char c;
-                if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
                     break;
+                }
                 sleepFor(50); // the client sent more; it is not read while hanging
             }
         }
@@ -279,8 +300,9 @@ void Standin::holdConnection(const httplib::Request& req, const FaultSet& faults
 
 bool Standin::writeRaw(const httplib::Request& req, const Answer& a, const FaultSet& faults) {
     const int fd = connectionSocket(req);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     std::uint64_t announced = faults.hugeLength ? faults.hugeLength : a.body.size();
     std::size_t sent = a.body.size();
     if (faults.truncateBytes != -2) {
@@ -290,13 +312,16 @@ bool Standin::writeRaw(const httplib::Request& req, const Answer& a, const Fault
         sent = std::min<std::uint64_t>(sent, announced - 1);
     }
     std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + reasonPhrase(a.status) + "\r\n";
-    if (!a.contentType.empty())
+    if (!a.contentType.empty()) {
         head += "Content-Type: " + a.contentType + "\r\n";
-    for (const auto& [name, value] : a.headers)
+    }
+    for (const auto& [name, value] : a.headers) {
         head += name + ": " + value + "\r\n";
+    }
     head += "Content-Length: " + std::to_string(announced) + "\r\nConnection: close\r\n\r\n";
-    if (req.method != "HEAD")
+    if (req.method != "HEAD") {
         head.append(a.body, 0, sent);
+    }
     sendAll(fd, head);
     ::shutdown(fd, SHUT_RDWR);
     return true;

@@ -16,15 +16,17 @@ constexpr int kMinServerLevel = 2, kMaxServerLevel = 13;
 
 bool takeInt(std::string_view& s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (ec != std::errc() || end == s.data())
+    if (ec != std::errc() || end == s.data()) {
         return false;
+    }
     s.remove_prefix(end - s.data());
     return true;
 }
 
 bool takeLiteral(std::string_view& s, std::string_view literal) {
-    if (!s.starts_with(literal))
+    if (!s.starts_with(literal)) {
         return false;
+    }
     s.remove_prefix(literal.size());
     return true;
 }
@@ -38,10 +40,12 @@ std::optional<TilePosition> parseTilePath(std::string_view s, std::string_view l
                                           std::string_view extension) {
     TilePosition t;
     if (!takeLiteral(s, lead) || !takeLiteral(s, "/L") || !takeInt(s, t.level) || !takeLiteral(s, "/") ||
-        !takeInt(s, t.row) || !takeLiteral(s, "/") || !takeInt(s, t.column) || s != extension)
+        !takeInt(s, t.row) || !takeLiteral(s, "/") || !takeInt(s, t.column) || s != extension) {
         return std::nullopt;
-    if (t.level < kMinServerLevel || t.level > kMaxServerLevel)
+    }
+    if (t.level < kMinServerLevel || t.level > kMaxServerLevel) {
         return std::nullopt;
+    }
     return t;
 }
 
@@ -56,8 +60,9 @@ Image flatImage(TileKind kind, TileColor color, int width, int height) {
             p[0] = color.r;
             p[1] = color.g;
             p[2] = color.b;
-            if (channels == 4)
+            if (channels == 4) {
                 p[3] = alpha;
+            }
         }
     }
     return image;
@@ -69,13 +74,15 @@ bool isJpegKind(TileKind kind) {
 }
 
 Answer imageAnswer(TileKind kind, TileColor color, int width, int height, const FaultSet& faults) {
-    if (faults.oversizePx > 0)
+    if (faults.oversizePx > 0) {
         width = height = faults.oversizePx;
+    }
     const Image image = flatImage(kind, color, width, height);
     const bool jpeg = isJpegKind(kind);
     std::string bytes = jpeg ? encodeJpeg(image, 95) : encodePng(image);
-    if (bytes.empty())
+    if (bytes.empty()) {
         return Answer::text(500, "image encoding failed\n");
+    }
     return {200, jpeg ? "image/jpeg" : "image/png", std::move(bytes), {}};
 }
 
@@ -86,8 +93,9 @@ Answer notFound(std::string_view what) {
 Answer encodedAnswer(TileKind kind, const Image& image) {
     const bool jpeg = isJpegKind(kind);
     std::string bytes = jpeg ? encodeJpeg(image, 90) : encodePng(image);
-    if (bytes.empty())
+    if (bytes.empty()) {
         return Answer::text(500, "image encoding failed\n");
+    }
     return {200, jpeg ? "image/jpeg" : "image/png", std::move(bytes), {}};
 }
 
@@ -97,36 +105,42 @@ Standin::Handler tileHost(TileKind kind, std::string_view lead, std::string_view
     return [kind, lead, extension, mapLike](const httplib::Request&, std::string_view rest,
                                             const FaultSet& faults) {
         const auto t = parseTilePath(rest, lead, extension);
-        if (!t)
+        if (!t) {
             return notFound("tile");
-        if (mapLike && faults.oversizePx <= 0)
+        }
+        if (mapLike && faults.oversizePx <= 0) {
             return encodedAnswer(kind, mapLike->render(kind, t->level, t->column, t->row));
+        }
         return imageAnswer(kind, tileColor(kind, t->level, t->column, t->row), kTileSize, kTileSize, faults);
     };
 }
 
 // A mirror serves tile n of a photograph as "<image path>/<name>_NN.jpg", NN = n + 1 from 01 to 32.
 std::optional<int> panoramaTileNumber(std::string_view rest) {
-    if (rest.size() < 8 || !rest.ends_with(".jpg") || rest[rest.size() - 7] != '_')
+    if (rest.size() < 8 || !rest.ends_with(".jpg") || rest[rest.size() - 7] != '_') {
         return std::nullopt;
+    }
     std::string_view digits = rest.substr(rest.size() - 6, 2);
     int nn = 0;
-    if (!takeInt(digits, nn) || !digits.empty() || nn < 1 || nn > 32)
+    if (!takeInt(digits, nn) || !digits.empty() || nn < 1 || nn > 32) {
         return std::nullopt;
+    }
     return nn - 1;
 }
 
 Answer panoramaThumbnail(const httplib::Request&, std::string_view rest, const FaultSet& faults) {
-    if (rest.size() < 6 || !rest.ends_with(".jpg"))
+    if (rest.size() < 6 || !rest.ends_with(".jpg")) {
         return notFound("panorama thumbnail");
+    }
     return imageAnswer(TileKind::PanoramaThumbnail, panoramaThumbnailColor(), kPanoramaThumbnailWidth,
                        kPanoramaThumbnailHeight, faults);
 }
 
 Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultSet& faults) {
     const auto n = panoramaTileNumber(rest);
-    if (!n)
+    if (!n) {
         return notFound("panorama tile");
+    }
     return imageAnswer(TileKind::PanoramaTile, panoramaTileColor(*n), kPanoramaTileSize, kPanoramaTileSize,
                        faults);
 }
@@ -141,8 +155,9 @@ void addTileRoutes(Standin& standin, const MapTiles* mapLike) {
                      tileHost(TileKind::Traffic, "/map/mapdata/mobile", ".png", mapLike));
     standin.addRoute(hosts::kTilesCoverage, tileHost(TileKind::Coverage, "", ".png", mapLike));
     standin.addRoute(hosts::kPanoramaImages, panoramaThumbnail);
-    for (int mirror = 0; mirror < 4; ++mirror)
+    for (int mirror = 0; mirror < 4; ++mirror) {
         standin.addRoute(std::string(hosts::kPanoramaImages) + std::to_string(mirror), panoramaTile);
+    }
 }
 
 } // namespace kivo::standin

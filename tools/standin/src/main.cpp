@@ -84,14 +84,16 @@ int main(int argc, char** argv) {
     std::string updateFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h")
+        if (arg == "--help" || arg == "-h") {
             return usage(stdout, 0);
+        }
         if (arg == "--verbose") {
             verbose = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
             const std::string kind = argv[++i];
-            if (kind != "flat" && kind != "map")
+            if (kind != "flat" && kind != "map") {
                 return usage(stderr, 2);
+            }
             mapLike = kind == "map";
         } else if (arg == "--data" && i + 1 < argc) {
             dataFolder = argv[++i];
@@ -102,8 +104,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || v < 0 || v > 65535)
+            if (*end != '\0' || v < 0 || v > 65535) {
                 return usage(stderr, 2);
+            }
             port = static_cast<int>(v);
         } else {
             std::fprintf(stderr, "kivo-standin: unknown argument %s\n", arg.c_str());
@@ -128,8 +131,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         mapTiles = std::make_unique<kivo::standin::MapTiles>(std::move(fixture));
-        if (!mapTiles->hasLabels())
+        if (!mapTiles->hasLabels()) {
             std::fprintf(stderr, "kivo-standin: no Korean face found; map tiles have no labels\n");
+        }
     }
 
     kivo::standin::ServiceWorld world;
@@ -164,9 +168,11 @@ int main(int argc, char** argv) {
 
     std::thread signals([&] {
         const timespec tick{0, 100 * 1000 * 1000};
-        while (!standin.stopping())
-            if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
+        while (!standin.stopping()) {
+            if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
                 standin.requestStop();
+            }
+        }
     });
     standin.run();
     signals.join();

@@ -39,17 +39,21 @@ namespace kivo::standin::harness {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 inline std::string lowerCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
     return s;
 }
 
 // The first value of a header, names compared without regard to case; "" when absent.
 inline const std::string* findHeader(const HeaderList& headers, std::string_view name) {
-    for (const auto& [n, v] : headers)
-        if (lowerCase(n) == lowerCase(std::string(name)))
+    for (const auto& [n, v] : headers) {
+        if (lowerCase(n) == lowerCase(std::string(name))) {
             return &v;
+        }
+    }
     return nullptr;
 }
 
@@ -74,15 +78,17 @@ inline HttpReply httpGet(int port, const std::string& target, const HeaderList& 
                          int timeoutMs = 10000) {
     HttpReply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return reply;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    for (const auto& [n, v] : headers)
+    for (const auto& [n, v] : headers) {
         request += n + ": " + v + "\r\n";
+    }
     request += "Connection: close\r\n\r\n";
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
@@ -102,36 +108,42 @@ inline HttpReply httpGet(int port, const std::string& target, const HeaderList& 
             break;
         }
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) {
             continue;
+        }
         char buf[16384];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         raw.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
 
     const auto headEnd = raw.find("\r\n\r\n");
-    if (headEnd == std::string::npos || !raw.starts_with("HTTP/1."))
+    if (headEnd == std::string::npos || !raw.starts_with("HTTP/1.")) {
         return reply;
+    }
     std::istringstream head(raw.substr(0, headEnd));
     std::string line;
     std::getline(head, line);
     reply.status = std::atoi(line.c_str() + line.find(' ') + 1);
     while (std::getline(head, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         const auto colon = line.find(':');
-        if (colon == std::string::npos)
+        if (colon == std::string::npos) {
             continue;
+        }
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         reply.headers.emplace_back(line.substr(0, colon), value);
     }
     reply.body = raw.substr(headEnd + 4);
-    if (const std::string* length = findHeader(reply.headers, "Content-Length"))
+    if (const std::string* length = findHeader(reply.headers, "Content-Length")) {
         reply.contentLength = std::atoll(length->c_str());
+    }
     reply.complete =
         reply.contentLength < 0 || static_cast<long long>(reply.body.size()) == reply.contentLength;
     return reply;
@@ -158,8 +170,9 @@ struct RequestLog {
 
     std::vector<std::string> targets() const {
         std::vector<std::string> out;
-        for (const auto& r : requests)
+        for (const auto& r : requests) {
             out.push_back(r.target);
+        }
         return out;
     }
 };
@@ -221,8 +234,9 @@ public:
     ~StandinProcess() { stop(); }
 
     static std::string programPath() {
-        if (const char* p = std::getenv("KIVO_STANDIN"))
+        if (const char* p = std::getenv("KIVO_STANDIN")) {
             return p;
+        }
 #ifdef KIVO_STANDIN_PATH
         return KIVO_STANDIN_PATH;
 #else
@@ -233,16 +247,19 @@ public:
     // Starts the program on a free port (extra arguments after "--port 0"); false when it did not come up
     // within `timeoutMs`.
     bool start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 10000) {
-        if (_pid > 0)
+        if (_pid > 0) {
             return true;
+        }
         int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
+        if (::pipe2(out, O_CLOEXEC) != 0) {
             return false;
+        }
         std::vector<std::string> args{programPath(), "--port", "0"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
-        for (auto& a : args)
+        for (auto& a : args) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         // The child ends with the test process, however that ends: a test killed by its time-out or a
         // crash must not leave a server behind that holds the runner's output open.
@@ -269,11 +286,13 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
             pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            if (::poll(&p, 1, 50) <= 0) {
                 continue;
+            }
             char c;
-            if (::read(out[0], &c, 1) != 1)
+            if (::read(out[0], &c, 1) != 1) {
                 break;
+            }
             line += c;
         }
         ::close(out[0]);
@@ -334,10 +353,12 @@ public:
 
 private:
     int signalAndWait(int sig, int timeoutMs) {
-        if (_pid <= 0)
+        if (_pid <= 0) {
             return -1;
-        if (sig)
+        }
+        if (sig) {
             ::kill(_pid, sig);
+        }
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         pid_t done = 0;

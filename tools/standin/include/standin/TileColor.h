@@ -77,8 +77,9 @@ constexpr bool isOverlay(TileKind kind) {
 // Overlay tiles are opaque in the rows [size/4, 3*size/4) (rows counted from the image's top) and fully
 // transparent elsewhere; every other kind is opaque everywhere.
 constexpr std::uint8_t tileAlpha(TileKind kind, int y, int size = kTileSize) {
-    if (!isOverlay(kind))
+    if (!isOverlay(kind)) {
         return 255;
+    }
     return (y >= size / 4 && y < size * 3 / 4) ? 255 : 0;
 }
 
