@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "core/App.h"
 #include "foundation/core/AutoreleasePool.h"
 
 AppConnection::AppConnection() {
@@ -141,8 +140,9 @@ HWND MapAppConnection::window() const {
     if (m_mainFrameWindow) {
         return m_mainFrameWindow();
     }
-    App* app = App::instance();
-    return app ? app->mainFrameWindow() : nullptr;
+    // The worker runs beside the UI thread, which makes and destroys the frame: it finds the frame through
+    // the window system rather than reading the application's members.
+    return FindWindowW(L"KIVO_MAP_MAIN", nullptr);
 }
 
 HRESULT MapAppConnection::onFailed() {
