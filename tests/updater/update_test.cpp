@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "UpdaterRoot.h"
@@ -56,6 +58,13 @@ public:
 const std::wstring kMap = L"\\Windows\\Kivo Maps.exe";
 const std::wstring kUpdater = L"\\Windows\\Kivo Maps Updater.exe";
 const std::wstring kStyles = L"\\Application Data\\Kivo\\Kivo Maps\\map\\data\\map_styles.dat";
+
+// Where an updating process is killed (see AKilledUpdateIsFinishedOrUndoneByTheNextStart).
+struct KillPoint {
+    int progressReport = -1; // -1: not during the downloads
+    int move = -1;           // -1: not at a move of the install
+    int delayUs = -1;        // -1: not killed from outside
+};
 
 class Update : public UpdaterRootTest {
 protected:
@@ -123,6 +132,8 @@ protected:
         return !updater::fileExists(L"\\Windows\\backupfiles_1.0.5.0") &&
                !updater::fileExists(L"\\Windows\\installfiles_1.0.6.0");
     }
+
+    void runKilled(const KillPoint& point);
 
     static StandinProcess* standin;
     std::map<std::string, std::string> before;
@@ -260,63 +271,91 @@ TEST_F(Update, NothingOutdatedMovesNothing) {
     EXPECT_EQ(snapshot(), current);
 }
 
-// A real process runs the update and is killed with SIGKILL at one step: at a progress report of the
-// downloads, or at one of the file moves of the install. The next start then finds either the finished
-// update or the previous files, byte for byte.
-TEST_F(Update, AKilledUpdateIsFinishedOrUndoneByTheNextStart) {
-    struct Step {
-        int progressReport; // -1: not during the downloads
-        int move;           // -1: not during the install
-    };
-    std::vector<Step> steps;
-    for (int report = 0; report < 8; ++report) {
-        steps.push_back({report, -1});
-    }
-    for (int move = 0; move < 5; ++move) {
-        steps.push_back({-1, move});
-    }
-    for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message() << "report " << step.progressReport << " move " << step.move);
-        auto core = checkedCore();
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Listener listener;
-            listener.killAtProgress = step.progressReport;
-            int calls = 0;
-            AutoUpdaterCore::Move move = [&](const std::wstring& from, const std::wstring& to) {
-                if (calls++ == step.move) {
-                    ::raise(SIGKILL);
-                }
-                return MoveFileW(from.c_str(), to.c_str()) != FALSE;
-            };
-            AutoUpdaterCore worker(AutoUpdaterCore::Fetch{}, move);
-            std::wstring url;
-            buildUpdateInfoUrl(url);
-            int result = 0;
-            worker.checkForUpdate(url, &result, 0);
-            worker.setListener(&listener);
-            ::_exit(worker.update() == AutoUpdaterCore::AUTOUPDATE_SUCCESS ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        // The last install step is after the final move: that run finishes.
-        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-        EXPECT_TRUE(AutoUpdaterCore::recoverInterruptedUpdate());
-        if (isNew(kMap) && isNew(kStyles)) {
-            EXPECT_FALSE(killed && step.move >= 0 && step.move < 4);
-        } else {
-            auto now = snapshot();
-            for (const auto& [path, bytes] : before) {
-                EXPECT_EQ(now[path], bytes) << path;
+// A real process runs the update and is killed with SIGKILL: at a progress report of the downloads, at
+// one of the file moves of the install, or from outside after a delay (any step at all). The next start
+// then finds either the finished update or the previous files, byte for byte.
+
+void Update::runKilled(const KillPoint& point) {
+    SCOPED_TRACE(testing::Message() << "report " << point.progressReport << " move " << point.move
+                                    << " delay " << point.delayUs);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Listener listener;
+        listener.killAtProgress = point.progressReport;
+        int calls = 0;
+        AutoUpdaterCore::Move move = [&](const std::wstring& from, const std::wstring& to) {
+            if (calls++ == point.move) {
+                ::raise(SIGKILL);
             }
+            return MoveFileW(from.c_str(), to.c_str()) != FALSE;
+        };
+        AutoUpdaterCore worker(AutoUpdaterCore::Fetch{}, move);
+        std::wstring url;
+        buildUpdateInfoUrl(url);
+        int result = 0;
+        worker.checkForUpdate(url, &result, 0);
+        worker.setListener(&listener);
+        ::_exit(worker.update() == AutoUpdaterCore::AUTOUPDATE_SUCCESS ? 0 : 1);
+    }
+    if (point.delayUs >= 0) {
+        ::usleep(useconds_t(point.delayUs));
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    EXPECT_TRUE(AutoUpdaterCore::recoverInterruptedUpdate());
+    if (!killed || (isNew(kMap) && isNew(kStyles))) {
+        EXPECT_TRUE(isNew(kMap) && isNew(kStyles));
+        // A kill at a move of the install always comes before the update is complete.
+        EXPECT_FALSE(killed && point.move >= 0);
+    } else {
+        auto now = snapshot();
+        for (const auto& [path, bytes] : before) {
+            EXPECT_EQ(now[path], bytes) << path;
         }
-        // Back to the start for the next step.
-        std::filesystem::remove_all(platform::nativePath(L"\\Windows\\installfiles_1.0.6.0"));
-        std::filesystem::remove_all(platform::nativePath(L"\\Windows\\backupfiles_1.0.5.0"));
-        install(kMap, "1.0.5.0");
-        install(kStyles, "1.0.5.0");
+    }
+    // Back to the start for the next run.
+    std::filesystem::remove_all(platform::nativePath(L"\\Windows\\installfiles_1.0.6.0"));
+    std::filesystem::remove_all(platform::nativePath(L"\\Windows\\backupfiles_1.0.5.0"));
+    install(kMap, "1.0.5.0");
+    install(kStyles, "1.0.5.0");
+}
+
+TEST_F(Update, AKilledUpdateIsFinishedOrUndoneByTheNextStart) {
+    for (int report = 0; report < 8; ++report) {
+        runKilled({report, -1, -1});
+    }
+    for (int move = 0; move < 5; ++move) { // the fifth is never reached: that run finishes
+        runKilled({-1, move, -1});
+    }
+}
+
+// Kill points chosen at random: KIVO_KILL_TRIALS runs (10 unless set; tests/updater/kill-trials runs
+// 100), from the seed KIVO_KILL_SEED when given.
+TEST_F(Update, KilledAtRandomPoints) {
+    const char* trials = std::getenv("KIVO_KILL_TRIALS");
+    const char* seedText = std::getenv("KIVO_KILL_SEED");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const int count = trials ? std::atoi(trials) : 10;
+    std::mt19937 random(seed);
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE(testing::Message() << "KIVO_KILL_SEED=" << seed);
+    for (int i = 0; i < count; ++i) {
+        KillPoint point;
+        switch (random() % 3) {
+        case 0:
+            point.progressReport = int(random() % 12);
+            break;
+        case 1:
+            point.move = int(random() % 4);
+            break;
+        default:
+            point.delayUs = int(random() % 40000);
+        }
+        runKilled(point);
     }
 }
 
