@@ -57,6 +57,14 @@ public:
     // Outcomes 1, 3, 8, 9, 19, 20, 21, 24; checkResult (when given) receives the check result once the
     // items were evaluated. reserved is not used.
     int checkForUpdate(std::wstring url, int* checkResult, int reserved) override;
+    // Downloads the new updater beside the running one, verifies it and starts it with this process's id
+    // as its command line; newPath receives its path, and window is destroyed when closeWindow is set.
+    // Outcomes 1, 4, 5, 6, 21.
+    int selfUpdate(HWND window, std::wstring& newPath, bool closeWindow) override;
+    // At start-up of a copy started by selfUpdate (a command line of the old copy's process id): ends the
+    // old copy and moves this one to fileName in the updater's folder, replacing the old file in one
+    // step. Nothing happens without a command line; start-up goes on whatever the result.
+    static void relocateSelf(const std::wstring& fileName, const std::wstring& commandLine);
     // Outcomes 1, 4, 5, 7, 16, 17, 18, 21. Every offered file is downloaded and verified before any
     // installed file is touched; the install is journalled in the backup folder so that a failure, or an
     // update cut short, puts the installed files back as they were.
