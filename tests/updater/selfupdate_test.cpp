@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/AutoUpdaterCore.h"
+#include "updater/core/StoreVersions.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Text.h"
 #include "updater/system/Versions.h"
@@ -155,6 +156,27 @@ TEST_F(SelfUpdate, TheNewCopyTakesTheOldPlace) {
         EXPECT_EQ(updater::fileExists(kNewCopy), !c.moves);
     }
     platform::setModuleFileName(kUpdater.c_str());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelfUpdate, ACheckLeavesTheOfferedVersionAndTheUpdatersPathInTheRegistry) {
+    std::wstring value;
+    AutoUpdaterCore unchecked;
+    EXPECT_FALSE(updater::storeVersions(unchecked));
+    EXPECT_FALSE(updater::readMapProgramValue(L"updater.app.version", value));
+
+    AutoUpdaterCore core;
+    check(core);
+    platform::setModuleFileName(kNewCopy.c_str()); // a copy that could not move to its place
+    EXPECT_TRUE(updater::storeVersions(core));
+    platform::setModuleFileName(kUpdater.c_str());
+    EXPECT_TRUE(updater::readMapProgramValue(L"updater.app.version", value));
+    EXPECT_EQ(value, L"1.0.6.0");
+    EXPECT_TRUE(updater::readMapProgramValue(L"updater.app.installedPath", value));
+    EXPECT_EQ(value, kNewCopy);
 }
 
 } // namespace
