@@ -172,7 +172,8 @@ bool AutoUpdaterCore::installItems() {
         if (!item->resolveSpecialPath(target, 0)) {
             return false;
         }
-        entries.push_back({target, _backupFolder + item->localFileName, updater::fileExists(target)});
+        entries.push_back(
+            {target, _backupFolder + item->localFileName, updater::fileExists(target), item->hashcode});
     }
     // Nothing is moved before the journal names every file that will be.
     if (!updater::writeJournal(_backupFolder, entries)) {

@@ -1,5 +1,5 @@
-// The install journal, as plain UTF-8 lines: a header, then per file its target, its backup and whether
-// a file stood at the target, separated by tabs.
+// The install journal, as plain UTF-8 lines: a header, then per file its target, its backup, whether a
+// file stood at the target and the new file's digest, separated by tabs.
 #include "updater/core/UpdateJournal.h"
 
 #include <cstdio>
@@ -7,13 +7,14 @@
 #include "app/toolkit/ShellFunctions.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
+#include "updater/system/Md5.h"
 #include "updater/system/Text.h"
 #include "updater/system/Trace.h"
 
 namespace updater {
 namespace {
 
-const char kHeader[] = "kivo-update-journal 1";
+const char kHeader[] = "kivo-update-journal 2";
 
 bool writable(const std::wstring& path) {
     for (wchar_t c : path) {
@@ -52,10 +53,11 @@ std::wstring journalPath(const std::wstring& backupFolder) {
 bool writeJournal(const std::wstring& backupFolder, const std::vector<JournalEntry>& entries) {
     std::string text = std::string(kHeader) + "\n";
     for (const JournalEntry& e : entries) {
-        if (!writable(e.target) || !writable(e.backup)) {
+        if (!writable(e.target) || !writable(e.backup) || (!e.digest.empty() && !writable(e.digest))) {
             return false;
         }
-        text += toUtf8(e.target) + "\t" + toUtf8(e.backup) + "\t" + (e.hadOriginal ? "1" : "0") + "\n";
+        text += toUtf8(e.target) + "\t" + toUtf8(e.backup) + "\t" + (e.hadOriginal ? "1" : "0") + "\t" +
+                toUtf8(e.digest) + "\n";
     }
     const std::wstring final = journalPath(backupFolder);
     const std::wstring temporary = final + L".new";
@@ -97,10 +99,10 @@ bool readJournal(const std::wstring& backupFolder, std::vector<JournalEntry>& en
             continue;
         }
         const std::vector<std::string> fields = splitOn(lines[i], '\t');
-        if (fields.size() != 3 || (fields[2] != "0" && fields[2] != "1")) {
+        if (fields.size() != 4 || (fields[2] != "0" && fields[2] != "1")) {
             return false;
         }
-        entries.push_back({fromUtf8(fields[0]), fromUtf8(fields[1]), fields[2] == "1"});
+        entries.push_back({fromUtf8(fields[0]), fromUtf8(fields[1]), fields[2] == "1", fromUtf8(fields[3])});
     }
     return true;
 }
@@ -113,7 +115,15 @@ bool rollBack(const std::vector<JournalEntry>& entries, const MoveFunction& move
     bool ok = true;
     for (const JournalEntry& e : entries) {
         if (fileExists(e.backup)) {
-            // The kept file wins over whatever the install put there. Deleting first is safe: until the
+            if (fileExists(e.target) && md5OfFile(e.target, e.digest, kAlgorithmMd5) != 0) {
+                // The installed file never fully left (a move to another volume copies first): what lies
+                // in the backup folder is a copy, perhaps a partial one, and the target is the original.
+                if (!DeleteFileW(e.backup.c_str())) {
+                    ok = false;
+                }
+                continue;
+            }
+            // The new file is in place: the kept one replaces it. Deleting first is safe: until the
             // journal goes, the kept file is found again.
             if (fileExists(e.target) && !DeleteFileW(e.target.c_str())) {
                 tracef(L"restore : cannot remove %s\n", e.target.c_str());

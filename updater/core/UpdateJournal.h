@@ -14,6 +14,7 @@ struct JournalEntry {
     std::wstring target; // the installed file's place
     std::wstring backup; // where the installed file is kept meanwhile
     bool hadOriginal;    // a file was installed at target when the install began
+    std::wstring digest; // the new file's MD5, to tell it from the installed one
 };
 
 // How files are moved (MoveFileW unless tests inject a failure); true on success.
@@ -30,7 +31,7 @@ bool writeJournal(const std::wstring& backupFolder, const std::vector<JournalEnt
 bool readJournal(const std::wstring& backupFolder, std::vector<JournalEntry>& entries);
 bool removeJournal(const std::wstring& backupFolder);
 
-// Puts every journalled file back as it was: a kept file replaces whatever lies at its target, and a file
+// Puts every journalled file back as it was: a kept file replaces the new file at its target, and a file
 // that had no predecessor is removed. Goes on after a failure; true when nothing failed.
 bool rollBack(const std::vector<JournalEntry>& entries, const MoveFunction& move);
 
