@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +153,8 @@ AutoUpdaterCore::Move failingMove(int failAt, bool fromThenOn, int* calls) {
 }
 
 TEST_F(Update, ReplacesEveryOutdatedFileAndRemovesTheWorkFolders) {
+    ::chmod(platform::nativePath(kMap).c_str(), 0755);
+    ::chmod(platform::nativePath(kStyles).c_str(), 0640);
     Listener listener;
     auto core = checkedCore();
     core->setListener(&listener);
@@ -160,6 +163,12 @@ TEST_F(Update, ReplacesEveryOutdatedFileAndRemovesTheWorkFolders) {
     EXPECT_TRUE(isNew(kStyles));
     EXPECT_EQ(readFile(kUpdater), before["/Windows/Kivo Maps Updater.exe"]);
     EXPECT_TRUE(workFoldersGone());
+    // The new files keep the permissions of those they replace: the program stays runnable.
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::nativePath(kMap).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    ASSERT_EQ(::stat(platform::nativePath(kStyles).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(listener.calls,
               "begin KivoMaps_1.0.6.0.exe;done;end 0;begin map_styles_1.0.6.0.dat;done;end 0;");
 }

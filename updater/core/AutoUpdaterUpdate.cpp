@@ -1,6 +1,8 @@
 // The update: download every offered file into the install folder and verify it, and only then move
 // the installed files to the backup folder and the new ones into place, under a journal that lets a
 // failure, or the next start after an update cut short, put everything back.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "app/toolkit/ShellFunctions.h"
@@ -23,6 +25,22 @@ constexpr ULONGLONG kSpareBytes = 1048576;
 // A work folder's name ends in "\"; the file calls take it without.
 std::wstring folderPath(const std::wstring& folder) {
     return !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// A download arrives without the execute permission a program needs: it takes the mode of the file it
+// replaces, and a program that replaces nothing may run.
+void takeMode(UpdateItem& item, const std::wstring& target, const std::wstring& download) {
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(platform::nativePath(target).c_str(), &st) == 0) {
+        mode = st.st_mode & 0777;
+    } else if (item.typeCode() == UpdateItem::kTypeMapProgram ||
+               item.typeCode() == UpdateItem::kTypeUpdater) {
+        mode = 0755;
+    }
+    if (mode) {
+        ::chmod(platform::nativePath(download).c_str(), mode);
+    }
 }
 
 } // namespace
@@ -181,9 +199,11 @@ bool AutoUpdaterCore::installItems() {
     }
     for (size_t i = 0; i < items.size(); ++i) {
         std::wstring download;
+        if (items[i]->resolveSpecialPath(download, 1)) {
+            takeMode(*items[i], entries[i].target, download);
+        }
         // A file that cannot be kept is not replaced: the update stops here.
-        if (!backupItem(*items[i]) || !items[i]->resolveSpecialPath(download, 1) ||
-            !_move(download, entries[i].target)) {
+        if (!backupItem(*items[i]) || download.empty() || !_move(download, entries[i].target)) {
             updater::tracef(L"install : cannot place %s\n", entries[i].target.c_str());
             return false;
         }
