@@ -17,13 +17,14 @@ public:
     virtual void onEnd(const std::wstring& url, const std::wstring& path, HRESULT result) = 0;
 };
 
-// The operations of the core that are built so far, in their order; the update itself and the
-// replacement of the updater join them.
+// The operations of the core, in their order.
 class AutoUpdater {
 public:
     virtual ~AutoUpdater() = default;
     virtual void setListener(DownloadListener* listener) = 0;
     virtual int checkForUpdate(std::wstring url, int* checkResult, int reserved) = 0;
+    virtual int selfUpdate(HWND window, std::wstring& newPath, bool closeWindow) = 0;
+    virtual int update() = 0;
     virtual void cancel() = 0;
     virtual int lastCheckResult() const = 0;
     virtual int outdatedCount() const = 0;

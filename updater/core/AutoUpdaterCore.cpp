@@ -1,16 +1,32 @@
 // The check and the evaluation of the offered files.
 #include "updater/core/AutoUpdaterCore.h"
 
+#include "platform/fs.h"
 #include "platform/urlmon.h"
+#include "updater/core/UpdateJournal.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Text.h"
 #include "updater/system/Trace.h"
 #include "updater/system/Versions.h"
 
-AutoUpdaterCore::AutoUpdaterCore(Fetch fetch) : _fetch(std::move(fetch)) {
+AutoUpdaterCore::AutoUpdaterCore(Fetch fetch, Move move, FreeSpace freeSpace)
+    : _fetch(std::move(fetch)), _move(std::move(move)), _freeSpace(std::move(freeSpace)) {
     if (!_fetch) {
         _fetch = [](UpdateInfoReader& reader, const std::wstring& url, std::wstring& text) {
             return reader.fetch(url, text);
+        };
+    }
+    if (!_move) {
+        _move = updater::platformMove();
+    }
+    if (!_freeSpace) {
+        _freeSpace = [](ULONGLONG& bytes) {
+            ULARGE_INTEGER free{};
+            if (!GetDiskFreeSpaceExW(updater::ownFolder().c_str(), nullptr, nullptr, &free)) {
+                return false;
+            }
+            bytes = free.QuadPart;
+            return true;
         };
     }
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "updater/core/AutoUpdater.h"
 #include "updater/description/UpdateInfoReader.h"
@@ -43,7 +44,11 @@ public:
     // How the description is fetched (the reader's own fetch unless tests give another).
     using Fetch =
         std::function<HRESULT(UpdateInfoReader& reader, const std::wstring& url, std::wstring& text)>;
-    explicit AutoUpdaterCore(Fetch fetch = {});
+    // How files are moved and how much room the updater's volume has (the platform's unless tests give
+    // others; a free-space function answering false means the platform cannot tell).
+    using Move = std::function<bool(const std::wstring& from, const std::wstring& to)>;
+    using FreeSpace = std::function<bool(ULONGLONG& bytes)>;
+    explicit AutoUpdaterCore(Fetch fetch = {}, Move move = {}, FreeSpace freeSpace = {});
     ~AutoUpdaterCore() override;
     AutoUpdaterCore(const AutoUpdaterCore&) = delete;
     AutoUpdaterCore& operator=(const AutoUpdaterCore&) = delete;
@@ -52,6 +57,18 @@ public:
     // Outcomes 1, 3, 8, 9, 19, 20, 21, 24; checkResult (when given) receives the check result once the
     // items were evaluated. reserved is not used.
     int checkForUpdate(std::wstring url, int* checkResult, int reserved) override;
+    // Downloads the new updater beside the running one, verifies it and starts it with this process's id
+    // as its command line; newPath receives its path, and window is destroyed when closeWindow is set.
+    // Outcomes 1, 4, 5, 6, 21.
+    int selfUpdate(HWND window, std::wstring& newPath, bool closeWindow) override;
+    // At start-up of a copy started by selfUpdate (a command line of the old copy's process id): ends the
+    // old copy and moves this one to fileName in the updater's folder, replacing the old file in one
+    // step. Nothing happens without a command line; start-up goes on whatever the result.
+    static void relocateSelf(const std::wstring& fileName, const std::wstring& commandLine);
+    // Outcomes 1, 4, 5, 7, 16, 17, 18, 21. Every offered file is downloaded and verified before any
+    // installed file is touched; the install is journalled in the backup folder so that a failure, or an
+    // update cut short, puts the installed files back as they were.
+    int update() override;
     void cancel() override { _cancelled = true; }
     int lastCheckResult() const override { return _lastCheckResult; }
     int outdatedCount() const override { return _outdatedCount; }
@@ -66,6 +83,22 @@ public:
     // A bound result that lists at least one item.
     bool hasUpdateItems() const;
 
+    // The steps of the update, usable one by one.
+    bool checkDiskSpace();
+    bool isTargetRunning();
+    bool prepareFolders();
+    bool backupItem(UpdateItem& item);
+    HRESULT downloadItem(const std::wstring& url, const std::wstring& path);
+    bool verifyItem(UpdateItem& item);
+    bool verifyAll();
+    bool installItems();
+    bool restoreBackup();
+    void removeWorkFolders();
+
+    // At start-up, before anything else of the updater runs: undoes an update that was cut short. true
+    // when nothing is left to undo.
+    static bool recoverInterruptedUpdate();
+
     bool cancelled() const { return _cancelled; }
     DownloadListener* listener() const { return _listener; }
     UpdateInfoReader* reader() const { return _reader; }
@@ -76,6 +109,8 @@ public:
 
 private:
     void nameWorkFolders(UpdateItem& mapProgram, const std::wstring& installedText);
+    std::vector<UpdateItem*> outdatedItems() const; // the items not in state 1, in document order
+    int download();                                 // the outcome of the download loop (1, 4)
 
     // Set by the UI thread while a worker reads it.
     std::atomic<bool> _cancelled{false};
@@ -86,4 +121,8 @@ private:
     std::wstring _backupFolder;
     std::wstring _installFolder;
     Fetch _fetch;
+    Move _move;
+    FreeSpace _freeSpace;
+    // The install left files that could not be put back: the backup folder and its journal must stay.
+    bool _keepBackup = false;
 };
