@@ -369,3 +369,30 @@ TEST_F(Update, KilledAtRandomPoints) {
 }
 
 } // namespace
+
+// The offered files are installed and started, and the description carries their digests itself: only
+// files on the update host are fetched.
+TEST(UpdateHostFiles, OnlyTheUpdateHostsFilesAreFetched) {
+    const std::wstring host = updateHosts()[0].name.substr(0, updateHosts()[0].name.find(L'/'));
+    struct Case {
+        std::wstring url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {L"http://" + host + L"/update/files/a.bin", true},
+        {L"https://" + host + L"/files/a.bin", true},
+        {L"HTTP://" + host + L"/files/a.bin", false}, // the scheme as the description gives it
+        {L"http://127.0.0.2:9/update/files/a.bin", false},
+        {L"http://" + host + L".example/files/a.bin", false},
+        {L"http://user@" + host + L"/files/a.bin", false},
+        {L"ftp://" + host + L"/files/a.bin", false},
+        {L"file:///etc/passwd", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isFromUpdateHost(c.url), c.allowed) << std::string(c.url.begin(), c.url.end());
+    }
+    AutoUpdaterCore core;
+    EXPECT_EQ(core.downloadItem(L"http://127.0.0.2:9/files/a.bin", L"\\Windows\\a.bin"), E_ACCESSDENIED);
+    EXPECT_FALSE(updater::fileExists(L"\\Windows\\a.bin"));
+}

@@ -11,6 +11,9 @@
 #include "updater/core/AutoUpdater.h"
 #include "updater/description/UpdateInfoReader.h"
 
+// Whether an offered file's address is on the update host (http or https, the same host and port).
+bool isFromUpdateHost(const std::wstring& url);
+
 class AutoUpdaterCore : public AutoUpdater {
 public:
     // Outcomes of the operations.
@@ -88,6 +91,7 @@ public:
     bool isTargetRunning();
     bool prepareFolders();
     bool backupItem(UpdateItem& item);
+    // Refuses (E_ACCESSDENIED) a file that is not on the update host.
     HRESULT downloadItem(const std::wstring& url, const std::wstring& path);
     bool verifyItem(UpdateItem& item);
     bool verifyAll();

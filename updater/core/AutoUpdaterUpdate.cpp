@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cwctype>
 
 #include "app/toolkit/ShellFunctions.h"
 #include "platform/fs.h"
@@ -12,6 +13,7 @@
 #include "updater/core/AutoUpdaterCore.h"
 #include "updater/core/DownloadStatusCallback.h"
 #include "updater/core/UpdateJournal.h"
+#include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Md5.h"
 #include "updater/system/Processes.h"
 #include "updater/system/Text.h"
@@ -121,7 +123,44 @@ bool AutoUpdaterCore::backupItem(UpdateItem& item) {
     return true;
 }
 
+namespace {
+
+// "host[:port]" of an http or https address, lower-cased; empty for any other address.
+std::wstring authorityOf(const std::wstring& url) {
+    size_t start = 0;
+    if (url.rfind(L"http://", 0) == 0) {
+        start = 7;
+    } else if (url.rfind(L"https://", 0) == 0) {
+        start = 8;
+    } else {
+        return std::wstring();
+    }
+    std::wstring authority = url.substr(start, url.find_first_of(L"/?#", start) - start);
+    std::transform(authority.begin(), authority.end(), authority.begin(), ::towlower);
+    return authority;
+}
+
+} // namespace
+
+bool isFromUpdateHost(const std::wstring& url) {
+    // The description is not signed and its digests travel with it, so the files it offers, which the
+    // updater installs and starts, may come only from the update host itself.
+    std::wstring host = updateHosts()[0].name;
+    host = host.substr(0, host.find(L'/'));
+    std::transform(host.begin(), host.end(), host.begin(), ::towlower);
+    const std::wstring authority = authorityOf(url);
+    return !authority.empty() && authority.find(L'@') == std::wstring::npos && authority == host;
+}
+
 HRESULT AutoUpdaterCore::downloadItem(const std::wstring& url, const std::wstring& path) {
+    if (!isFromUpdateHost(url)) {
+        updater::trace(L"refused a file from another host than the update host");
+        if (_listener) {
+            _listener->onBegin(url, path);
+            _listener->onEnd(url, path, E_ACCESSDENIED);
+        }
+        return E_ACCESSDENIED;
+    }
     if (_listener) {
         _listener->onBegin(url, path);
     }
