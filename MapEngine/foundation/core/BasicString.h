@@ -57,7 +57,9 @@ public:
     float toFloat();       // C-locale atof of the UTF-8 form; 0 for a null string
     bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
 
-    // Frees the block whatever its size (the factories' blocks are larger than the object).
+    // Frees the block whatever its size (the factories' blocks are larger than the object); a plain new
+    // takes its block from the same place.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(void* block) { ::operator delete(block); }
 
 protected:
