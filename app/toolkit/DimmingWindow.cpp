@@ -41,16 +41,7 @@ HWND DimmingWindow::create() {
 }
 
 void DimmingWindow::releaseBitmap() {
-    if (m_memoryDC) {
-        SelectObject(m_memoryDC, m_previousBitmap);
-        DeleteDC(m_memoryDC);
-    }
-    if (m_bitmap) {
-        DeleteObject(m_bitmap);
-    }
-    m_memoryDC = nullptr;
-    m_bitmap = nullptr;
-    m_previousBitmap = nullptr;
+    releaseMemoryBitmap(m_memoryDC, m_bitmap, m_previousBitmap);
 }
 
 void DimmingWindow::destroy() {

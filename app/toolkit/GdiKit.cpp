@@ -34,19 +34,23 @@ void BitmapDC::stretch(int x, int y, int width, int height, int srcX, int srcY, 
                srcHeight ? srcHeight : _info.bmHeight, SRCCOPY);
 }
 
-void BitmapDC::release() {
-    if (_memory) {
-        if (_previous) {
-            SelectObject(_memory, _previous);
+void releaseMemoryBitmap(HDC& dc, HBITMAP& bitmap, HGDIOBJ& previous) {
+    if (dc) {
+        if (previous) {
+            SelectObject(dc, previous);
         }
-        DeleteDC(_memory);
+        DeleteDC(dc);
     }
-    if (_bitmap) {
-        DeleteObject(_bitmap);
+    if (bitmap) {
+        DeleteObject(bitmap);
     }
-    _bitmap = nullptr;
-    _previous = nullptr;
-    _memory = nullptr;
+    bitmap = nullptr;
+    previous = nullptr;
+    dc = nullptr;
+}
+
+void BitmapDC::release() {
+    releaseMemoryBitmap(_memory, _bitmap, _previous);
     _info = BITMAP{};
 }
 
@@ -86,16 +90,7 @@ int OffscreenBuffer::create(HWND window, int width, int height) {
 }
 
 void OffscreenBuffer::release() {
-    if (_dc) {
-        SelectObject(_dc, _previous);
-        DeleteDC(_dc);
-    }
-    if (_bitmap) {
-        DeleteObject(_bitmap);
-    }
-    _bitmap = nullptr;
-    _previous = nullptr;
-    _dc = nullptr;
+    releaseMemoryBitmap(_dc, _bitmap, _previous);
 }
 
 void fillRect(HDC dc, const RECT& rect, COLORREF color) {

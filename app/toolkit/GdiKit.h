@@ -9,6 +9,10 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 
+// Frees a memory DC and the bitmap drawn in it (either may be null), putting the DC's previous object back
+// first; all three are null afterwards.
+void releaseMemoryBitmap(HDC& dc, HBITMAP& bitmap, HGDIOBJ& previous);
+
 // A bitmap resource selected into a memory DC compatible with a target DC.
 class BitmapDC {
 public:

@@ -84,30 +84,21 @@ bool parseVersion4(const std::string& text, unsigned long& ms, unsigned long& ls
 std::string versionBlob(const std::string& text, const Entry& e) {
     unsigned long fileMs = 0, fileLs = 0, productMs = 0, productLs = 0;
     std::vector<std::pair<std::u32string, std::u32string>> strings;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = e.path + ":" + std::to_string(number);
-        std::vector<std::string> t = tokens(line, where);
-        if (t.empty()) {
-            continue;
-        }
+    forEachTokenLine(text, e.path, [&](const std::vector<std::string>& t, const std::string& where) {
         std::string key = upper(t[0]);
         if (key == "FILEVERSION" && t.size() == 2 && parseVersion4(t[1], fileMs, fileLs)) {
-            continue;
+            return;
         }
         if (key == "PRODUCTVERSION" && t.size() == 2 && parseVersion4(t[1], productMs, productLs)) {
-            continue;
+            return;
         }
         std::u32string k, v;
         if (key == "STRING" && t.size() == 4 && decodeUtf8(t[1] + "\\" + t[2], k) && decodeUtf8(t[3], v)) {
             strings.emplace_back(k, v);
-            continue;
+            return;
         }
         fail(where, "expected FILEVERSION a.b.c.d, PRODUCTVERSION a.b.c.d or STRING BLOCK NAME \"TEXT\"");
-    }
+    });
     std::string body;
     for (unsigned long v : {0xFEEF04BDul, 0x00010000ul, fileMs, fileLs, productMs, productLs, 0x3Ful, 0ul,
                             0x4ul, 0x1ul, 0ul, 0ul, 0ul}) {
@@ -165,16 +156,7 @@ std::string dialogBlob(const std::string& text, const Entry& e) {
     bool haveDialog = false, haveFont = false;
     std::vector<std::string> controls;
     unsigned count = 0;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = e.path + ":" + std::to_string(number);
-        std::vector<std::string> t = tokens(line, where);
-        if (t.empty()) {
-            continue;
-        }
+    forEachTokenLine(text, e.path, [&](const std::vector<std::string>& t, const std::string& where) {
         std::string key = upper(t[0]);
         if (key == "DIALOG" && (t.size() == 7 || t.size() == 8) && !haveDialog) {
             bool ok = parseUnsigned32(t[1], style) && parseUnsigned32(t[2], exStyle);
@@ -221,7 +203,7 @@ std::string dialogBlob(const std::string& text, const Entry& e) {
         } else {
             fail(where, "expected DIALOG, FONT or CONTROL");
         }
-    }
+    });
     if (!haveDialog) {
         fail(e.where, e.path + " has no DIALOG line");
     }

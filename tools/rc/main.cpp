@@ -93,6 +93,21 @@ std::string upper(std::string s) {
     return s;
 }
 
+void forEachTokenLine(const std::string& text, const std::string& path,
+                      const std::function<void(const std::vector<std::string>&, const std::string&)>& each) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = path + ":" + std::to_string(number);
+        std::vector<std::string> t = tokens(line, where);
+        if (!t.empty()) {
+            each(t, where);
+        }
+    }
+}
+
 // The standard types by their rc names; any other name is a type of its own ("PNG", "DATABASEFILES").
 const std::map<std::string, unsigned> kStandardTypes = {
     {"CURSOR", 1},        {"BITMAP", 2},      {"ICON", 3},        {"MENU", 4},    {"DIALOG", 5},
@@ -173,31 +188,23 @@ void readIndex(const Options& options, std::vector<Entry>& entries,
     }
     const std::string indexPath = joinPath(options.folder, options.index);
     inputs.push_back(indexPath);
-    std::istringstream in(readFile(indexPath, ""));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = indexPath + ":" + std::to_string(number);
-        std::vector<std::string> t = tokens(line, where);
-        if (t.empty()) {
-            continue;
-        }
-        if (upper(t[0]) == "STRINGTABLE") {
-            if (t.size() != 2) {
-                fail(where, "expected: STRINGTABLE FILE");
-            }
-            const std::string path = joinPath(options.folder, t[1]);
-            inputs.push_back(path);
-            readStrings(path, strings);
-            continue;
-        }
-        if (t.size() != 3) {
-            fail(where, "expected: TYPE ID FILE");
-        }
-        Entry e = makeEntry(t[0], t[1], joinPath(options.folder, t[2]), where);
-        entries.push_back(e);
-    }
+    forEachTokenLine(readFile(indexPath, ""), indexPath,
+                     [&](const std::vector<std::string>& t, const std::string& where) {
+                         if (upper(t[0]) == "STRINGTABLE") {
+                             if (t.size() != 2) {
+                                 fail(where, "expected: STRINGTABLE FILE");
+                             }
+                             const std::string path = joinPath(options.folder, t[1]);
+                             inputs.push_back(path);
+                             readStrings(path, strings);
+                             return;
+                         }
+                         if (t.size() != 3) {
+                             fail(where, "expected: TYPE ID FILE");
+                         }
+                         Entry e = makeEntry(t[0], t[1], joinPath(options.folder, t[2]), where);
+                         entries.push_back(e);
+                     });
 }
 
 void checkUnique(const std::vector<Entry>& entries) {

@@ -1,6 +1,7 @@
 // The resource compiler's parts: the entries of an index, string tables, and the generated source.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ bool parseNumber(const std::string& text, unsigned& value); // 0 to 65535
 // Lines of an index or a text resource (main.cpp).
 std::vector<std::string> tokens(const std::string& line, const std::string& where);
 std::string upper(std::string s);
+// Calls each(tokens, where) for every line of the text that has tokens; where is "path:line".
+void forEachTokenLine(const std::string& text, const std::string& path,
+                      const std::function<void(const std::vector<std::string>&, const std::string&)>& each);
 
 // The compiled text formats (blobs.cpp): ".words", ".version" and ".dialog".
 bool endsWith(const std::string& s, const std::string& tail);

@@ -51,6 +51,26 @@ std::shared_ptr<FileObject> fileFor(HANDLE handle) {
 
 } // namespace
 
+int platform::fs::copyRest(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        size_t written;
+        if (!writeAll(out, buffer, size_t(n), written)) {
+            return errno;
+        }
+    }
+}
+
 DWORD GetFileAttributesW(LPCWSTR path) {
     std::string native;
     if (!mapArgument(path, native)) {
@@ -130,26 +150,7 @@ BOOL CopyFileW(LPCWSTR source, LPCWSTR destination, BOOL failIfExists) {
         }
         return failPath(error, to);
     }
-    char buffer[65536];
-    int error = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        size_t written;
-        if (!writeAll(out, buffer, size_t(n), written)) {
-            error = errno;
-            break;
-        }
-    }
+    int error = copyRest(in, out);
     if (!error) {
         timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
         ::futimens(out, times);

@@ -24,6 +24,8 @@ FILETIME fileTimeOf(long seconds, long nanoseconds);
 // MoveFileW's way between two volumes (host paths): a file is copied without replacing anything, made
 // durable, then its source removed; a folder is refused (ERROR_NOT_SAME_DEVICE).
 BOOL moveAcrossVolumes(const std::string& from, const std::string& to);
+// Copies the rest of in to out (open descriptors, left open); 0, or the errno that stopped the copy.
+int copyRest(int in, int out);
 
 // The handset's attributes of a host entry: a folder, a read-only entry (no write permission for its
 // owner), or an ordinary file (archive).

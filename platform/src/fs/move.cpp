@@ -35,32 +35,7 @@ BOOL moveAcrossVolumes(const std::string& from, const std::string& to) {
         }
         return failPath(error, to);
     }
-    char buffer[65536];
-    int error = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t off = 0; off < n && !error;) {
-            ssize_t w = ::write(out, buffer + off, size_t(n - off));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            if (w <= 0) {
-                error = w < 0 ? errno : ENOSPC;
-                break;
-            }
-            off += w;
-        }
-        if (error) {
-            break;
-        }
-    }
+    int error = copyRest(in, out);
     if (!error) {
         timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);

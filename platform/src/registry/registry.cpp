@@ -169,67 +169,77 @@ HKEY newKey(const char* hive, const std::wstring& path) {
     return (HKEY)platform::registerHandle(k);
 }
 
+// Runs body(db, hive, path, levels) under the database lock for key\subKey: levels are the full paths of
+// the sub-key's levels (none without a sub-key), path the last of them or the key's own.
+template <class Body> LSTATUS withSubKey(HKEY key, LPCWSTR subKey, HKEY* result, Body body) {
+    const char* hive;
+    std::wstring base;
+    std::vector<std::wstring> levels;
+    if (!result || !resolve(key, hive, base)) {
+        return result ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    }
+    if (!joinLevels(base, subKey, levels)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard<std::mutex> g(dbLock());
+    sqlite3* db = openHive(hive);
+    if (!db) {
+        return ERROR_CANTOPEN;
+    }
+    return body(db, hive, levels.empty() ? base : levels.back(), levels);
+}
+
+// Reports the size a value needs; false (ERROR_MORE_DATA) when the caller's room for its data is smaller.
+bool reportSize(const BYTE* data, LPDWORD dataSize, DWORD needed) {
+    if (dataSize) {
+        DWORD room = *dataSize;
+        *dataSize = needed;
+        if (data && room < needed) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                         HKEY* result, LPDWORD disposition) {
-    const char* hive;
-    std::wstring base;
-    std::vector<std::wstring> levels;
-    if (!result || !resolve(key, hive, base)) {
-        return result ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
-    }
-    if (!joinLevels(base, subKey, levels)) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    std::lock_guard<std::mutex> g(dbLock());
-    sqlite3* db = openHive(hive);
-    if (!db) {
-        return ERROR_CANTOPEN;
-    }
-    std::wstring path = levels.empty() ? base : levels.back();
-    bool existed = keyExists(db, path);
-    if (!existed) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        bool ok = true;
-        for (const std::wstring& level : levels) {
-            Statement s(db, "INSERT OR IGNORE INTO reg_keys(path) VALUES(?)");
-            s.text(1, level);
-            ok = ok && s.step() == SQLITE_DONE;
+    auto create = [&](sqlite3* db, const char* hive, const std::wstring& path,
+                      const std::vector<std::wstring>& levels) -> LSTATUS {
+        bool existed = keyExists(db, path);
+        if (!existed) {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            bool ok = true;
+            for (const std::wstring& level : levels) {
+                Statement s(db, "INSERT OR IGNORE INTO reg_keys(path) VALUES(?)");
+                s.text(1, level);
+                ok = ok && s.step() == SQLITE_DONE;
+            }
+            if (sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !ok) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return ERROR_CANTWRITE;
+            }
         }
-        if (sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !ok) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return ERROR_CANTWRITE;
+        if (disposition) {
+            *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
         }
-    }
-    if (disposition) {
-        *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    }
-    *result = newKey(hive, path);
-    return ERROR_SUCCESS;
+        *result = newKey(hive, path);
+        return ERROR_SUCCESS;
+    };
+    return withSubKey(key, subKey, result, create);
 }
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result) {
-    const char* hive;
-    std::wstring base;
-    std::vector<std::wstring> levels;
-    if (!result || !resolve(key, hive, base)) {
-        return result ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
-    }
-    if (!joinLevels(base, subKey, levels)) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    std::lock_guard<std::mutex> g(dbLock());
-    sqlite3* db = openHive(hive);
-    if (!db) {
-        return ERROR_CANTOPEN;
-    }
-    std::wstring path = levels.empty() ? base : levels.back();
-    if (!keyExists(db, path)) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    *result = newKey(hive, path);
-    return ERROR_SUCCESS;
+    auto open = [&](sqlite3* db, const char* hive, const std::wstring& path,
+                    const std::vector<std::wstring>&) -> LSTATUS {
+        if (!keyExists(db, path)) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        *result = newKey(hive, path);
+        return ERROR_SUCCESS;
+    };
+    return withSubKey(key, subKey, result, open);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -277,12 +287,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
         std::wstring text = platform::fromUtf8(bytes);
         // Plain texts are stored without their terminator; multi-strings keep their own.
         DWORD needed = (DWORD)(utf16Units(text) + (storedType == REG_MULTI_SZ ? 0 : 1)) * 2;
-        if (dataSize) {
-            DWORD room = *dataSize;
-            *dataSize = needed;
-            if (data && room < needed) {
-                return ERROR_MORE_DATA;
-            }
+        if (!reportSize(data, dataSize, needed)) {
+            return ERROR_MORE_DATA;
         }
         if (data) {
             wchar_t* out = reinterpret_cast<wchar_t*>(data);
@@ -293,12 +299,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
         }
         return ERROR_SUCCESS;
     }
-    if (dataSize) {
-        DWORD room = *dataSize;
-        *dataSize = (DWORD)bytes.size();
-        if (data && room < bytes.size()) {
-            return ERROR_MORE_DATA;
-        }
+    if (!reportSize(data, dataSize, (DWORD)bytes.size())) {
+        return ERROR_MORE_DATA;
     }
     if (data) {
         std::memcpy(data, bytes.data(), bytes.size());

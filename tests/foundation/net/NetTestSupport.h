@@ -2,9 +2,6 @@
 // header shapes the stand-in does not make, and the stand-in itself (one per test program).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/net/NetListener.h"
 #include "foundation/net/NetResponse.h"
+#include "loopback_server.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
@@ -123,68 +121,25 @@ private:
 // Answers every connection with one canned reply (raw bytes), on 127.0.0.1.
 class CannedServer {
 public:
-    explicit CannedServer(std::string reply) : _reply(std::move(reply)) {
-        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_fd, 8) != 0 ||
-            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            return;
-        }
-        _port = ntohs(addr.sin_port);
-        _thread = std::thread([this] { serve(); });
-    }
-    ~CannedServer() {
-        _stop = true;
-        if (_thread.joinable()) {
-            _thread.join();
-        }
-        ::close(_fd);
-    }
+    explicit CannedServer(std::string reply) : _reply(std::move(reply)) {}
     std::wstring url(const std::string& target = "/") const {
-        return platform::fromUtf8("http://127.0.0.1:" + std::to_string(_port) + target);
+        return platform::fromUtf8("http://127.0.0.1:" + std::to_string(_server.port()) + target);
     }
     int requests() const { return _served; }
 
 private:
-    void serve() {
-        while (!_stop) {
-            pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) {
-                continue;
-            }
-            const int c = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) {
-                continue;
-            }
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 2000) <= 0) {
-                    break;
-                }
-                const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    break;
-                }
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            ::send(c, _reply.data(), _reply.size(), MSG_NOSIGNAL);
-            ::shutdown(c, SHUT_WR);
-            ::close(c);
-            ++_served;
-        }
+    void take(int c) {
+        testnet::readRequestHead(c);
+        ::send(c, _reply.data(), _reply.size(), MSG_NOSIGNAL);
+        ::shutdown(c, SHUT_WR);
+        ::close(c);
+        ++_served;
     }
 
     std::string _reply;
-    int _fd = -1;
-    int _port = 0;
-    std::atomic<bool> _stop{false};
     std::atomic<int> _served{0};
-    std::thread _thread;
+    // Last, so that its thread is joined before the reply and the count go.
+    testnet::LoopbackServer _server{[this](int c, const std::atomic<bool>&) { take(c); }};
 };
 
 // A handset root of this program's own, removed at exit. The worker pool's wake event is named, and named

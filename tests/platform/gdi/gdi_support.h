@@ -7,82 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "dib_canvas.h"
 #include "platform/gdi.h"
 
 namespace gditest {
 
-struct Canvas {
-    Canvas(int w, int h, COLORREF fill = 0xFFFFFF) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bitsVoid, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        clear(fill);
-    }
-    ~Canvas() {
-        deselectFont();
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    void clear(COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r{0, 0, width, height};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    // 0x00RRGGBB
-    uint32_t at(int x, int y) const { return bits()[y * width + x] & 0xFFFFFF; }
-    const uint32_t* bits() const { return static_cast<const uint32_t*>(bitsVoid); }
-    // The box of pixels that differ from the colour (0x00RRGGBB); empty when none do.
-    RECT inkBox(uint32_t background) const {
-        RECT r{width, height, 0, 0};
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (at(x, y) != background) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-            }
-        }
-        if (r.right <= r.left) {
-            r = RECT{0, 0, 0, 0};
-        }
-        return r;
-    }
-    HFONT select(int height, int weight = FW_NORMAL) {
-        LOGFONTW lf{};
-        GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
-        lf.lfHeight = -height;
-        lf.lfWeight = weight;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        lf.lfQuality = CLEARTYPE_QUALITY;
-        font = CreateFontIndirectW(&lf);
-        oldFont = SelectObject(dc, font);
-        return font;
-    }
-    void deselectFont() {
-        if (font) {
-            SelectObject(dc, oldFont);
-            DeleteObject(font);
-            font = nullptr;
-        }
-    }
-
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    HFONT font = nullptr;
-    HGDIOBJ oldFont = nullptr;
-    void* bitsVoid = nullptr;
-};
+using Canvas = testsupport::DibCanvas;
 
 } // namespace gditest

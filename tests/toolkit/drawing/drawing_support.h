@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dib_canvas.h"
+#include "generated_images.h"
 #include "platform/classlib.h"
 #include "platform/debug.h"
 #include "platform/gdi.h"
@@ -32,63 +34,10 @@ inline uint32_t rgb(COLORREF c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-struct Canvas {
-    Canvas(int w, int h, COLORREF fill = 0xFFFFFF) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        clear(fill);
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    void clear(COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r{0, 0, width, height};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    uint32_t at(int x, int y) const { return static_cast<const uint32_t*>(bits)[y * width + x] & 0xFFFFFF; }
-    // The box of pixels that differ from the colour (0x00RRGGBB); empty when none do.
-    RECT inkBox(uint32_t background, RECT within) const {
-        RECT r{within.right, within.bottom, within.left, within.top};
-        for (int y = within.top; y < within.bottom; ++y) {
-            for (int x = within.left; x < within.right; ++x) {
-                if (at(x, y) != background) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-            }
-        }
-        if (r.right <= r.left) {
-            r = RECT{0, 0, 0, 0};
-        }
-        return r;
-    }
-    RECT inkBox(uint32_t background) const { return inkBox(background, RECT{0, 0, width, height}); }
-
-    int width;
-    int height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    void* bits = nullptr;
-};
+using Canvas = testsupport::DibCanvas;
 
 // A picture for a resource: pixel (x, y) -> 0xAARRGGBB.
-using Painter = std::function<uint32_t(int x, int y)>;
+using Painter = testsupport::Painter;
 
 // Generated resources under their ids; the module becomes the class library's resource instance, so the
 // toolkit finds them as the program's own.
@@ -106,42 +55,10 @@ public:
 
     // A 32-bit BI_RGB packed DIB, bottom-up as bitmap files are.
     void bitmap(WORD id, int w, int h, const Painter& paint) {
-        std::vector<uint8_t> data(sizeof(BITMAPINFOHEADER) + (size_t)w * h * 4);
-        BITMAPINFOHEADER hdr{};
-        hdr.biSize = sizeof hdr;
-        hdr.biWidth = w;
-        hdr.biHeight = h;
-        hdr.biPlanes = 1;
-        hdr.biBitCount = 32;
-        std::memcpy(data.data(), &hdr, sizeof hdr);
-        uint8_t* px = data.data() + sizeof hdr;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = paint(x, y);
-                uint8_t* p = px + ((size_t)(h - 1 - y) * w + x) * 4;
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-                p[3] = 0;
-            }
-        }
-        add(nullptr, 2, id, std::move(data));
+        add(nullptr, 2, id, testsupport::packedDib(w, h, paint));
     }
     void png(WORD id, int w, int h, const Painter& paint) {
-        std::vector<uint8_t> pixels((size_t)w * h * 4);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = paint(x, y);
-                uint8_t* p = pixels.data() + ((size_t)y * w + x) * 4;
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-                p[3] = (c >> 24) & 0xFF;
-            }
-        }
-        std::vector<uint8_t> out;
-        EXPECT_TRUE(platform::encodePng(pixels.data(), w, h, w * 4, out));
-        add(L"PNG", 0, id, std::move(out));
+        add(L"PNG", 0, id, testsupport::pngFile(w, h, paint));
     }
     void string(WORD id, const std::wstring& text) { _strings.push_back({id, text}); }
     // Registers what was added; call once, after the last resource.

@@ -11,6 +11,7 @@
 #include <list>
 #include <vector>
 
+#include "generated_images.h"
 #include "platform/classlib.h"
 #include "platform/dialog.h"
 #include "platform/imaging.h"
@@ -70,33 +71,12 @@ private:
     void add(const wchar_t* type, WORD typeId, WORD id, std::vector<uint8_t> data) {
         _blobs.push_back({type, typeId, id, std::move(data)});
     }
+    // Opaque in the PNGs; the bitmaps' alpha bytes stay 0.
     void png(WORD id, int w, int h, uint32_t rgb) {
-        std::vector<uint8_t> pixels((size_t)w * h * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = rgb & 0xFF; // blue, green, red, alpha
-            pixels[i + 1] = (rgb >> 8) & 0xFF;
-            pixels[i + 2] = (rgb >> 16) & 0xFF;
-            pixels[i + 3] = 0xFF;
-        }
-        std::vector<uint8_t> out;
-        EXPECT_TRUE(platform::encodePng(pixels.data(), w, h, w * 4, out));
-        add(L"PNG", 0, id, std::move(out));
+        add(L"PNG", 0, id, testsupport::pngFile(w, h, [rgb](int, int) { return 0xFF000000 | rgb; }));
     }
     void bitmap(WORD id, int w, int h, uint32_t rgb) {
-        std::vector<uint8_t> data(sizeof(BITMAPINFOHEADER) + (size_t)w * h * 4);
-        BITMAPINFOHEADER hdr{};
-        hdr.biSize = sizeof hdr;
-        hdr.biWidth = w;
-        hdr.biHeight = h;
-        hdr.biPlanes = 1;
-        hdr.biBitCount = 32;
-        std::memcpy(data.data(), &hdr, sizeof hdr);
-        for (size_t i = sizeof hdr; i < data.size(); i += 4) {
-            data[i] = rgb & 0xFF;
-            data[i + 1] = (rgb >> 8) & 0xFF;
-            data[i + 2] = (rgb >> 16) & 0xFF;
-        }
-        add(nullptr, 2, id, std::move(data));
+        add(nullptr, 2, id, testsupport::packedDib(w, h, [rgb](int, int) { return rgb; }));
     }
     std::list<Blob> _blobs;
     std::vector<platform::ResourceItem> _items;

@@ -1,30 +1,13 @@
 #include "MapFixture.h"
 
-#include <charconv>
+#include "TextFields.h"
+
 #include <fstream>
 #include <map>
 #include <sstream>
 
 namespace kivo::standin {
 namespace {
-
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) {
-            return fields;
-        }
-        start = tab + 1;
-    }
-}
-
-bool parseNumber(const std::string& text, double& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 // "x,y x,y ..." with at least one point.
 bool parsePoints(const std::string& text, std::vector<MapPoint>& out) {
@@ -56,7 +39,7 @@ bool readTable(const std::string& path, const std::vector<std::string>& columns,
         error = path + ": no header line";
         return false;
     }
-    std::vector<std::string> header = splitTabs(line);
+    std::vector<std::string> header = splitFields(line, '\t');
     std::vector<std::size_t> index;
     for (const std::string& c : columns) {
         std::size_t i = 0;
@@ -75,7 +58,7 @@ bool readTable(const std::string& path, const std::vector<std::string>& columns,
         if (line.empty()) {
             continue;
         }
-        std::vector<std::string> fields = splitTabs(line);
+        std::vector<std::string> fields = splitFields(line, '\t');
         std::map<std::string, std::string> record;
         for (std::size_t k = 0; k < columns.size(); ++k) {
             if (index[k] >= fields.size()) {

@@ -1,6 +1,7 @@
 #include "ServiceWorld.h"
 
-#include <charconv>
+#include "TextFields.h"
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -8,24 +9,6 @@
 
 namespace kivo::standin {
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        fields.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) {
-            return fields;
-        }
-        start = at + 1;
-    }
-}
-
-bool number(const std::string& text, double& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 using Record = std::map<std::string, std::string>;
 
@@ -41,14 +24,14 @@ bool readRecords(const std::string& path, std::vector<Record>& out, std::string&
         error = path + ": no header line";
         return false;
     }
-    const std::vector<std::string> header = split(line, '\t');
+    const std::vector<std::string> header = splitFields(line, '\t');
     int number = 1;
     while (std::getline(in, line)) {
         ++number;
         if (line.empty()) {
             continue;
         }
-        const std::vector<std::string> fields = split(line, '\t');
+        const std::vector<std::string> fields = splitFields(line, '\t');
         if (fields.size() != header.size()) {
             error = path + ":" + std::to_string(number) + ": " + std::to_string(fields.size()) + " fields, " +
                     std::to_string(header.size()) + " columns";
@@ -64,7 +47,7 @@ bool readRecords(const std::string& path, std::vector<Record>& out, std::string&
 }
 
 bool point(const Record& r, MapPoint& at, const std::string& where, std::string& error) {
-    if (!number(r.at("x"), at.x) || !number(r.at("y"), at.y)) {
+    if (!parseNumber(r.at("x"), at.x) || !parseNumber(r.at("y"), at.y)) {
         error = where + ": bad position";
         return false;
     }
@@ -133,7 +116,7 @@ bool ServiceWorld::load(const std::string& folder, std::string& error) {
         return false;
     }
     for (const Record& r : rows) {
-        BusStop s{r.at("id"), r.at("name"), r.at("address"), split(r.at("lines"), ','), {}};
+        BusStop s{r.at("id"), r.at("name"), r.at("address"), splitFields(r.at("lines"), ','), {}};
         if (!point(r, s.at, "bus_stops.tsv " + s.id, error)) {
             return false;
         }
@@ -169,15 +152,15 @@ bool ServiceWorld::load(const std::string& folder, std::string& error) {
         p.streetName = r.at("streetName");
         p.streetNo = r.at("streetNo");
         p.streetType = r.at("streetType");
-        if (!number(r.at("angle"), p.angle) || !point(r, p.at, "panorama.tsv " + p.id, error) ||
+        if (!parseNumber(r.at("angle"), p.angle) || !point(r, p.at, "panorama.tsv " + p.id, error) ||
             p.date.size() != 10) {
             error = "panorama.tsv " + p.id + ": bad angle, position or date";
             return false;
         }
-        for (const std::string& link : split(r.at("links"), ',')) {
-            const std::vector<std::string> parts = split(link, ':');
+        for (const std::string& link : splitFields(r.at("links"), ',')) {
+            const std::vector<std::string> parts = splitFields(link, ':');
             double pan = 0;
-            if (parts.size() != 2 || !number(parts[1], pan)) {
+            if (parts.size() != 2 || !parseNumber(parts[1], pan)) {
                 error = "panorama.tsv " + p.id + ": bad link " + link;
                 return false;
             }

@@ -4,6 +4,7 @@
 #include "Update.h"
 
 #include "Hosts.h"
+#include "ServiceXml.h"
 #include "Standin.h"
 
 #include <httplib.h>
@@ -15,29 +16,6 @@ namespace kivo::standin {
 namespace {
 
 constexpr int kMaxNoAnswerMs = 120000;
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 // The query's keys in order, from the raw target (the library's parameter map does not keep the order).
 std::vector<std::string> queryKeys(const std::string& target) {
