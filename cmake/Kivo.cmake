@@ -49,7 +49,8 @@ function(kivo_add_test name)
     if(NOT K_TIMEOUT)
         set(K_TIMEOUT 120)
     endif()
-    add_executable(${name} ${K_SOURCES})
+    # Every test program gets a handset root of its own (tests/support/private_root.cpp).
+    add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/private_root.cpp)
     target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
     # kivo_test_handset (tests/support): the temporary handset root with the virtual clock, for every area.
     target_link_libraries(${name} PRIVATE ${K_LIBS} kivo_test_handset GTest::gmock GTest::gtest GTest::gtest_main

@@ -1,0 +1,37 @@
+// Every test program runs on a handset root of its own, made when its tests start and removed when they
+// end. The platform's named objects live below the root (the HTTP pool's wake-up event among them), so two
+// test programs running side by side on one root take each other's signals; and no test may touch the
+// user's own root. A test that needs a fresh root per test case still uses testsupport::HandsetTest.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/fs.h"
+
+namespace {
+
+class PrivateHandsetRoot : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kivo-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a handset root from " << pattern;
+        _root = pattern;
+        platform::setHandsetRoot(_root);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(_root, ignored);
+    }
+
+private:
+    std::string _root;
+};
+
+[[maybe_unused]] ::testing::Environment* const kPrivateRoot =
+    ::testing::AddGlobalTestEnvironment(new PrivateHandsetRoot);
+
+} // namespace
