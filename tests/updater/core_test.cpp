@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "UpdaterRoot.h"
+#include "UpdateServerTest.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/AutoUpdaterCore.h"
 #include "updater/core/DownloadStatusCallback.h"
@@ -16,16 +16,6 @@ namespace {
 
 using updater::parseVersion;
 using updater::versionRecord;
-
-class ConnectingHandset : public updater::DefaultHandsetServices {
-public:
-    bool connects = true;
-    DWORD exData = 0;
-    DWORD readDword(updater::Hive, const std::wstring&, const std::wstring& name) override {
-        return name == L"isExDataActive" ? exData : 0;
-    }
-    bool establishConnection(const std::wstring&, DWORD) override { return connects; }
-};
 
 std::wstring item(const wchar_t* type, const wchar_t* name, const wchar_t* newVersion,
                   const wchar_t* critical, const wchar_t* special = L"CSIDL_APP",

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdaterRoot.h"
+#include "UpdateServerTest.h"
 #include "platform/urlmon.h"
 #include "standin/StandinProcess.h"
 #include "updater/description/UpdateInfoReader.h"
@@ -58,29 +58,8 @@ public:
     HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 };
 
-class UpdateServer : public UpdaterRootTest {
+class UpdateServer : public UpdateServerTest {
 protected:
-    static void SetUpTestSuite() {
-        standin = new StandinProcess;
-        ASSERT_TRUE(standin->start());
-    }
-    static void TearDownTestSuite() {
-        EXPECT_EQ(standin->stop(), 0);
-        delete standin;
-    }
-    void SetUp() override {
-        UpdaterRootTest::SetUp();
-        standin->reset();
-        switches("");
-        updateHosts()[0].name = updater::fromUtf8(standin->host("/update"));
-    }
-    void TearDown() override {
-        updateHosts()[0].name = L"127.0.0.1:8631/update";
-        UpdaterRootTest::TearDown();
-    }
-    static void switches(const std::string& list) {
-        ASSERT_EQ(standin->get("/update/control/faults?set=" + list).status, 200);
-    }
     std::wstring fileUrl(const std::string& name) {
         return updater::fromUtf8(standin->url("/update/files/" + name));
     }
@@ -95,9 +74,7 @@ protected:
         return reader;
     }
 
-    static StandinProcess* standin;
 };
-StandinProcess* UpdateServer::standin = nullptr;
 
 TEST_F(UpdateServer, DownloadReportsProgressAndWritesTheFile) {
     RecordingCallback cb;

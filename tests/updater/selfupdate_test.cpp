@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "UpdaterRoot.h"
+#include "UpdateServerTest.h"
 #include "platform/shell.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/AutoUpdaterCore.h"
@@ -21,29 +21,13 @@ namespace {
 
 using kivo::standin::harness::StandinProcess;
 
-class ConnectingHandset : public updater::DefaultHandsetServices {
-public:
-    bool establishConnection(const std::wstring&, DWORD) override { return true; }
-};
-
 const std::wstring kUpdater = L"\\Windows\\Kivo Maps Updater.exe";
 const std::wstring kNewCopy = L"\\Windows\\KivoMapsUpdater_1.0.6.0.exe";
 
-class SelfUpdate : public UpdaterRootTest {
+class SelfUpdate : public UpdateServerTest {
 protected:
-    static void SetUpTestSuite() {
-        standin = new StandinProcess;
-        ASSERT_TRUE(standin->start());
-    }
-    static void TearDownTestSuite() {
-        EXPECT_EQ(standin->stop(), 0);
-        delete standin;
-    }
     void SetUp() override {
-        UpdaterRootTest::SetUp();
-        updater::setHandsetServices(std::make_shared<ConnectingHandset>());
-        ASSERT_EQ(standin->get("/update/control/faults?set=").status, 200);
-        updateHosts()[0].name = updater::fromUtf8(standin->host("/update"));
+        UpdateServerTest::SetUp();
         install(L"\\Windows\\Kivo Maps.exe", L"1.0.6.0");
         install(L"\\Application Data\\Kivo\\Kivo Maps\\map\\data\\map_styles.dat", L"1.0.6.0");
         install(kUpdater, L"1.0.5.0");
@@ -55,9 +39,7 @@ protected:
     }
     void TearDown() override {
         platform::setLaunchHook(nullptr);
-        updateHosts()[0].name = L"127.0.0.1:8631/update";
-        updater::setHandsetServices(nullptr);
-        UpdaterRootTest::TearDown();
+        UpdateServerTest::TearDown();
     }
     void install(const std::wstring& path, const wchar_t* version) {
         writeFile(path, "installed " + updater::toUtf8(path) +
@@ -71,11 +53,9 @@ protected:
         return result;
     }
 
-    static StandinProcess* standin;
     bool launches = true;
     std::wstring launched, launchParameters;
 };
-StandinProcess* SelfUpdate::standin = nullptr;
 
 TEST_F(SelfUpdate, TheNewCopyIsVerifiedAndStartedWithTheOldProcessId) {
     AutoUpdaterCore core;

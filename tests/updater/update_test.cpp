@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "UpdaterRoot.h"
+#include "UpdateServerTest.h"
 #include "platform/fs.h"
 #include "platform/urlmon.h"
 #include "standin/StandinProcess.h"
@@ -28,11 +28,6 @@
 namespace {
 
 using kivo::standin::harness::StandinProcess;
-
-class ConnectingHandset : public updater::DefaultHandsetServices {
-public:
-    bool establishConnection(const std::wstring&, DWORD) override { return true; }
-};
 
 class Listener : public DownloadListener {
 public:
@@ -67,33 +62,14 @@ struct KillPoint {
     int delayUs = -1;        // -1: not killed from outside
 };
 
-class Update : public UpdaterRootTest {
+class Update : public UpdateServerTest {
 protected:
-    static void SetUpTestSuite() {
-        standin = new StandinProcess;
-        ASSERT_TRUE(standin->start());
-    }
-    static void TearDownTestSuite() {
-        EXPECT_EQ(standin->stop(), 0);
-        delete standin;
-    }
     void SetUp() override {
-        UpdaterRootTest::SetUp();
-        updater::setHandsetServices(std::make_shared<ConnectingHandset>());
-        switches("");
-        updateHosts()[0].name = updater::fromUtf8(standin->host("/update"));
+        UpdateServerTest::SetUp();
         install(kMap, "1.0.5.0");
         install(kUpdater, "1.0.6.0"); // current: the update is not the updater's own
         install(kStyles, "1.0.5.0");
         before = snapshot();
-    }
-    void TearDown() override {
-        updateHosts()[0].name = L"127.0.0.1:8631/update";
-        updater::setHandsetServices(nullptr);
-        UpdaterRootTest::TearDown();
-    }
-    static void switches(const std::string& list) {
-        ASSERT_EQ(standin->get("/update/control/faults?set=" + list).status, 200);
     }
     void install(const std::wstring& path, const char* version) {
         writeFile(path, "installed " + updater::toUtf8(path) + "\n" +
@@ -136,10 +112,8 @@ protected:
 
     void runKilled(const KillPoint& point);
 
-    static StandinProcess* standin;
     std::map<std::string, std::string> before;
 };
-StandinProcess* Update::standin = nullptr;
 
 // A move that fails from its nth call on (counting from 0), or fails only at the nth.
 AutoUpdaterCore::Move failingMove(int failAt, bool fromThenOn, int* calls) {
