@@ -1026,9 +1026,22 @@ void formatTransitRoutingSummary(std::wstring& summary, TransitRouting* routing,
 
 // ---- engine seams --------------------------------------------------------------------------------------
 
+namespace {
+// The route manager opens its history database when it is made, which needs the engine's document folder:
+// the markers reach it through this until then.
+class RouteManagerOnFirstUse : public RoutePointEditor {
+public:
+    RoutePointModel* pointModel(int32_t kind) override { return RouteManager::instance()->pointModel(kind); }
+    void clearPointTitle(int32_t kind) override { RouteManager::instance()->clearPointTitle(kind); }
+    void startIfBothSet() override { RouteManager::instance()->startIfBothSet(); }
+    RouteOverlayGroup* routeOverlayGroup() override { return RouteManager::instance()->routeOverlayGroup(); }
+};
+} // namespace
+
 void registerMapServiceTargets() {
     MapSearchPlatformAbstractionWin::setViewFactory(&MapSearchViewFactoryWin::make);
     MapRoutePlatformAbstractionWin::setViewFactory(&MapRouteViewFactoryWin::make);
     seam::engineParts.routeOverlays.set(RouteServiceHolder::instance());
-    markerServices.routePoints.set(RouteManager::instance());
+    static RouteManagerOnFirstUse editor;
+    markerServices.routePoints.set(&editor);
 }
