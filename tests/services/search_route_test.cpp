@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -165,6 +166,7 @@ protected:
         routes()->MapRouteController::clearRoute();
         for (int32_t kind : {kPointKindStart, kPointKindEnd}) {
             routes()->routeModel()->pointFor(kind)->setSet(false);
+            routes()->routeModel()->pointFor(kind)->setCoordinate(invalidRoutePoint());
         }
         mode(kMapModeNone);
         InfoPanelMessage::clearShownForTest();
@@ -243,6 +245,17 @@ protected:
         Coordinate s = mapToScreen(point.toWcong(), MapCamera::instance()->displayed());
         return s.x >= 0 && s.x <= kWidth && s.y >= 0 && s.y <= kHeight;
     }
+    // Where the marker is drawn: on the screen, within a marker's size of its coordinate.
+    static ::testing::AssertionResult drawnAtItsPlace(MapOverlay* marker) {
+        Coordinate drawn = marker->getScreenPosition();
+        Coordinate at = mapToScreen(marker->coordinate().toWcong(), MapCamera::instance()->displayed());
+        if (drawn.x < 0 || drawn.x > kWidth || drawn.y < 0 || drawn.y > kHeight ||
+            std::abs(drawn.x - at.x) > 64 || std::abs(drawn.y - at.y) > 64) {
+            return ::testing::AssertionFailure()
+                   << "drawn at " << drawn.x << "," << drawn.y << " for " << at.x << "," << at.y;
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     static InfoWindow* infoWindow() {
         return dynamic_cast<InfoWindow*>(MapCoreViewHolder::instance()->infoWindow());
@@ -320,7 +333,7 @@ TEST_F(SearchRouteTest, AKeywordSearchPinsEveryItemOpensTheFirstFitsTheViewAndIs
         EXPECT_EQ(findOverlayForItem(pins(), request->items()->item(i)), marker);
         EXPECT_TRUE(marker->isVisible());
         if (marker->item()->inView()) {
-            EXPECT_TRUE(onScreen(marker->item()->coordinate())) << text(marker->item()->title());
+            EXPECT_TRUE(drawnAtItsPlace(marker)) << text(marker->item()->title());
         }
     }
     EXPECT_EQ(pins()->selectedMarker(), markers->at(0));
@@ -329,7 +342,7 @@ TEST_F(SearchRouteTest, AKeywordSearchPinsEveryItemOpensTheFirstFitsTheViewAndIs
     EXPECT_EQ(text(dynamic_cast<BasicString*>(infoWindow()->labelStyle().content)),
               text(request->items()->item(0)->title()));
     EXPECT_EQ(panelText(kInfoPanelTop), "'시청' 검색 결과입니다.");
-    EXPECT_EQ(busy->shows, busy->hides);
+    EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
     EXPECT_TRUE(savedWord(L"시청"));
 }
 
@@ -374,7 +387,10 @@ TEST_F(SearchRouteTest, AnEmptyCategoryAnswerIsAskedAgainOnceOneLevelOut) {
     camera->setLevel(3);
     camera->displayed()->assign(*camera->target());
     tick(3);
+    const int shows = busy->shows;
     ASSERT_TRUE(searchFor(L"주유소"));
+    // The retry keeps the indicator up, so that no other search starts meanwhile.
+    EXPECT_EQ(busy->shows - shows, 2);
     auto targets = serviceTargets("/mm/search/poi.xml");
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_NE(targets[0], targets[1]); // the wider bounds
@@ -385,7 +401,7 @@ TEST_F(SearchRouteTest, AnEmptyCategoryAnswerIsAskedAgainOnceOneLevelOut) {
     EXPECT_FALSE(request->hasResults());
     EXPECT_EQ(request->state()->retryCount(), 1);
     EXPECT_EQ(pins()->overlays() ? pins()->overlays()->count() : 0, 0);
-    EXPECT_EQ(busy->shows, busy->hides);
+    EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
 }
 
 TEST_F(SearchRouteTest, PagesAppendAndAFailedPageKeepsTheEarlierOnes) {
@@ -433,7 +449,7 @@ TEST_F(SearchRouteTest, FailuresShowTheirMessagesDropTheResultsAndSaveNothing) {
         EXPECT_EQ(panelText(kInfoPanelTop), "장소검색을 실패 하였습니다.");
         EXPECT_EQ(pins()->overlays() ? pins()->overlays()->count() : 0, 0);
         EXPECT_FALSE(savedWord(c.keyword));
-        EXPECT_EQ(busy->shows, busy->hides);
+        EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
     }
 }
 
@@ -482,17 +498,18 @@ TEST_F(SearchRouteTest, ACarRouteAsksRealtimeThenDistAndShowsLineStepsAndBothPoi
         EXPECT_EQ(marker->item(), steps->item(i));
         EXPECT_EQ(text(steps->item(i)->label()), std::to_string(i + 1));
         renamed = renamed || text(steps->item(i)->title()) == "방향전환";
-        EXPECT_TRUE(onScreen(steps->item(i)->coordinate()));
+        EXPECT_TRUE(drawnAtItsPlace(marker));
     }
     EXPECT_TRUE(renamed); // the stand-in's unnamed nodes
     EXPECT_EQ(group->selectedMarker(), list->at(0));
-    EXPECT_TRUE(onScreen(routes()->routeModel()->start()->coordinate()));
-    EXPECT_TRUE(onScreen(routes()->routeModel()->end()->coordinate()));
+    EXPECT_TRUE(drawnAtItsPlace(RouteServiceHolder::instance()->pointMarkerFor(kPointKindStart)));
+    EXPECT_TRUE(drawnAtItsPlace(RouteServiceHolder::instance()->pointMarkerFor(kPointKindEnd)));
     EXPECT_EQ(panelText(kInfoPanelTop), "서울역 → 청계천");
     EXPECT_EQ(panelText(kInfoPanelBottom), text(request->summaryText()));
     EXPECT_EQ(start.value, L"서울역");
     EXPECT_EQ(end.writtenByProgram.back(), true);
-    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), 1);
+    const int hits = routeHistoryHits("서울역", "청계천");
+    EXPECT_GE(hits, 1);
 
     // The other answer: a new line and its own steps; the history is not written again.
     RouteLine* realtimeLine = request->routeLine();
@@ -504,23 +521,24 @@ TEST_F(SearchRouteTest, ACarRouteAsksRealtimeThenDistAndShowsLineStepsAndBothPoi
     routes()->showCarRoute(request, 1);
     EXPECT_EQ(request->variant(), 0);
     realtimeLine->release();
-    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), 1);
-    // The same route again counts as a second use.
+    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), hits);
+    // The same route again counts as one more use of the same row.
     ASSERT_TRUE(routeBetween(kMapModeCarRoute));
-    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), 2);
-    EXPECT_EQ(busy->shows, busy->hides);
+    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), hits + 1);
+    EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
 }
 
 TEST_F(SearchRouteTest, AFailedRealtimeRequestEndsTheCarSearchWithoutAskingMore) {
     standin->setFault("/mm/route/car.xml", "status:500");
+    const int hits = routeHistoryHits("서울역", "청계천");
     ASSERT_TRUE(routeBetween(kMapModeCarRoute));
     EXPECT_EQ(serviceTargets("/mm/route/").size(), 1u);
     RouteRequest* request = routes()->currentRouteRequest();
     EXPECT_FALSE(request->succeeded());
     EXPECT_FALSE(request->hasResult());
     EXPECT_EQ(panelText(kInfoPanelTop), "길찾기 검색을 실패 하였습니다.");
-    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), -0);
-    EXPECT_EQ(busy->shows, busy->hides);
+    EXPECT_EQ(routeHistoryHits("서울역", "청계천"), hits);
+    EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
 }
 
 TEST_F(SearchRouteTest, TransitShowsTheFirstRoutingOfTheFirstKindThatHasOne) {

@@ -285,6 +285,7 @@ void MapRouteController::setPointCoordinate(int32_t kind, const CoordPoint& poin
     CoordPoint current = marker->coordinate();
     bool moved = !current.toWcong().equals(point.toWcong());
     marker->setCoordinate(point);
+    marker->alignAnchor();
     marker->setVisibleAnimated(true, true, moved);
 }
 
@@ -454,6 +455,7 @@ void MapRouteController::writePointsToMarkers() {
         RouteSelectionPointModel* model = _routeModel->pointFor(kind);
         if (RouteSelectionPointMarker* marker = holder->pointMarkerFor(kind)) {
             marker->setCoordinate(model->coordinate());
+            marker->alignAnchor();
             marker->setVisible(model->isSet() && isRouteMode(getMapMode()));
         }
     }
@@ -557,6 +559,7 @@ void MapRouteController::showRouteOverlays(Router* router) {
             continue;
         }
         marker->setNeedsLayout();
+        marker->alignAnchor();
         marker->setVisible(true);
         list->append(marker);
         marker->release();
