@@ -541,6 +541,25 @@ TEST_F(SearchRouteTest, AFailedRealtimeRequestEndsTheCarSearchWithoutAskingMore)
     EXPECT_FALSE(BusyIndicatorHolder::instance()->isShown());
 }
 
+TEST_F(SearchRouteTest, CarAnswersWithoutTheRecommendedRouteShowNoStepsUntilTheOtherIsPicked) {
+    standin->setFault("/mm/route/car.xml", "xml-method-shortest", 2);
+    ASSERT_TRUE(routeBetween(kMapModeCarRoute));
+    EXPECT_EQ(serviceTargets("/mm/route/").size(), 2u);
+    RouteRequest* request = routes()->currentRouteRequest();
+    EXPECT_TRUE(request->succeeded());
+    EXPECT_FALSE(request->hasResult());
+    EXPECT_EQ(request->steps(), nullptr);
+    ASSERT_NE(request->routeLine(), nullptr);
+    EXPECT_EQ(request->routeLine()->count(), 0);
+    EXPECT_EQ(panelText(kInfoPanelTop), "길찾기 경로 검색 결과가 없습니다.");
+    EXPECT_EQ(panelText(kInfoPanelBottom), "출발/도착 아이콘을 길게 누르면 이동 가능합니다.");
+    // The shortest route is there to be picked.
+    routes()->showCarRoute(request, 0);
+    EXPECT_TRUE(request->hasResult());
+    EXPECT_EQ(request->variant(), 1);
+    EXPECT_GT(request->routeLine()->count(), 2);
+}
+
 TEST_F(SearchRouteTest, TransitShowsTheFirstRoutingOfTheFirstKindThatHasOne) {
     ASSERT_TRUE(routeBetween(kMapModeTransitRoute));
     auto targets = serviceTargets("/mm/route/");
