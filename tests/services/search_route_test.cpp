@@ -40,6 +40,7 @@
 
 #include "MapViewServices.h"
 #include "MapViewSession.h"
+#include "engine_window.h"
 #include "ui_harness.h"
 
 using kivo::standin::harness::StandinProcess;
@@ -47,16 +48,6 @@ using kivo::standin::harness::StandinProcess;
 namespace {
 
 constexpr int kWidth = 480, kHeight = 800;
-
-LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp)) {
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) {
-        return 1;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
 
 std::string text(BasicString* s) {
     return s && s->c_str() ? platform::toUtf8(s->c_str()) : std::string();
@@ -106,16 +97,9 @@ protected:
         ASSERT_TRUE(standin->start());
         testui::start(kWidth, kHeight);
         mapview::installEngineServices(platform::fromUtf8(standin->host("")));
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = viewProc;
-        wc.lpszClassName = L"SEARCH_ROUTE_VIEW";
-        RegisterClassW(&wc);
-        window = CreateWindowExW(0, L"SEARCH_ROUTE_VIEW", L"map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                 kHeight, nullptr, nullptr, nullptr, nullptr);
-        testui::pump();
         host = new MapViewHost();
-        ASSERT_TRUE(mapview::attachEngine(*host, window, kWidth, kHeight));
-        mapview::startEngine(*host, kWidth, kHeight);
+        window = testengine::openMapWindow(host, L"SEARCH_ROUTE_VIEW", kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
         // What the program installs at start, before the managers open their history.
         std::filesystem::path history = store::nativePath(
             joinPath(store::documentDirectory(), BasicString::create(L"map/data/history.db")));
@@ -185,14 +169,7 @@ protected:
         MapCommandFacade::instance()->hideInfoWindows();
     }
 
-    static void tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            platform::advanceVirtualClock(22);
-            host->loopStep();
-            testui::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    static void tick(int frames = 1) { testengine::tick(host, frames); }
 
     static bool pumpUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 2000; ++i) {
