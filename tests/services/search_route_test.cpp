@@ -722,3 +722,49 @@ TEST_F(SearchRouteTest, TheOverviewShortensLongTitlesAndNamesBlankOnesTheCurrent
         EXPECT_EQ(text(routes()->routeOverviewText()), c.overview);
     }
 }
+
+TEST_F(SearchRouteTest, FocusingAResultOrAStepOpensItsWindowAndCentresTheMap) {
+    mode(kMapModeSearch);
+    ASSERT_TRUE(searchFor(L"시청"));
+    SearchResultItem* second = search()->currentRequest()->items()->item(1);
+    ASSERT_NE(second, nullptr);
+    search()->focusResult(second);
+    tick(60);
+    EXPECT_EQ(pins()->selectedMarker(), findOverlayForItem(pins(), second));
+    EXPECT_EQ(text(dynamic_cast<BasicString*>(infoWindow()->labelStyle().content)), text(second->title()));
+    Coordinate centre = mapToScreen(second->coordinate().toWcong(), MapCamera::instance()->displayed());
+    EXPECT_NEAR(centre.x, kWidth / 2, 2);
+
+    ASSERT_TRUE(routeBetween(kMapModeCarRoute));
+    RouteResultItem* step = routes()->currentRouteRequest()->steps()->item(1);
+    routes()->focusRouteItem(step);
+    tick(60);
+    RouteOverlayGroup* group = RouteServiceHolder::instance()->overlayGroup();
+    EXPECT_EQ(group->selectedMarker(), findOverlayFor(group, step));
+    EXPECT_EQ(text(dynamic_cast<BasicString*>(infoWindow()->labelStyle().content)), text(step->title()));
+
+    // Placing the end point by hand: the hint, the marker out of the way until the long press.
+    routes()->showSelectOnMapHint(kPointKindEnd);
+    EXPECT_TRUE(routes()->isSelectingPoint());
+    EXPECT_EQ(routes()->selectingMarker(), RouteServiceHolder::instance()->pointMarkerFor(kPointKindEnd));
+    EXPECT_FALSE(RouteServiceHolder::instance()->pointMarkerFor(kPointKindEnd)->isVisible());
+    EXPECT_EQ(panelText(kInfoPanelBottom), "원하시는 위치에서 손가락을 길게 누르세요.");
+    routes()->swapPoints();
+    EXPECT_FALSE(routes()->isSelectingPoint());
+}
+
+TEST_F(SearchRouteTest, TheManagersKeywordGoesToItsWindowOnly) {
+    // Any window keeps a text; the keyword field is the search screen's.
+    HWND field = CreateWindowExW(0, L"SEARCH_ROUTE_VIEW", L"시청", WS_CHILD, 0, 0, 100, 20, window, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    search()->setKeywordWindow(field);
+    search()->keywordState()->setKeyword(str(L"시청"));
+    search()->clearSearch();
+    wchar_t shown[32] = L"?";
+    GetWindowTextW(field, shown, 32);
+    EXPECT_STREQ(shown, L"");
+    EXPECT_EQ(text(search()->keywordState()->keyword()), "시청");
+    search()->setKeywordWindow(nullptr);
+    DestroyWindow(field);
+}
