@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "core/AppConnection.h"
 #include "core/AppLinks.h"
+#include "map/tile/TileInfo.h"
+#include "core/AppConnection.h"
 #include "core/DatabaseFiles.h"
 #include "core/IntroDialog.h"
 #include "core/MainFrame.h"
@@ -16,7 +17,6 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "map/tile/TileInfo.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
