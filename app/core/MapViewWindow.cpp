@@ -1,6 +1,8 @@
 // The map view window: the engine hosted in an EGL child window of the main frame.
 #include "core/MapViewWindow.h"
 
+#include "core/CurrentPosition.h"
+
 #include "EngineHost.h"
 #include "core/DatabaseFiles.h"
 #include "core/Settings.h"
@@ -11,7 +13,7 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/NetConnectionWin.h"
+#include "foundation/net/NetFactories.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
@@ -61,7 +63,11 @@ void plugEngineParts() {
     gPartsPlugged = true;
     enginehost::HostParts parts;
     parts.coreViews = &MapCoreViewFactoryWin::make;
-    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    // The asynchronous connections of the engine's requests and the synchronous ones (address lookups).
+    MapCorePlatformAbstractionWin::Factories net;
+    installNetConnectionFactories(net);
+    parts.netConnection = net.netConnection;
+    parts.syncNetConnection = net.syncNetConnection;
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
     parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
@@ -159,11 +165,16 @@ void MapViewWindow::initEngine(float width, float height) {
         return;
     }
     m_host->initEngine(width, height);
-    restoreSavedViewpoint();
+    if (!restoreSavedViewpoint()) {
+        // A first run shows the default view the way a found position is shown: address and marker.
+        CoordPoint wgs = defaultViewpoint()->getCenter().toWgs84();
+        centreMapOnPosition(wgs.y, wgs.x);
+    }
     applyMapSettings();
     m_host->start();
     MapViewFrameListener* listener = new MapViewFrameListener(this);
     MapViewManager::getInstance()->addFrameListener(listener);
+    m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
     m_zoomShown = true; // shown without animation at start
     m_navShown = false;
@@ -287,6 +298,10 @@ LRESULT MapViewWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT MapViewWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_frameListener) {
+        MapViewManager::getInstance()->removeFrameListener(m_frameListener);
+        m_frameListener = nullptr;
+    }
     LayerRegistry::instance()->cancelRequests();
     MapViewEntryManager::instance()->_removeAllViews();
     if (m_engineInitialized) {

@@ -10,6 +10,8 @@
 #include "foundation/geo/Geometry.h"
 #include "platform/classlib.h"
 
+class MapViewManagerListener;
+
 // Sent to the intro dialog when the engine's start-up has ended.
 constexpr WPARAM kEngineStarted = 3025;
 constexpr WPARAM kEngineFailed = 3026;
@@ -69,6 +71,7 @@ private:
     void applyMapSettings();
 
     MapViewHost* m_host = nullptr;
+    MapViewManagerListener* m_frameListener = nullptr;
     uint8_t m_engineInitialized = 0;
     Coordinate m_lastTouch;
     bool m_touching = false;
