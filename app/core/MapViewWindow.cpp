@@ -2,6 +2,8 @@
 #include "core/MapViewWindow.h"
 
 #include "core/CurrentPosition.h"
+#include "core/MapControls.h"
+#include "screens/common/PageHelpers.h"
 
 #include "EngineHost.h"
 #include "core/DatabaseFiles.h"
@@ -106,6 +108,8 @@ MapViewWindow::~MapViewWindow() {
     if (m_hWnd) {
         DestroyWindow();
     }
+    releaseAndClear(m_navControl);
+    releaseAndClear(m_zoomControl);
     delete m_host;
 }
 
@@ -176,8 +180,8 @@ void MapViewWindow::initEngine(float width, float height) {
     MapViewManager::getInstance()->addFrameListener(listener);
     m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
-    m_zoomShown = true; // shown without animation at start
-    m_navShown = false;
+    createZoomControl();
+    createNavControl();
     m_host->resize(width, height);
     requestMapRedraw();
     installDatabaseFiles();
@@ -226,12 +230,58 @@ void MapViewWindow::onFrameTimer(UINT_PTR, LPARAM) {
     }
 }
 
+void MapViewWindow::createZoomControl() {
+    MapControlFactory factory;
+    bool left = Settings::instance()->isZoomControlLeft();
+    m_zoomControl = factory.createZoomControl(left ? kZoomSideLeft : kZoomSideRight);
+    MapViewEntryManager::instance()->registerEntry(m_zoomControl);
+    m_zoomControl->layout();
+    m_zoomControl->setVisibleAnimated(true, false, false);
+    m_zoomShown = true; // shown without animation at start
+    setZoomControlSide(!left);
+}
+
+void MapViewWindow::createNavControl() {
+    MapControlFactory factory;
+    m_navControl = factory.createSearchItemNavControl();
+    MapViewEntryManager::instance()->registerEntry(m_navControl);
+    m_navControl->layout();
+    m_navControl->setVisible(false);
+    m_navShown = false;
+}
+
 void MapViewWindow::setZoomControlVisible(bool visible) {
+    if (visible == m_zoomShown) {
+        return;
+    }
     m_zoomShown = visible;
+    if (m_zoomControl) {
+        // Shown with its fade, hidden at once.
+        m_zoomControl->setVisibleAnimated(visible, visible, false);
+    }
+}
+
+void MapViewWindow::setZoomControlSide(bool right) {
+    if (m_zoomControl) {
+        m_zoomControl->setSide(right ? kZoomSideRight : kZoomSideLeft);
+    }
+    requestMapRedraw();
 }
 
 void MapViewWindow::setNavControlVisible(bool visible) {
+    if (visible && getMapMode() == kMapModeSearch) {
+        SearchResultItemList* items = currentSearchResults();
+        visible = items && items->count() > 1; // one result has nothing to step to
+    }
     m_navShown = visible;
+    if (m_navControl) {
+        m_navControl->setVisible(visible);
+        for (MapViewEntry* b : {static_cast<MapViewEntry*>(m_navControl->previousButton()),
+                                static_cast<MapViewEntry*>(m_navControl->nextButton())}) {
+            b->setVisible(visible);
+        }
+    }
+    requestMapRedraw();
 }
 
 void MapViewWindow::makeGlCurrent(int) {
