@@ -3,10 +3,11 @@
 
 #include "core/App.h"
 #include "core/AppLinks.h"
+#include "core/CurrentPosition.h"
+#include "core/Gps.h"
 #include "core/Settings.h"
-#include "foundation/store/TextHelpers.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "foundation/core/Log.h"
+#include "foundation/store/TextHelpers.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -14,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -164,6 +166,12 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         sipButtonHidden = 1;
         break;
     case kCmdCurrentPosition:
+        if (HIWORD(wParam) == 1) {
+            offerCurrentPositionRetry(m_hWnd);
+        } else {
+            startCurrentPositionSearch(m_hWnd);
+        }
+        break;
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
@@ -208,13 +216,22 @@ void MainFrame::setLayer(UINT command) {
 }
 
 LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    // 3024 and 3025 are the GPS's reports; anything else is the right soft key's main menu.
-    notAvailable(wParam == 3024 || wParam == 3025 ? kCmdCurrentPosition : kCmdRightSoftKey);
+    // 3024 and 3025 are the GPS's reports, dispatched by the waiting box's own loop; anything else is the
+    // right soft key's main menu.
+    if (wParam == kGpsFixMessage) {
+        postMessageBoxCommand(kMessageBoxMiddleCommand);
+        centreMapOnFix(m_hWnd);
+    } else if (wParam == kGpsTimeoutMessage) {
+        postMessageBoxCommand(kMessageBoxLastCommand);
+        ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kCmdCurrentPosition, 1), 0);
+    } else {
+        notAvailable(kCmdRightSoftKey);
+    }
     return 0;
 }
 
 LRESULT MainFrame::onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&) {
-    notAvailable(kCmdCurrentPosition); // the current-position flow comes with the GPS
+    startCurrentPositionSearch(m_hWnd);
     return 0;
 }
 
@@ -359,6 +376,8 @@ LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     setAlertHook(nullptr);
     if (appLinks().closeGps) {
         appLinks().closeGps();
+    } else {
+        GpsManager::destroy(); // the reader thread has ended before the manager goes
     }
     PostQuitMessage(0);
     return 0;

@@ -221,14 +221,14 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    for (UINT command : {32782u, 32783u, 32784u, 32785u, 32787u, 32815u, 32816u, 32822u, 32823u, 32824u,
-                         32826u, 32827u, 32866u, 32913u, 40003u}) {
+    for (UINT command : {32783u, 32784u, 32785u, 32787u, 32815u, 32816u, 32822u, 32823u, 32824u, 32826u,
+                         32827u, 32866u, 32913u, 40003u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 16u); // the fifteen, and the main menu the right soft key opens
+    EXPECT_EQ(reached.size(), 15u); // the fourteen, and the main menu the right soft key opens
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
 
@@ -274,8 +274,9 @@ TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
         for (int y = 80; y < 740; y += 60) {
             for (int x = 20; x < 480; x += 50) {
                 uint32_t p = s.at(x, y);
-                n += kivo::standin::decodeTileColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF).kind ==
-                     kivo::standin::TileKind::Map;
+                // The map's tiles, or the panorama coverage a first run shows over them.
+                auto kind = kivo::standin::decodeTileColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF).kind;
+                n += kind == kivo::standin::TileKind::Map || kind == kivo::standin::TileKind::Coverage;
             }
         }
         return n;
