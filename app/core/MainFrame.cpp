@@ -4,9 +4,8 @@
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/Settings.h"
-#include "foundation/store/TextHelpers.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "foundation/core/Log.h"
+#include "foundation/store/TextHelpers.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -14,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -94,12 +94,15 @@ UINT MainFrame::framePeriod() const {
 
 LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     // The handset's layout (0, 4)-(480, 620) with the bottom menu, (0, 2)-(480, 696) without, is for
-    // 480 x 800; other screens get the client width. The bottom toolbar is not in this build, so the map
-    // takes the place the menu would leave free.
+    // 480 x 800; other screens get the client width.
     RECT client;
     GetClientRect(&client);
-    RECT view{0, 2, client.right, client.bottom};
+    const bool menuShown = Settings::instance()->isMenuShown();
+    RECT view = menuShown ? RECT{0, 4, client.right, client.bottom - kToolbarHeight}
+                          : RECT{0, 2, client.right, client.bottom};
     m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_toolbar.setMapView(&m_mapView);
+    m_toolbar.create(m_hWnd, menuShown, false);
     m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
@@ -127,9 +130,8 @@ LRESULT MainFrame::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (!gToolbarPlaced) {
         gToolbarPlaced = true;
         // The bottom toolbar's place: x 0, client height - 128, the client width, 76 high.
-        (void)lParam;
-        (void)kToolbarHeight;
-        (void)kToolbarBottomGap;
+        m_toolbar.SetWindowPos(nullptr, 0, HIWORD(lParam) - kToolbarBottomGap, LOWORD(lParam), kToolbarHeight,
+                               SWP_NOZORDER);
     }
     return 0;
 }
@@ -209,7 +211,11 @@ void MainFrame::setLayer(UINT command) {
 
 LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
     // 3024 and 3025 are the GPS's reports; anything else is the right soft key's main menu.
-    notAvailable(wParam == 3024 || wParam == 3025 ? kCmdCurrentPosition : kCmdRightSoftKey);
+    if (wParam == 3024 || wParam == 3025) {
+        notAvailable(kCmdCurrentPosition);
+    } else {
+        m_toolbar.toggleMainMenu();
+    }
     return 0;
 }
 
@@ -341,6 +347,9 @@ LRESULT MainFrame::onClose(UINT, WPARAM, LPARAM, BOOL& handled) {
     m_childWindows.clear();
     if (m_mapView.m_hWnd) {
         m_mapView.DestroyWindow();
+    }
+    if (m_toolbar.m_hWnd) {
+        m_toolbar.DestroyWindow();
     }
     handled = FALSE; // the default processing destroys the frame
     return 0;

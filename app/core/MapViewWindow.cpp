@@ -1,6 +1,8 @@
 // The map view window: the engine hosted in an EGL child window of the main frame.
 #include "core/MapViewWindow.h"
 
+#include "screens/menu/MenuBuilders.h"
+
 #include "EngineHost.h"
 #include "core/DatabaseFiles.h"
 #include "core/Settings.h"
@@ -49,6 +51,8 @@ public:
         InvalidateRect(m_window->m_hWnd, nullptr, FALSE);
     }
     void onTap(MapViewUiEvent*) override { MapCommandFacade::instance()->hideAllInfo(); }
+    // The map's own menu opens where the finger rests, over the main frame.
+    void onLongPress() override { buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd); }
 
 private:
     MapViewWindow* m_window;
