@@ -43,14 +43,10 @@ def menu_row(h, colour, divider=True):
 
 
 def menu_cap(h, top):
-    """The rounded top or bottom end of a menu panel."""
-    c = Canvas(21, h)
-    c.paint(lambda x, y: True, (0, 0, 0, 0))
-    edge = rounded(0, 0 if top else -12, 21, h + 12 if top else h, 8)
-    c.paint(edge, DARK)
-    inner = rounded(2, 2 if top else -12, 19, h + 12 if top else h - 2, 6)
-    c.paint(inner, PANEL)
-    return bmp(c, background=DARK[:3])
+    """The top or bottom end of a menu panel: the frame closes the side lines."""
+    c = fill(21, h, PANEL)
+    c.paint(lambda x, y: x < 2 or x >= 19 or (y < 2 if top else y >= h - 2), DARK)
+    return c
 
 
 # ---- icons ------------------------------------------------------------------------------------------------
@@ -223,7 +219,7 @@ def toolbar_button(icon, pressed):
             for i, v in enumerate((r, g, b)):
                 p[i] = v + p[i] * (1 - a)
             p[3] = a + p[3] * (1 - a)
-    return bmp(c, background=DARK[:3])
+    return bmp(c, background=(56, 64, 76))
 
 
 def small_button_part(w, pressed, left=None):
