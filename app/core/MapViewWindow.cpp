@@ -169,6 +169,7 @@ void MapViewWindow::initEngine(float width, float height) {
     MapViewFrameListener* listener = new MapViewFrameListener(this);
     MapViewManager::getInstance()->addFrameListener(listener);
     listener->release();
+    m_frameListener = listener;
     m_zoomShown = true; // shown without animation at start
     m_navShown = false;
     m_host->resize(width, height);
@@ -291,6 +292,11 @@ LRESULT MapViewWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT MapViewWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_frameListener) {
+        // The manager outlives the window: a later view must not get this window's frames.
+        MapViewManager::getInstance()->removeFrameListener(m_frameListener);
+        m_frameListener = nullptr;
+    }
     LayerRegistry::instance()->cancelRequests();
     MapViewEntryManager::instance()->_removeAllViews();
     if (m_engineInitialized) {
