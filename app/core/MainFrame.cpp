@@ -281,6 +281,10 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         app->setFullScreen(true);
     }
     if (GetForegroundWindow() == m_hWnd) {
+        if (m_toolbar.m_hWnd) {
+            m_toolbar.Invalidate();
+            m_toolbar.UpdateWindow();
+        }
         if (app) {
             app->setAnimating(1);
         }
@@ -288,12 +292,9 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         SetTimer(kFrameTimerId, framePeriod());
     }
     App::setOwnPopupShown(0);
-    // Results come with the toolbar and the search; until then there are none.
-    m_hasResults = 0;
-    m_mapView.setNavControlVisible(false);
-    if (Settings::instance()->isMenuShown()) {
-        setLeftSoftKey(L"", false);
-    } else {
+    // With results the toolbar has labelled the left soft key and shown the map's navigation control.
+    m_hasResults = m_toolbar.refreshResultsState(m_mapView.isEngineInitialized()) ? 1 : 0;
+    if (!m_hasResults && !Settings::instance()->isMenuShown()) {
         setLeftSoftKey(loadString(37), true);
     }
     sipButtonHidden = 1;

@@ -284,6 +284,18 @@ TEST_F(MapScreen, TheToolbarKeepsItsModeButtonsInStepWithTheMapMode) {
     EXPECT_FALSE(IsWindowVisible(toolbar().button(MainToolbar::kResultsButton).m_hWnd));
 }
 
+TEST_F(MapScreen, TheCarRouteButtonWithBothPointsSetSearchesAtOnce) {
+    RouteManager* routes = RouteManager::instance();
+    routes->setPointCoordinate(kPointKindStart, CoordPoint(500000, 1100000, kCoordSystemCong));
+    routes->setPointCoordinate(kPointKindEnd, CoordPoint(501000, 1101000, kCoordSystemCong));
+    tapButton(MainToolbar::kCarRouteButton);
+    EXPECT_EQ(getMapMode(), kMapModeCarRoute);
+    EXPECT_TRUE(notAvailable.empty()) << "no input screen when the search could start";
+    // The toolbar hears the search's end once, then lets go of the route manager.
+    EXPECT_TRUE(pumpUntil([&] { return routes->owner() == nullptr; }));
+    routes->clearRoute();
+}
+
 TEST_F(MapScreen, TheCurrentPositionButtonAsksTheMainFrame) {
     tapButton(MainToolbar::kCurrentPositionButton);
     testui::pump();
