@@ -77,11 +77,11 @@ MainToolbar::~MainToolbar() {
     if (RouteManager::instance()->owner() == this) {
         RouteManager::instance()->setOwnerWindow(nullptr);
     }
-    for (CImgBtn* b : {static_cast<CImgBtn*>(&m_currentPosition), static_cast<CImgBtn*>(&m_placeSearch),
-                       static_cast<CImgBtn*>(&m_carRoute), static_cast<CImgBtn*>(&m_transitRoute),
-                       static_cast<CImgBtn*>(&m_mapType), &m_results, &m_menu}) {
+    for (CImgBtn* b : upperButtons()) {
         b->destroy();
     }
+    m_results.destroy();
+    m_menu.destroy();
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         DestroyWindow();
     }
@@ -93,6 +93,10 @@ HWND MainToolbar::create(HWND parent, bool bottomMenuShown, bool fullScreen) {
     RECT empty{0, 0, 0, 0};
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (bottomMenuShown ? WS_VISIBLE : 0);
     return Create(parent, empty, nullptr, style);
+}
+
+std::array<CImgBtn*, 5> MainToolbar::upperButtons() {
+    return {&m_currentPosition, &m_placeSearch, &m_carRoute, &m_transitRoute, &m_mapType};
 }
 
 const CImgBtn& MainToolbar::button(UINT id) const {
@@ -115,7 +119,7 @@ const CImgBtn& MainToolbar::button(UINT id) const {
 }
 
 LRESULT MainToolbar::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
-    CImgBtn* buttons[] = {&m_currentPosition, &m_placeSearch, &m_carRoute, &m_transitRoute, &m_mapType};
+    const std::array<CImgBtn*, 5> buttons = upperButtons();
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         const ButtonSpec& spec = kButtons[i];
         buttons[i]->create(m_hWnd, spec.rect, spec.caption, spec.id);
@@ -145,9 +149,7 @@ LRESULT MainToolbar::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         BitBlt(dc, 0, 0, client.right, client.bottom, buffer.dc(), 0, 0, SRCCOPY);
     }
     EndPaint(m_hWnd, &ps);
-    for (CImgBtn* b : {static_cast<CImgBtn*>(&m_currentPosition), static_cast<CImgBtn*>(&m_placeSearch),
-                       static_cast<CImgBtn*>(&m_carRoute), static_cast<CImgBtn*>(&m_transitRoute),
-                       static_cast<CImgBtn*>(&m_mapType)}) {
+    for (CImgBtn* b : upperButtons()) {
         if (b->m_hWnd) {
             b->Invalidate();
             b->UpdateWindow();

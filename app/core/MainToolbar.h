@@ -6,6 +6,7 @@
 // manager's listener for a started route search.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/classlib.h"
@@ -93,6 +94,8 @@ private:
     // Checks each mode button by the mode again (a check button toggles itself on every press).
     void showModeButtons(int32_t mode);
     void toggleMenu(HWND& menu, bool mainMenu);
+    // The five buttons with pictures, in the order of their table.
+    std::array<CImgBtn*, 5> upperButtons();
 
     CaptionedButton<CImgBtn> m_currentPosition;
     CaptionedButton<CImgCheckBtn> m_placeSearch;
