@@ -9,11 +9,14 @@
 #include "core/MainFrame.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/BasicString.h"
+#include "foundation/engine/EngineGlobals.h"
 #include "map/camera/MapViewUiModel.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/view/MapViewManager.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "screens/menu/MenuBuilders.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "services/route/RouteManager.h"
@@ -294,6 +297,30 @@ TEST_F(MapScreen, TheCarRouteButtonWithBothPointsSetSearchesAtOnce) {
     // The toolbar hears the search's end once, then lets go of the route manager.
     EXPECT_TRUE(pumpUntil([&] { return routes->owner() == nullptr; }));
     routes->clearRoute();
+}
+
+TEST_F(MapScreen, PlaceSearchWithEarlierResultsShowsThemWithoutTheInputScreen) {
+    kivo::standin::harness::StandinProcess standin;
+    ASSERT_TRUE(standin.start());
+    const std::wstring host = platform::fromUtf8(standin.host(""));
+    setServiceHosts(host.c_str(), host.c_str());
+    SearchManager* search = SearchManager::instance();
+    search->searchWithKeyword(BasicString::create(L"시청"));
+    // The answer reaches the search manager on the frames.
+    ASSERT_TRUE(pumpUntil([&] {
+        testui::advance(25);
+        return search->hasResults();
+    }));
+
+    tapButton(MainToolbar::kCarRouteButton); // away from the results
+    EXPECT_EQ(getMapMode(), kMapModeCarRoute);
+    notAvailable.clear();
+    tapButton(MainToolbar::kPlaceSearchButton);
+    EXPECT_EQ(getMapMode(), kMapModeSearch);
+    EXPECT_TRUE(notAvailable.empty()) << "the results are on the map again";
+    EXPECT_TRUE(toolbar().button(MainToolbar::kPlaceSearchButton).isChecked());
+    EXPECT_TRUE(frame->mapView().isNavControlShown());
+    search->clearSearch();
 }
 
 TEST_F(MapScreen, TheCurrentPositionButtonAsksTheMainFrame) {
