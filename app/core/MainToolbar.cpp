@@ -18,7 +18,7 @@ constexpr int kCaptionFontHeight = 17;
 constexpr int kPanelRaise = 10;
 constexpr UINT kLeftSoftKey = 40003;
 
-struct ButtonSpec {
+struct ButtonLayout {
     UINT id;
     RECT rect;
     UINT normal;
@@ -26,7 +26,7 @@ struct ButtonSpec {
     const wchar_t* caption;
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLayout kButtons[] = {
     {MainToolbar::kCurrentPositionButton, {17, 2, 103, 70}, 353, 354, L"현위치"},
     {MainToolbar::kPlaceSearchButton, {104, 2, 190, 70}, 355, 356, L"장소검색"},
     {MainToolbar::kCarRouteButton, {198, 2, 284, 70}, 358, 357, L"길찾기"},
@@ -121,9 +121,9 @@ const CImgBtn& MainToolbar::button(UINT id) const {
 LRESULT MainToolbar::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     const std::array<CImgBtn*, 5> buttons = upperButtons();
     for (size_t i = 0; i < std::size(kButtons); ++i) {
-        const ButtonSpec& spec = kButtons[i];
-        buttons[i]->create(m_hWnd, spec.rect, spec.caption, spec.id);
-        buttons[i]->setBitmaps(spec.normal, spec.pressed);
+        const ButtonLayout& layout = kButtons[i];
+        buttons[i]->create(m_hWnd, layout.rect, layout.caption, layout.id);
+        buttons[i]->setBitmaps(layout.normal, layout.pressed);
     }
     m_placeSearch.setChecked(1);
     m_results.create(m_hWnd, RECT{50, 83, 154, 119}, loadString(90), kResultsButton);

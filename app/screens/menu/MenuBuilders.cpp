@@ -10,7 +10,7 @@ constexpr const wchar_t* kRootName = L"메인";
 
 enum class Row { Spacer, Header, Item, Radio };
 
-struct RowSpec {
+struct RowLayout {
     Row kind;
     const wchar_t* text;
     uint32_t commandId;
@@ -21,9 +21,9 @@ struct RowSpec {
 };
 
 // The rows of the main and long-press menus; one record is reused, as every field of a row is given.
-void appendRows(MenuModel* menu, const RowSpec* rows, size_t count, MenuItemRecord& record) {
+void appendRows(MenuModel* menu, const RowLayout* rows, size_t count, MenuItemRecord& record) {
     for (size_t i = 0; i < count; ++i) {
-        const RowSpec& row = rows[i];
+        const RowLayout& row = rows[i];
         record.text = row.text ? row.text : L"";
         record.commandId = row.commandId;
         record.height = row.height;
@@ -45,7 +45,7 @@ void appendRows(MenuModel* menu, const RowSpec* rows, size_t count, MenuItemReco
     }
 }
 
-constexpr RowSpec kMainRows[] = {
+constexpr RowLayout kMainRows[] = {
     {Row::Spacer, nullptr, 0, 11, 328, 328, 0},
     {Row::Item, L"현위치", kMenuCurrentPosition, 70, 326, 327, 557},
     {Row::Item, L"장소검색", kMenuPlaceSearch, 70, 326, 327, 559},
@@ -58,7 +58,7 @@ constexpr RowSpec kMainRows[] = {
     {Row::Spacer, nullptr, 0, 11, 325, 325, 0},
 };
 
-constexpr RowSpec kContextRows[] = {
+constexpr RowLayout kContextRows[] = {
     {Row::Spacer, nullptr, 0, 11, 328, 328, 0},
     {Row::Item, L"주변검색", kMenuNearbySearch, 70, 326, 327, 566},
     {Row::Item, L"출발지로 설정", kMenuRouteStart, 70, 326, 327, 565},
