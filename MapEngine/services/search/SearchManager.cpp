@@ -49,34 +49,6 @@ SearchResultItemList* SearchResultItemList::create() {
     return new SearchResultItemList();
 }
 
-SearchResultItemList::~SearchResultItemList() {
-    releaseAll();
-}
-
-void SearchResultItemList::append(SearchResultItem* item) {
-    if (item) {
-        item->retain();
-        _items.push_back(item);
-    }
-}
-
-SearchResultItem* SearchResultItemList::item(int32_t index) const {
-    return static_cast<SearchResultItem*>(itemAt(index));
-}
-
-BaseObject* SearchResultItemList::itemAt(int32_t index) const {
-    return index >= 0 && index < count() ? _items[static_cast<size_t>(index)] : nullptr;
-}
-
-BaseObject* SearchResultItemList::next() {
-    return hasNext() ? _items[static_cast<size_t>(_cursor++)] : nullptr;
-}
-
-void SearchResultItemList::releaseAll() {
-    ::releaseAll(_items);
-    _cursor = 0;
-}
-
 // ---- sorting -------------------------------------------------------------------------------------------
 
 void setSearchResultSorter(SearchResultSorter sorter) {
@@ -313,7 +285,15 @@ void SearchOverlayGroup::hide() {
 
 void SearchOverlayGroup::setNeedsLayout() {
     MapOverlayGroup::setNeedsLayout();
-    _selectedMarker = nullptr;
+    if (!_stepping) {
+        _selectedMarker = nullptr;
+    }
+}
+
+void SearchOverlayGroup::update() {
+    _stepping = true;
+    MapOverlayGroup::update();
+    _stepping = false;
 }
 
 SearchResultMarker* SearchResultMarker::create() {
@@ -537,6 +517,10 @@ void MapSearchController::showResultsOnMap(SearchRequest* request) {
         if (!request->hasResults()) {
             SearchPolicy* policy = createSearchPolicy(request);
             if (state && state->isCategory() && state->retryCount() < 1) {
+                // The retry is still the same search: a second one must wait for it.
+                if (request == _currentRequest) {
+                    BusyIndicatorHolder::instance()->show(busyWord());
+                }
                 policy->relaxLevel();
                 state->setRetryCount(state->retryCount() + 1);
                 request->execute(state);

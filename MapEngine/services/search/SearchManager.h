@@ -13,6 +13,7 @@
 #include "platform/win.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/ResultList.h"
+#include "services/model/SearchModels.h"
 #include "services/request/RecommendedKeywords.h"
 #include "services/request/SearchState.h"
 
@@ -40,30 +41,18 @@ public:
 };
 
 // The items of all pages of one request, in order, each retained.
-class SearchResultItemList : public ResultList {
+class SearchResultItemList : public RetainedResultList {
     KIVO_RUNTIME_INFO(SearchResultItemList)
 
 public:
     static SearchResultItemList* create(); // one reference for the caller
 
-    void append(SearchResultItem* item);
-    SearchResultItem* item(int32_t index) const;
-    void releaseAll();
-
-    int32_t count() const override { return static_cast<int32_t>(_items.size()); }
-    BaseObject* itemAt(int32_t index) const override;
-    BaseObject* next() override;
-    bool hasNext() const override { return _cursor < count(); }
-    void reset() override { _cursor = 0; }
-    const std::vector<BaseObject*>* vector() const override { return &_items; }
+    void append(SearchResultItem* item) { appendObject(item); }
+    SearchResultItem* item(int32_t index) const { return static_cast<SearchResultItem*>(itemAt(index)); }
 
 protected:
     SearchResultItemList() = default;
-    ~SearchResultItemList() override;
-
-private:
-    std::vector<BaseObject*> _items;
-    int32_t _cursor = 0;
+    ~SearchResultItemList() override = default;
 };
 
 // One place, bus-stop or subway-station search with its executor, answer and result list.
@@ -184,8 +173,9 @@ public:
 
     // Info windows closed, then emptied and hidden.
     void hide() override;
-    // The selection is cleared.
+    // The selection is cleared, except by the per-frame step.
     void setNeedsLayout() override;
+    void update() override;
     // Not retained.
     virtual void setSelectedMarker(MapOverlay* marker) { _selectedMarker = marker; }
     virtual MapOverlay* selectedMarker() const { return _selectedMarker; }
@@ -196,6 +186,7 @@ protected:
 
 private:
     MapOverlay* _selectedMarker = nullptr;
+    bool _stepping = false;
 };
 
 // The pin of one result item.
