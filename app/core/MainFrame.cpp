@@ -326,6 +326,9 @@ LRESULT MainFrame::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         FillRect(dc, &top, line);
         DeleteObject(line);
     }
+    // The band below the toolbar that no child covers: what a closed menu left there goes.
+    RECT below{0, m_topLineHeight, r.right, r.bottom};
+    FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(m_hWnd, &ps);
     return 0;
 }
