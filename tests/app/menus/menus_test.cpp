@@ -323,6 +323,26 @@ TEST_F(MapScreen, PlaceSearchWithEarlierResultsShowsThemWithoutTheInputScreen) {
     search->clearSearch();
 }
 
+TEST_F(MapScreen, TheToolbarDrawsItsButtonsOverItsBackgroundWithTheModeButtonOn) {
+    testui::advance(50);
+    const RECT bar = windowRect(toolbar().m_hWnd);
+    EXPECT_EQ(bar.bottom - bar.top, MainToolbar::kHeight);
+    const uint32_t background = testui::pixel(5, bar.top + 40);
+    EXPECT_EQ(testui::pixel(475, bar.top + 40), background); // one column stretched over the width
+    EXPECT_NE(background, 0u);
+    const RECT search = windowRect(toolbar().button(MainToolbar::kPlaceSearchButton).m_hWnd);
+    const RECT car = windowRect(toolbar().button(MainToolbar::kCarRouteButton).m_hWnd);
+    EXPECT_EQ(search.right - search.left, 83); // sized to its bitmap
+    EXPECT_EQ(search.bottom - search.top, 74);
+    const uint32_t on = testui::pixel(search.left + 6, search.top + 35);
+    const uint32_t off = testui::pixel(car.left + 6, car.top + 35);
+    EXPECT_NE(on, off);
+    EXPECT_NE(off, background) << "the buttons are drawn over the background";
+    tapButton(MainToolbar::kCarRouteButton);
+    EXPECT_EQ(testui::pixel(car.left + 6, car.top + 35), on);
+    EXPECT_EQ(testui::pixel(search.left + 6, search.top + 35), off);
+}
+
 TEST_F(MapScreen, TheCurrentPositionButtonAsksTheMainFrame) {
     tapButton(MainToolbar::kCurrentPositionButton);
     testui::pump();
