@@ -96,12 +96,15 @@ UINT MainFrame::framePeriod() const {
 
 LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     // The handset's layout (0, 4)-(480, 620) with the bottom menu, (0, 2)-(480, 696) without, is for
-    // 480 x 800; other screens get the client width. The bottom toolbar is not in this build, so the map
-    // takes the place the menu would leave free.
+    // 480 x 800; other screens get the client width.
     RECT client;
     GetClientRect(&client);
-    RECT view{0, 2, client.right, client.bottom};
+    const bool menuShown = Settings::instance()->isMenuShown();
+    RECT view = menuShown ? RECT{0, 4, client.right, client.bottom - kToolbarHeight}
+                          : RECT{0, 2, client.right, client.bottom};
     m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_toolbar.setMapView(&m_mapView);
+    m_toolbar.create(m_hWnd, menuShown, false);
     m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
@@ -129,9 +132,8 @@ LRESULT MainFrame::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (!gToolbarPlaced) {
         gToolbarPlaced = true;
         // The bottom toolbar's place: x 0, client height - 128, the client width, 76 high.
-        (void)lParam;
-        (void)kToolbarHeight;
-        (void)kToolbarBottomGap;
+        m_toolbar.SetWindowPos(nullptr, 0, HIWORD(lParam) - kToolbarBottomGap, LOWORD(lParam), kToolbarHeight,
+                               SWP_NOZORDER);
     }
     return 0;
 }
@@ -225,7 +227,7 @@ LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
         postMessageBoxCommand(kMessageBoxLastCommand);
         ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kCmdCurrentPosition, 1), 0);
     } else {
-        notAvailable(kCmdRightSoftKey);
+        m_toolbar.toggleMainMenu();
     }
     return 0;
 }
@@ -292,6 +294,10 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         app->setFullScreen(true);
     }
     if (GetForegroundWindow() == m_hWnd) {
+        if (m_toolbar.m_hWnd) {
+            m_toolbar.Invalidate();
+            m_toolbar.UpdateWindow();
+        }
         if (app) {
             app->setAnimating(1);
         }
@@ -299,12 +305,9 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         SetTimer(kFrameTimerId, framePeriod());
     }
     App::setOwnPopupShown(0);
-    // Results come with the toolbar and the search; until then there are none.
-    m_hasResults = 0;
-    m_mapView.setNavControlVisible(false);
-    if (Settings::instance()->isMenuShown()) {
-        setLeftSoftKey(L"", false);
-    } else {
+    // With results the toolbar has labelled the left soft key and shown the map's navigation control.
+    m_hasResults = m_toolbar.refreshResultsState(m_mapView.isEngineInitialized()) ? 1 : 0;
+    if (!m_hasResults && !Settings::instance()->isMenuShown()) {
         setLeftSoftKey(loadString(37), true);
     }
     sipButtonHidden = 1;
@@ -336,6 +339,9 @@ LRESULT MainFrame::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         FillRect(dc, &top, line);
         DeleteObject(line);
     }
+    // The band below the toolbar that no child covers: what a closed menu left there goes.
+    RECT below{0, m_topLineHeight, r.right, r.bottom};
+    FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(m_hWnd, &ps);
     return 0;
 }
@@ -358,6 +364,9 @@ LRESULT MainFrame::onClose(UINT, WPARAM, LPARAM, BOOL& handled) {
     m_childWindows.clear();
     if (m_mapView.m_hWnd) {
         m_mapView.DestroyWindow();
+    }
+    if (m_toolbar.m_hWnd) {
+        m_toolbar.DestroyWindow();
     }
     handled = FALSE; // the default processing destroys the frame
     return 0;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/AppConnection.h"
+#include "core/MainToolbar.h"
 #include "core/MapViewWindow.h"
 #include "platform/classlib.h"
 
@@ -42,6 +43,7 @@ public:
     static constexpr UINT kCurrentPositionMessage = 2025;
 
     MapViewWindow& mapView() { return m_mapView; }
+    MainToolbar& toolbar() { return m_toolbar; }
     void registerChildWindow(HWND window);
     void destroyChildWindow(HWND window);
     bool isClosing() const { return m_closing != 0; }
@@ -50,6 +52,7 @@ public:
 
     // Commands whose screens are not in the program yet end here, logged; nothing else happens.
     static void setNotAvailableHook(std::function<void(UINT)> hook);
+    static void notAvailable(UINT command);
 
 private:
     LRESULT onCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -65,7 +68,6 @@ private:
     LRESULT onConsumed(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
-    void notAvailable(UINT command);
     void setMapType(UINT command);
     void setLayer(UINT command);
     void refreshAfterConnecting();
@@ -73,6 +75,7 @@ private:
     UINT framePeriod() const;
 
     MapViewWindow m_mapView;
+    MainToolbar m_toolbar;
     int32_t m_topLineHeight = 0;
     HBITMAP m_topLine = nullptr;
     HWND m_menuBar = nullptr;

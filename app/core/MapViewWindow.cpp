@@ -4,6 +4,7 @@
 #include "core/CurrentPosition.h"
 #include "core/MapControls.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/menu/MenuBuilders.h"
 
 #include "EngineHost.h"
 #include "core/DatabaseFiles.h"
@@ -53,6 +54,8 @@ public:
         InvalidateRect(m_window->m_hWnd, nullptr, FALSE);
     }
     void onTap(MapViewUiEvent*) override { MapCommandFacade::instance()->hideAllInfo(); }
+    // The map's own menu opens where the finger rests, over the main frame.
+    void onLongPress() override { buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd); }
 
 private:
     MapViewWindow* m_window;
@@ -349,6 +352,7 @@ LRESULT MapViewWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
 
 LRESULT MapViewWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     if (m_frameListener) {
+        // The manager outlives the window: a later view must not get this window's frames.
         MapViewManager::getInstance()->removeFrameListener(m_frameListener);
         m_frameListener = nullptr;
     }

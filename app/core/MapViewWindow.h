@@ -24,6 +24,8 @@ constexpr double kZoomControlIdleSeconds = 7.0;
 // (bit 15 set) counts as 0 and one beyond `limit` is `limit`.
 int32_t stylusCoordinate(uint16_t raw, bool clamp, int32_t limit);
 
+class MapViewManagerListener;
+
 class MapViewWindow : public AppListenerRecord, public CWindowImpl<MapViewWindow> {
 public:
     DECLARE_WND_CLASS_EX(L"KIVO_MAP_VIEW", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)

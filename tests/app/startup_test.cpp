@@ -228,7 +228,8 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 15u); // the fourteen, and the main menu the right soft key opens
+    EXPECT_EQ(reached.size(), 14u);
+    EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
 
@@ -271,7 +272,7 @@ TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
     auto mapPixels = [] {
         int n = 0;
         platform::ScreenImage s = testui::screen();
-        for (int y = 80; y < 740; y += 60) {
+        for (int y = 80; y < 600; y += 60) { // the map, above the toolbar
             for (int x = 20; x < 480; x += 50) {
                 uint32_t p = s.at(x, y);
                 // The map's tiles, or the panorama coverage a first run shows over them.
@@ -282,13 +283,13 @@ TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
         return n;
     };
     int shown = 0;
-    for (int i = 0; i < 1500 && shown < 110; ++i) {
+    for (int i = 0; i < 1500 && shown < 82; ++i) {
         testui::advance(22);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         shown = mapPixels();
     }
     testui::saveScreen("kivo-maps-map");
-    EXPECT_GE(shown, 110); // of 120 probes, away from tile edges
+    EXPECT_GE(shown, 82); // of 90 probes, away from tile edges
     // The shell's bars stay: the task bar above the frame and the menu bar below it.
     platform::ScreenImage s = testui::screen();
     EXPECT_NE(kivo::standin::decodeTileColor((s.at(240, 20) >> 16) & 0xFF, (s.at(240, 20) >> 8) & 0xFF,
