@@ -298,20 +298,20 @@ TEST_F(PanoramaMapTest, DroppingTheWalkerOnItsControlOnNothingAndOnAPhotograph) 
     EXPECT_FALSE(walker()->isVisible());
     EXPECT_TRUE(walker()->coordinate().isInvalid());
 
-    // On a place without photographs: back where it stood, and told why.
+    // Pulled from the control onto a place without photographs: back into the control, and told why.
     MapViewUiModel::instance()->setTouchPosition(flipScreenY(onMap));
     const CoordPoint far(kPhotoTwo.x + 6000, kPhotoTwo.y, kCoordSystemWcong);
     walker()->setCoordinate(far);
-    walker()->setDragOffset(Coordinate(30, 0, kCoordSystemCong));
+    walker()->setVisible(true);
     EXPECT_EQ(walker()->onDragEnd(), 1);
-    EXPECT_EQ(walker()->getDragOffset().x, 0);
-    EXPECT_EQ(walker()->coordinate().x, far.x);
+    EXPECT_FALSE(walker()->isVisible());
     EXPECT_EQ(spotId(), L"");
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_EQ(gBoxes[0].text, kNotInArea);
 
     // On a photograph: it stands there with its window open.
     walker()->setCoordinate(CoordPoint(kPhotoOne.x + 20, kPhotoOne.y - 10, kCoordSystemWcong));
+    walker()->setVisible(true);
     EXPECT_EQ(walker()->onDragEnd(), 1);
     EXPECT_EQ(spotId(), L"PN0001");
     settle();
@@ -319,6 +319,14 @@ TEST_F(PanoramaMapTest, DroppingTheWalkerOnItsControlOnNothingAndOnAPhotograph) 
     EXPECT_NEAR(walker()->coordinate().x, kPhotoOne.x, 1);
     EXPECT_NEAR(walker()->coordinate().y, kPhotoOne.y, 1);
     EXPECT_EQ(gBoxes.size(), 1u);
+
+    // Dragged from there onto nothing: back on its photograph.
+    walker()->setDragOffset(Coordinate(1500, 0, kCoordSystemCong));
+    EXPECT_EQ(walker()->onDragEnd(), 1);
+    EXPECT_EQ(walker()->getDragOffset().x, 0);
+    EXPECT_EQ(spotId(), L"PN0001");
+    EXPECT_NEAR(walker()->coordinate().x, kPhotoOne.x, 1);
+    EXPECT_EQ(gBoxes.size(), 2u);
 }
 
 TEST_F(PanoramaMapTest, OneViewerAtATimeAndTheMapFollowsWhereItEnded) {

@@ -263,7 +263,12 @@ int32_t WalkerOverlay::onDragEnd() {
         onSelected();
         return 1;
     }
-    resetDragOffset();
+    // Back where it stood before the drag: on its photograph, or, pulled from its control, in the control.
+    if (_spot) {
+        resetDragOffset();
+    } else {
+        resetToControl();
+    }
     if (failed) {
         showNetworkFailure();
     } else {
@@ -711,8 +716,11 @@ MapViewEntry* StrevioMode::placeWalkerAt(const Coordinate& viewPosition) {
     if (!walker) {
         return nullptr;
     }
+    // Picked up from its control, the walker leaves the photograph it stood on, and its window goes.
+    walker->setSpot(nullptr);
+    walker->onDeselected();
     walker->resetDragOffset();
-    walker->setCoordinate(screenToMap(viewPosition, MapCamera::instance()->displayed()));
+    walker->setCoordinate(viewPointToMap(viewPosition, MapCamera::instance()->displayed()));
     walker->setVisible(true);
     return walker;
 }
