@@ -458,3 +458,44 @@ TEST_F(PanoramaMapTest, PagesFindPhotographsNearAPlace) {
     ASSERT_TRUE(pumpUntil([&] { return done.results.size() == 2; }));
     EXPECT_FALSE(done.results[1]);
 }
+
+TEST_F(PanoramaMapTest, TheHintsFollowTheZoomBandAndTheIconsOnScreen) {
+    class Heard : public NotificationListener {
+    public:
+        void onNotification(int32_t id, Notification*) override { ids.push_back(id); }
+        std::vector<int32_t> ids;
+    };
+    Heard* heard = new Heard();
+    for (int32_t id : {kNotificationStrevioPointsGone, kNotificationStrevioZoomBand}) {
+        NotificationCenter::getInstance()->addListener(heard, id);
+    }
+    lookAt(kPhotoTwo, kStrevioZoomedOutLevel + 1);
+    switchOn();
+    ASSERT_TRUE(pointsArrived());
+    PanoramaUiFlags* flags = PanoramaUiFlags::instance();
+    mode->updateHints();
+    EXPECT_EQ(flags->zoomedOut, 1);
+    EXPECT_EQ(flags->pointsOnScreen, 1);
+    EXPECT_EQ(flags->dirty, 0);
+    EXPECT_EQ(heard->ids, std::vector<int32_t>{});
+
+    // Zoomed in: the band changed, and the icons left the screen with it.
+    lookAt(kPhotoTwo, 2);
+    mode->updateHints();
+    EXPECT_EQ(heard->ids,
+              (std::vector<int32_t>{kNotificationStrevioZoomBand, kNotificationStrevioPointsGone}));
+    EXPECT_EQ(flags->zoomedOut, 0);
+    EXPECT_EQ(flags->pointsOnScreen, 0);
+    EXPECT_TRUE(walker()->isVisible());
+    EXPECT_EQ(visibleMarkers(), 0);
+    mode->updateHints();
+    EXPECT_EQ(heard->ids.size(), 2u);
+
+    // Off, the hints rest.
+    switchOff();
+    lookAt(kPhotoTwo, kStrevioZoomedOutLevel + 1);
+    mode->updateHints();
+    EXPECT_EQ(heard->ids.size(), 2u);
+    NotificationCenter::getInstance()->removeListener(heard);
+    heard->release();
+}

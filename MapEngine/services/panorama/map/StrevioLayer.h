@@ -208,6 +208,12 @@ private:
     ApiRequestExecutor* _executor = nullptr;
 };
 
+// What the pages call: the record opened by the mode's launcher; false when refused (no launcher, busy).
+inline bool launchStrevio(StrevioLayerController* mode, StrevioInfo* record, const CoordPoint& position,
+                          bool moveMapOnExit) {
+    return mode && mode->launchStrevio(record, position, moveMapOnExit);
+}
+
 // The panorama view factory: the walker with its images and window, and the walker control.
 class StrevioViewFactoryWin : public seam::StrevioViewFactory {
 public:
