@@ -102,6 +102,24 @@ StrevioInfo* firstSpot(ApiRequestExecutor* executor) {
     return spots->hasNext() ? dynamic_cast<StrevioInfo*>(spots->next()) : nullptr;
 }
 
+// Replace and register: the old entry leaves the entry manager, the new one joins it. The slot keeps a
+// reference of its own besides the registration's.
+template <class T> void replaceRegistered(T*& slot, T* entry) {
+    if (entry == slot) {
+        return;
+    }
+    MapViewEntryManager* manager = MapViewEntryManager::instance();
+    if (slot) {
+        manager->unregisterEntry(slot->getId());
+        releaseAndClear(slot);
+    }
+    if (entry) {
+        entry->retain();
+        slot = entry;
+        manager->registerEntry(entry);
+    }
+}
+
 } // namespace
 
 // ---- flags and points -----------------------------------------------------------------------------------
@@ -151,20 +169,10 @@ WalkerOverlay::~WalkerOverlay() {
 }
 
 void WalkerOverlay::setInfoWindow(WalkerInfoWindow* window) {
-    if (window == _infoWindow) {
-        return;
-    }
-    MapViewEntryManager* manager = MapViewEntryManager::instance();
-    if (_infoWindow) {
-        manager->unregisterEntry(_infoWindow->getId());
+    if (_infoWindow && window != _infoWindow) {
         _infoWindow->setParent(nullptr);
-        releaseAndClear(_infoWindow);
     }
-    if (window) {
-        window->retain();
-        _infoWindow = window;
-        manager->registerEntry(window);
-    }
+    replaceRegistered(_infoWindow, window);
 }
 
 bool WalkerOverlay::moveToSpotNear(const CoordPoint& point, bool alert) {
@@ -315,24 +323,6 @@ StrevioPointOverlayHolder* StrevioPointOverlayHolder::instance() {
     static StrevioPointOverlayHolder* holder = new StrevioPointOverlayHolder();
     return holder;
 }
-
-namespace {
-template <class T> void replaceRegistered(T*& slot, T* entry) {
-    if (entry == slot) {
-        return;
-    }
-    MapViewEntryManager* manager = MapViewEntryManager::instance();
-    if (slot) {
-        manager->unregisterEntry(slot->getId());
-        releaseAndClear(slot);
-    }
-    if (entry) {
-        entry->retain();
-        slot = entry;
-        manager->registerEntry(entry);
-    }
-}
-} // namespace
 
 bool StrevioPointOverlayHolder::isWalkerShown() const {
     return _walker && _walker->isVisible();
