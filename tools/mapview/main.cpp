@@ -118,8 +118,8 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int usage(FILE* to, int code) {
     std::fputs(
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
-        "                    [--panorama] [--overlays] [--level N] [--headless] [--script FILE] [--size "
-        "WxH]\n"
+        "                    [--panorama] [--overlays] [--level N] [--headless] [--script FILE]\n"
+        "                    [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
         "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
         "with numbered steps and an open info window, the location marker, the walker button and a\n"
