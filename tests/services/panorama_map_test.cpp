@@ -288,10 +288,16 @@ TEST_F(PanoramaMapTest, DroppingTheWalkerOnItsControlOnNothingAndOnAPhotograph) 
                               kCoordSystemCong);
     const Coordinate onMap(20, 20, kCoordSystemCong);
 
-    // On its control: back into it, without asking the map service.
+    // Pulled from its control: the walker stands where the finger is, on the view's coordinates.
+    const Coordinate pulledTo(100, 150, kCoordSystemCong);
+    ASSERT_EQ(mode->placeWalkerAt(pulledTo), walker());
+    const Coordinate shown = screenOf(walker()->coordinate());
+    EXPECT_NEAR(shown.x, pulledTo.x, 1);
+    EXPECT_NEAR(shown.y, pulledTo.y, 1);
+    EXPECT_TRUE(walker()->isVisible());
+
+    // Dropped on its control: back into it, without asking the map service.
     MapViewUiModel::instance()->setTouchPosition(flipScreenY(onButton));
-    walker()->setCoordinate(nearCentre(0, 0));
-    walker()->setVisible(true);
     const int before = asked("/mm/streetView/info.xml");
     EXPECT_EQ(walker()->onDragEnd(), 1);
     EXPECT_EQ(asked("/mm/streetView/info.xml"), before);
