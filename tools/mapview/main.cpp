@@ -3,7 +3,7 @@
 // zooms in; "+", "=" and PageUp zoom in one level, "-" and PageDown out, the arrow keys pan.
 //
 //     kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]
-//                  [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]
+//                  [--panorama] [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "MapViewDemo.h"
 #include "MapViewServices.h"
 #include "MapViewSession.h"
+#include "PanoramaLayer.h"
 
 namespace {
 
@@ -118,14 +119,16 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int usage(FILE* to, int code) {
     std::fputs(
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
-        "                    [--overlays] [--search KEYWORD] [--route car|transit] [--level N]\n"
-        "                    [--headless] [--script FILE] [--size WxH]\n"
+        "                    [--panorama] [--overlays] [--search KEYWORD] [--route car|transit]\n"
+        "                    [--level N] [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
         "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
         "with numbered steps and an open info window, the location marker, the walker button and a\n"
         "message over the map.\n"
         "--search KEYWORD searches the stand-in's places in search mode; --route car|transit asks for the\n"
         "route from 서울역 to 청계천 in that route mode.\n"
+        "--panorama switches the panorama layer on as the layer menu does: coverage lines, camera icons\n"
+        "from level 6, the walker on the photograph nearest the centre below it.\n"
         "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
         "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
         "keys pan; Escape or F2 quits.\n",
@@ -141,7 +144,7 @@ int main(int argc, char** argv) {
     }
     std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
-    bool traffic = false, coverage = false, overlays = false;
+    bool traffic = false, coverage = false, overlays = false, panorama = false;
     std::string searchKeyword, routeKind;
     int startLevel = -1;
     for (int i = 1; i < argc; ++i) {
@@ -170,6 +173,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--coverage") {
             coverage = true;
+        } else if (a == "--panorama") {
+            panorama = true;
         } else if (a == "--level" && i + 1 < argc) {
             char* end = nullptr;
             long level = std::strtol(argv[++i], &end, 10);
@@ -186,6 +191,9 @@ int main(int argc, char** argv) {
     }
 
     mapview::installEngineServices(platform::fromUtf8(standin));
+    if (panorama) {
+        mapview::installPanorama();
+    }
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = mapViewProc;
@@ -217,6 +225,9 @@ int main(int argc, char** argv) {
     mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
     if (overlays) {
         mapview::showDemoOverlays();
+    }
+    if (panorama) {
+        mapview::showPanoramaLayer();
     }
     if (!searchKeyword.empty()) {
         mapview::searchOnMap(platform::fromUtf8(searchKeyword));

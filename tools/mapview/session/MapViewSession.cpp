@@ -57,6 +57,8 @@ void installEngineServices(const std::wstring& standinAuthority) {
     // The application fills the text table at start; the engine's views look their texts up there.
     LocalizedTextTable::instance()->initialize();
     TileHosts::pointAtStandin(standinAuthority);
+    // The map service (the panorama layer's questions) is the stand-in's too.
+    setServiceMode(kDefaultServiceMode);
     setServiceHosts(standinAuthority.c_str(), standinAuthority.c_str());
     enginehost::HostParts parts;
     parts.coreViews = &MapCoreViewFactoryWin::make;

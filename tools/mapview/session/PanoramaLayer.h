@@ -1,0 +1,14 @@
+// The panorama layer as the map program's layer menu switches it on: the coverage lines, the camera icons
+// when zoomed out, the walker standing on the photograph nearest the centre when zoomed in, and the hint of
+// the zoom band. The map service is the stand-in's.
+#pragma once
+
+namespace mapview {
+
+// Before attachEngine: the panorama views for the engine's start-up and the layer's roles.
+void installPanorama();
+
+// After startEngine: the layer on.
+void showPanoramaLayer();
+
+} // namespace mapview
