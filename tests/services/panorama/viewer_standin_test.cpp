@@ -247,4 +247,25 @@ TEST_F(ViewerOnStandin, AFailingMirrorLeavesItsTilesToTheThumbnail) {
     EXPECT_FALSE(viewer->tileSlots.requestInFlight());
 }
 
+// Image paths that could name another host, and dates without their separators, come from the service:
+// the photograph still opens with its caption and links, and no image is asked anywhere.
+TEST_F(ViewerOnStandin, OddPathsAndDatesOfAnAnswerAreHandled) {
+    gStandin->setFault("/mm/*", "xml-imgpath-noslash,xml-bad-date", 1);
+    open(L"PN0002", 0);
+    ASSERT_TRUE(tickUntil([&] { return viewer->photoLoaded; }));
+    EXPECT_TRUE(viewer->current.thumbnailUrl.empty());
+    EXPECT_FALSE(viewer->current.tileName.empty());
+    EXPECT_TRUE(viewer->captionTexts->month.empty());
+    EXPECT_EQ(viewer->captionTexts->year, viewer->current.date);
+    EXPECT_NE(viewer->captionTexts->texture, 0u);
+    EXPECT_EQ(viewer->current.links.size(), 3u);
+    for (int i = 0; i < 30; ++i) {
+        tick();
+    }
+    EXPECT_TRUE(viewer->needsRedraw); // the view still answers without its images
+    for (const auto& r : gStandin->log().requests) {
+        EXPECT_EQ(r.target.find("/pano"), std::string::npos) << r.target;
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "GlTestSupport.h"
 #include "map/image/PanoramaImageLoader.h"
+#include "platform/gdi.h"
 #include "platform/imaging.h"
 #include "services/panorama/viewer/StrevioMain.h"
 
@@ -336,6 +337,39 @@ TEST_F(ViewerTest, AnImagePastTheBufferFailsInsteadOfBeingSpliced) {
     download.onComplete();
     EXPECT_NE(viewer->tileSlots.state(3), kTileStateDecoded);
     EXPECT_FALSE(viewer->tileSlots.requestInFlight());
+}
+
+TEST_F(ViewerTest, OverlayImagesKeyOutTheirBackgroundAndBlankNamesGetNoLabel) {
+    // The close button: its corner lies outside the drawn panel (the key colour), its panel is drawn at
+    // half strength.
+    const std::vector<uint8_t> button = StrevioOverlayPainter::renderPng(kCloseButtonImage, 128, 64);
+    ASSERT_EQ(button.size(), 128u * 64 * 4);
+    EXPECT_EQ(button[0] + button[1] + button[2] + button[3], 0);
+    const uint8_t* panel = &button[(30 * 128 + 120) * 4];
+    EXPECT_EQ(panel[3], kImageAlpha);
+    EXPECT_GT(panel[2], panel[0] + 40); // blue, in R G B order
+    // Rendered larger than the image: the rest is transparent too.
+    const std::vector<uint8_t> wide = StrevioOverlayPainter::renderPng(kCompassIconIds[0], 32, 32);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide[(31 * 32 + 31) * 4 + 3], 0);
+    EXPECT_TRUE(StrevioOverlayPainter::renderPng(12345, 32, 32).empty());
+
+    StrevioOverlayPainter painter;
+    StrevioTextLabel blank(L"   "), named(L" 세종대로 ");
+    painter.paintLabel(blank);
+    painter.paintLabel(named);
+    EXPECT_EQ(blank.texture, 0u);
+    EXPECT_EQ(named.text, L"세종대로");
+    EXPECT_NE(named.texture, 0u);
+    // White text over the half-dark background, premultiplied.
+    const std::vector<uint8_t> text = painter.renderText(L"가", 64, 16, 13, 0, 0, 64, 16, DT_CENTER);
+    int brightest = 0;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        EXPECT_GE(text[i + 3], 128);
+        EXPECT_LE(text[i], text[i + 3]);
+        brightest = std::max<int>(brightest, text[i]);
+    }
+    EXPECT_GT(brightest, 200);
 }
 
 } // namespace
