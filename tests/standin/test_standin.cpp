@@ -112,7 +112,7 @@ TEST_F(Standin, PanoramaImagesShowOneSceneCutIntoTiles) {
     const Image thumb = decode(thumbReply);
     ASSERT_EQ(thumb.width, 512);
     ASSERT_EQ(thumb.height, 256);
-    EXPECT_GT(thumb.at(10, 2)[2], 180);         // blue overhead
+    EXPECT_GT(thumb.at(10, 2)[2], 180);                         // blue overhead
     EXPECT_LT(thumb.at(10, 250)[2], thumb.at(10, 250)[0] + 40); // no sky underfoot
     const HttpReply tileReply = standin().get("/pano1/p/0905/PN0003/PN0003_06.jpg");
     ASSERT_EQ(tileReply.status, 200);

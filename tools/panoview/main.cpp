@@ -90,7 +90,8 @@ void touch(UINT msg, int x, int y) {
             break;
         }
         const int result = viewer->hitButton(buttonEvent(kStrevioTouchUp, x, y));
-        const int link = gDragging ? -1 : viewer->findLinkAt(static_cast<float>(x), static_cast<float>(800 - y));
+        const int link =
+            gDragging ? -1 : viewer->findLinkAt(static_cast<float>(x), static_cast<float>(800 - y));
         if (link >= 0) {
             viewer->selectLink(link);
             gFramesSinceTouch = -25;
@@ -191,8 +192,8 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = viewProc;
     wc.lpszClassName = L"KIVO_PANOVIEW";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, L"KIVO_PANOVIEW", L"Kivo panorama", WS_POPUP | WS_VISIBLE, 0, 0, 480, 800,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"KIVO_PANOVIEW", L"Kivo panorama", WS_POPUP | WS_VISIBLE, 0, 0, 480,
+                                  800, nullptr, nullptr, nullptr, nullptr);
     SetFocus(window);
     setMapViewWindow(window);
     // Only the core part is needed: the viewer's connections and drawable helpers.

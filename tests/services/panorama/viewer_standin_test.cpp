@@ -140,8 +140,8 @@ TEST_F(ViewerOnStandin, APhotographLoadsStreamsAndDraws) {
     EXPECT_EQ(viewer->introStatus, 3);
     EXPECT_EQ(viewer->current.id, L"PN0002");
     EXPECT_EQ(viewer->current.date, L"2009-05-01");
-    EXPECT_EQ(viewer->current.thumbnailUrl, L"http://" + platform::fromUtf8(gStandin->host("")) +
-                                                L"/pano/p/0905/PN0002.jpg");
+    EXPECT_EQ(viewer->current.thumbnailUrl,
+              L"http://" + platform::fromUtf8(gStandin->host("")) + L"/pano/p/0905/PN0002.jpg");
     EXPECT_EQ(viewer->current.tileName, L"/p/0905/PN0002/PN0002");
     ASSERT_EQ(viewer->current.links.size(), 3u);
     EXPECT_EQ(viewer->current.links[2].id, L"PN0005");
@@ -210,12 +210,14 @@ TEST_F(ViewerOnStandin, APhotographLoadsStreamsAndDraws) {
 
 TEST_F(ViewerOnStandin, WalkingAlongALinkKeepsTheWorldDirection) {
     open(L"PN0002", 0);
-    ASSERT_TRUE(tickUntil([&] { return viewer->renderer->thumbnailTexture() != 0 && !viewer->renderer->hasMotion(); }));
+    ASSERT_TRUE(tickUntil(
+        [&] { return viewer->renderer->thumbnailTexture() != 0 && !viewer->renderer->hasMotion(); }));
     viewer->heading = 30;
     viewer->selectLink(2); // PN0005, east; its own angle is 90
     EXPECT_FLOAT_EQ(viewer->turnAngle, 90 - 0 - 30);
     ASSERT_TRUE(tickUntil([&] { return viewer->busy; }, 5000));
-    ASSERT_TRUE(tickUntil([&] { return viewer->current.id == L"PN0005" && viewer->loadState == kLoadStreaming; }));
+    ASSERT_TRUE(
+        tickUntil([&] { return viewer->current.id == L"PN0005" && viewer->loadState == kLoadStreaming; }));
     EXPECT_FALSE(viewer->busy);
     EXPECT_NEAR(StrevioMain::normalizeAngle(viewer->heading + viewer->current.angle), 30, 0.01);
     EXPECT_EQ(viewer->current.links.size(), 1u);
@@ -236,7 +238,8 @@ TEST_F(ViewerOnStandin, AFailingMirrorLeavesItsTilesToTheThumbnail) {
     ASSERT_TRUE(tickUntil([&] { return viewer->loadState == kLoadStreaming; }));
     // Tiles 8, 16 and 15, 23 come from mirrors 0 and 3; 9 and 17 from mirror 1, which fails.
     ASSERT_TRUE(tickUntil([&] {
-        return viewer->tileSlots.state(8) == kTileStateTexture && viewer->tileSlots.state(23) == kTileStateTexture;
+        return viewer->tileSlots.state(8) == kTileStateTexture &&
+               viewer->tileSlots.state(23) == kTileStateTexture;
     }));
     for (int i = 0; i < 40; ++i) {
         tick();

@@ -130,8 +130,9 @@ TEST(StrevioOverlays, ButtonsClickWithinTheirMargin) {
     };
     // Button at (721, 76) of 64 x 64: the margin reaches 22 units past every side.
     const Case cases[] = {
-        {750, 100, 750, 100, 5}, {750, 100, 721 + 64 + 22, 100, 5}, {750, 100, 721 + 64 + 23, 100, 0},
-        {750, 100, 750, 76 - 22, 5}, {750, 100, 750, 76 - 23, 0}, {600, 100, 750, 100, 0}, // never pressed
+        {750, 100, 750, 100, 5},           {750, 100, 721 + 64 + 22, 100, 5},
+        {750, 100, 721 + 64 + 23, 100, 0}, {750, 100, 750, 76 - 22, 5},
+        {750, 100, 750, 76 - 23, 0},       {600, 100, 750, 100, 0}, // never pressed
     };
     for (const Case& c : cases) {
         StrevioButton b;
@@ -331,7 +332,7 @@ TEST_F(ViewerTest, AnImagePastTheBufferFailsInsteadOfBeingSpliced) {
     std::vector<uint8_t> filler(kPanoramaImageCapacity - 10, 0);
     download.onData(png.data(), static_cast<int32_t>(png.size()));
     download.onData(filler.data(), static_cast<int32_t>(filler.size())); // would reach the capacity
-    download.onData(png.data(), 4);                                         // small enough, but after a gap
+    download.onData(png.data(), 4);                                      // small enough, but after a gap
     EXPECT_TRUE(download.overflowed());
     EXPECT_EQ(download.received(), static_cast<int32_t>(png.size()));
     download.onComplete();

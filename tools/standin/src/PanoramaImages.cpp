@@ -39,7 +39,7 @@ bool onDigit(int digit, double x, double y, double h, double grow) {
         return x >= std::min(x0, x1) - t && x <= std::max(x0, x1) + t && y >= std::min(y0, y1) - t &&
                y <= std::max(y0, y1) + t;
     };
-    const bool seg[7] = {bar(0, 0, w, 0),     bar(w, 0, w, h / 2), bar(w, h / 2, w, h), bar(0, h, w, h),
+    const bool seg[7] = {bar(0, 0, w, 0),     bar(w, 0, w, h / 2), bar(w, h / 2, w, h),    bar(0, h, w, h),
                          bar(0, h / 2, 0, h), bar(0, 0, 0, h / 2), bar(0, h / 2, w, h / 2)};
     for (int s = 0; s < 7; ++s) {
         if ((kSegments[digit] >> s & 1) && seg[s]) {
@@ -102,7 +102,8 @@ void panoramaColour(unsigned seed, double u, double v, std::uint8_t rgb[3]) {
             set(rgb, 255, 236, 150);
             return;
         }
-        set(rgb, static_cast<int>(40 + 150 * t), static_cast<int>(90 + 130 * t), static_cast<int>(200 + 50 * t));
+        set(rgb, static_cast<int>(40 + 150 * t), static_cast<int>(90 + 130 * t),
+            static_cast<int>(200 + 50 * t));
         return;
     }
     // Ground: a road along heading 0 and 180 with its centre line, pavement elsewhere.

@@ -135,7 +135,8 @@ Answer panoramaThumbnail(const httplib::Request&, std::string_view rest, const F
     }
     const int w = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaThumbnailWidth;
     const int h = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaThumbnailHeight;
-    return encodedAnswer(TileKind::PanoramaThumbnail, panoramaImage(rest.substr(0, rest.size() - 4), -1, w, h));
+    return encodedAnswer(TileKind::PanoramaThumbnail,
+                         panoramaImage(rest.substr(0, rest.size() - 4), -1, w, h));
 }
 
 Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultSet& faults) {
@@ -144,7 +145,8 @@ Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultS
         return notFound("panorama tile");
     }
     const int side = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaTileSize;
-    return encodedAnswer(TileKind::PanoramaTile, panoramaImage(rest.substr(0, rest.rfind('/')), *n, side, side));
+    return encodedAnswer(TileKind::PanoramaTile,
+                         panoramaImage(rest.substr(0, rest.rfind('/')), *n, side, side));
 }
 
 } // namespace

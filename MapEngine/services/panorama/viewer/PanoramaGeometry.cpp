@@ -4,8 +4,8 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBand = kPi / 40;  // 4.5 degrees of colatitude
-constexpr double kPair = kPi / 20;  // 9 degrees of longitude
+constexpr double kBand = kPi / 40; // 4.5 degrees of colatitude
+constexpr double kPair = kPi / 20; // 9 degrees of longitude
 constexpr double kToRadians = 0.017453292519943295;
 
 // Strip b of band, pair k: the upper vertex, then the lower one.
@@ -15,10 +15,10 @@ void writePair(float* out, int32_t band, int32_t pair) {
 }
 
 const float kArrowPoints[PanoramaArrowModel::kArrowVertices * 3] = {
-    0,     -0.105f, -0.5f, -0.12f, -0.138f, -0.2f, 0.12f,  -0.138f, -0.2f, 0.04f, -0.138f, -0.2f,
+    0,      -0.105f, -0.5f, -0.12f, -0.138f, -0.2f, 0.12f, -0.138f, -0.2f, 0.04f, -0.138f, -0.2f,
     -0.04f, -0.138f, -0.2f, -0.04f, -0.155f, 0,     0.04f, -0.155f, 0,     0,     -0.138f, -0.2f};
-const float kAnchorPoints[PanoramaArrowModel::kAnchorVertices * 3] = {0,     -0.16f,  -1.2f, -0.02f, -0.175f,
-                                                                      0,     0.02f,   -0.175f, 0};
+const float kAnchorPoints[PanoramaArrowModel::kAnchorVertices * 3] = {0, -0.16f, -1.2f,   -0.02f, -0.175f,
+                                                                      0, 0.02f,  -0.175f, 0};
 } // namespace
 
 const uint8_t PanoramaArrowModel::kFillIndices[8] = {0, 1, 2, 3, 4, 5, 3, 6};
@@ -96,8 +96,8 @@ void PanoramaArrowModel::setZoom(float zoom) {
 }
 
 void PanoramaArrowModel::liftAnchor(float heading, float turn) {
-    _anchor[1] = static_cast<float>(std::cos((heading - turn) * kToRadians) * kSphereRadius * _lift) +
-                 _builtAnchor[1];
+    _anchor[1] =
+        static_cast<float>(std::cos((heading - turn) * kToRadians) * kSphereRadius * _lift) + _builtAnchor[1];
 }
 
 void PanoramaArrowModel::layArrow() {

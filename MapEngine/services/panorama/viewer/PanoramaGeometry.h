@@ -9,8 +9,8 @@ constexpr float kSphereRadius = 4096.0f;
 constexpr int32_t kSphereBands = 40;
 constexpr int32_t kSpherePairs = 41;
 constexpr int32_t kSphereVertices = kSphereBands * kSpherePairs * 2; // 3280
-constexpr int32_t kRingVertices = kSpherePairs * 2;                   // 82
-constexpr int32_t kPatchVertices = 120;                               // 10 strips of 6 pairs
+constexpr int32_t kRingVertices = kSpherePairs * 2;                  // 82
+constexpr int32_t kPatchVertices = 120;                              // 10 strips of 6 pairs
 constexpr int32_t kRingBand = 15;
 
 // One tile's part of the sphere and the texture of its full-resolution image.

@@ -71,7 +71,8 @@ void PanoramaRenderer::makeThumbnailTexture() {
     drawer->clampTextureEdges();
 }
 
-bool PanoramaRenderer::startIntro(float startX, float targetX, float startY, float targetY, int32_t endValue) {
+bool PanoramaRenderer::startIntro(float startX, float targetX, float startY, float targetY,
+                                  int32_t endValue) {
     if (_motion) {
         return false;
     }
@@ -204,7 +205,8 @@ void PanoramaRenderer::drawArrow(int32_t k) {
     const ScreenViewport view{viewport[0], viewport[1], viewport[2], viewport[3]};
     const float* tip = model.arrow();
     float x = 0, y = 0, z = 0;
-    if (projectToScreen(tip[0], tip[1], tip[2], modelView, projection, view, &x, &y, &z) && z > 0 && z < 1.2f) {
+    if (projectToScreen(tip[0], tip[1], tip[2], modelView, projection, view, &x, &y, &z) && z > 0 &&
+        z < 1.2f) {
         link.labelX = static_cast<int32_t>(x);
         link.labelY = static_cast<int32_t>(y);
     } else {
@@ -233,8 +235,9 @@ void PanoramaRenderer::overlayPass(bool labels, bool captionAndButtons) {
                 continue;
             }
             const float x = hidden ? -450.0f : static_cast<float>(link.labelX - 12);
-            const float y = hidden ? -450.0f
-                                   : static_cast<float>(link.labelY > 400 ? link.labelY + 12 : link.labelY - 78);
+            const float y = hidden
+                                ? -450.0f
+                                : static_cast<float>(link.labelY > 400 ? link.labelY + 12 : link.labelY - 78);
             g->save();
             g->drawTexturedQuad(x, y, 64, 16, label.texture, kLabelCoordinates);
             g->restore();
@@ -290,8 +293,9 @@ void PanoramaRenderer::drawLogo() {
     g->translate(480, 800, 0);
     g->rotate(180, 0, 0, 1);
     g->save();
-    g->drawTexturedQuad(static_cast<float>(logo.y), static_cast<float>(logo.x), static_cast<float>(logo.width),
-                        static_cast<float>(logo.height), logo.texture, kButtonCoordinates);
+    g->drawTexturedQuad(static_cast<float>(logo.y), static_cast<float>(logo.x),
+                        static_cast<float>(logo.width), static_cast<float>(logo.height), logo.texture,
+                        kButtonCoordinates);
     g->restore();
     g->restore();
 }
@@ -302,6 +306,7 @@ void PanoramaRenderer::loadingSphere() {
     g->cullFace(GL_BACK);
     g->rotate(-180, 1, 0, 0);
     g->rotate(180, 0, 1, 0);
-    g->drawShadedStrips(0, _viewer->sphereMesh.sphere, kSphereVertices, _viewer->sphereMesh.ring, kRingVertices);
+    g->drawShadedStrips(0, _viewer->sphereMesh.sphere, kSphereVertices, _viewer->sphereMesh.ring,
+                        kRingVertices);
     g->restore();
 }

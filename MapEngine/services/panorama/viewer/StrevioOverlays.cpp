@@ -114,7 +114,8 @@ StrevioTexture::~StrevioTexture() {
     dropTexture(texture);
 }
 
-StrevioTexture::StrevioTexture(StrevioTexture&& other) noexcept : sector(other.sector), texture(other.texture) {
+StrevioTexture::StrevioTexture(StrevioTexture&& other) noexcept
+    : sector(other.sector), texture(other.texture) {
     std::memcpy(pixels, other.pixels, sizeof pixels);
     other.texture = 0;
 }
@@ -291,8 +292,8 @@ void StrevioOverlayPainter::paintLabel(StrevioTextLabel& label) {
     if (label.text.empty()) {
         return;
     }
-    std::vector<uint8_t> pixels =
-        renderText(label.text, kLabelWidth, kLabelHeight, kLabelFont, 0, 0, kLabelWidth, kLabelHeight, DT_CENTER);
+    std::vector<uint8_t> pixels = renderText(label.text, kLabelWidth, kLabelHeight, kLabelFont, 0, 0,
+                                             kLabelWidth, kLabelHeight, DT_CENTER);
     dropTexture(label.texture);
     label.texture = makeTexture(kLabelWidth, kLabelHeight, pixels);
 }
@@ -326,7 +327,8 @@ void StrevioOverlayPainter::paintButton(StrevioButton& button) {
     }
     dropTexture(button.normalTexture);
     dropTexture(button.pressedTexture);
-    button.normalTexture = makeTexture(button.width, button.height, renderPng(normal, button.width, button.height));
+    button.normalTexture =
+        makeTexture(button.width, button.height, renderPng(normal, button.width, button.height));
     button.pressedTexture =
         makeTexture(button.width, button.height, renderPng(pressed, button.width, button.height));
 }

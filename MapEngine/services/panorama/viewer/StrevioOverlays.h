@@ -124,7 +124,8 @@ public:
     // White text of font height f in rect of a w x h canvas, premultiplied over a half-transparent dark
     // background, rows bottom-up as the canvas holds them. format: DrawText's horizontal format.
     std::vector<uint8_t> renderText(const std::wstring& text, int32_t w, int32_t h, int32_t fontHeight,
-                                    int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t format);
+                                    int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                    uint32_t format);
 
     std::wstring faceName = L"Tahoma";
 
