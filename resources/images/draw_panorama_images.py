@@ -6,10 +6,7 @@ Pixels the viewer must leave out are fully transparent here (they land on its ke
 after changing a shape:
     python3 resources/images/draw_panorama_images.py
 """
-import math
-import os
-
-from draw_map_images import Canvas, rounded, union, grow
+from draw_map_images import Canvas, grow, rounded, union, write_images
 
 WHITE = (255, 255, 255, 255)
 INK = (20, 24, 60, 255)
@@ -108,17 +105,9 @@ IMAGES = [
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(here, "..", "panorama")
-    os.makedirs(out, exist_ok=True)
-    index = ["# The panorama viewer's images: PNG resources by id (drawn by",
-             "# resources/images/draw_panorama_images.py; do not edit the PNG files by hand)."]
-    for rid, name, draw in IMAGES:
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(draw().png())
-        index.append("PNG %d %s" % (rid, name))
-    with open(os.path.join(out, "resources.txt"), "w") as f:
-        f.write("\n".join(index) + "\n")
+    write_images("panorama", IMAGES,
+                 ["# The panorama viewer's images: PNG resources by id (drawn by",
+                  "# resources/images/draw_panorama_images.py; do not edit the PNG files by hand)."])
 
 
 if __name__ == "__main__":

@@ -54,15 +54,7 @@ protected:
         viewer->setOverlayPainter(new StrevioOverlayPainter());
         viewer->setPhotoInfoLoader(new StrevioPhotoInfoLoader());
         viewer->setImageLoader(new PanoramaImageLoader());
-        const int buttons[3][5] = {{0, 16, 7, 128, 64}, {1, 721, 76, 64, 64}, {2, 721, 158, 64, 64}};
-        for (const auto& b : buttons) {
-            StrevioButton button;
-            button.init(b[0], b[1], b[2], b[3], b[4]);
-            viewer->addButton(button);
-        }
-        StrevioRect logo;
-        logo.init(710, 440, 128, 32);
-        viewer->setLogo(logo);
+        viewer->addHostControls();
     }
     void TearDown() override {
         viewer->destroyDrawer();

@@ -179,6 +179,14 @@ TEST(PanoramaImages, DecodingChecksTheSizeBeforeWritingAPixel) {
     }
 }
 
+// A 256 x 256 grey PNG, a tile as far as the viewer can tell.
+std::vector<uint8_t> greyTile() {
+    std::vector<uint8_t> bgra(256 * 256 * 4, 0x80);
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
+    return png;
+}
+
 // The viewer itself needs a GL context for its drawer.
 class ViewerTest : public gltest::GlTest {
 protected:
@@ -252,13 +260,8 @@ TEST_F(ViewerTest, LinksAreFoundWithin31UnitsOfTheirIcon) {
 }
 
 TEST_F(ViewerTest, HitButtonAnswersTheClickedButtonsResult) {
-    const int ids[3][5] = {{0, 16, 7, 128, 64}, {1, 721, 76, 64, 64}, {2, 721, 158, 64, 64}};
     EXPECT_EQ(viewer->hitButton({kStrevioTouchUp, 750, 100}), 0); // no buttons
-    for (const auto& b : ids) {
-        StrevioButton button;
-        button.init(b[0], b[1], b[2], b[3], b[4]);
-        viewer->addButton(button);
-    }
+    viewer->addHostControls();
     EXPECT_EQ(viewer->closeButton, 0);
     const int points[3][2] = {{50, 30}, {750, 100}, {750, 190}};
     const int results[3] = {kHitClose, kHitZoomIn, kHitZoomOut};
@@ -294,9 +297,7 @@ TEST_F(ViewerTest, OneTileInFlightAndFailuresDoNotStallStreaming) {
 }
 
 TEST_F(ViewerTest, ADecodedTileWaitsForTheNextStepAndAStaleOneIsDropped) {
-    std::vector<uint8_t> bgra(256 * 256 * 4, 0x80);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
+    const std::vector<uint8_t> png = greyTile();
 
     viewer->loadState = kLoadStreaming;
     viewer->tileSlots.queueRequest(9);
@@ -322,9 +323,7 @@ TEST_F(ViewerTest, ADecodedTileWaitsForTheNextStepAndAStaleOneIsDropped) {
 }
 
 TEST_F(ViewerTest, AnImagePastTheBufferFailsInsteadOfBeingSpliced) {
-    std::vector<uint8_t> bgra(256 * 256 * 4, 0x80);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
+    const std::vector<uint8_t> png = greyTile();
     viewer->loadState = kLoadStreaming;
     viewer->tileSlots.queueRequest(3);
     viewer->tileSlots.setRequestInFlight(true);

@@ -147,6 +147,18 @@ void StrevioMain::setLogo(const StrevioRect& rect) {
     }
 }
 
+void StrevioMain::addHostControls() {
+    const int32_t controls[3][5] = {{0, 16, 7, 128, 64}, {1, 721, 76, 64, 64}, {2, 721, 158, 64, 64}};
+    for (const auto& c : controls) {
+        StrevioButton button;
+        button.init(c[0], c[1], c[2], c[3], c[4]);
+        addButton(button);
+    }
+    StrevioRect rect;
+    rect.init(710, 440, 128, 32);
+    setLogo(rect);
+}
+
 void StrevioMain::start(float startHeading) {
     tileSlots.updateVisible(startHeading, -6, true);
     if (renderer->hasMotion()) {

@@ -86,6 +86,9 @@ public:
     void setImageLoader(PanoramaImageLoader* loader);
     void addButton(const StrevioButton& button);
     void setLogo(const StrevioRect& rect);
+    // What the panorama host adds: close at (16, 7) 128 x 64, zoom in at (721, 76) and zoom out at
+    // (721, 158) 64 x 64, and the logo at (710, 440) 128 x 32.
+    void addHostControls();
     void start(float heading);
     void loadPhoto(const std::wstring& id);
 

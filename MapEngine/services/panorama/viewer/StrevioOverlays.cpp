@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "foundation/engine/EngineGlobals.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "platform/gdi.h"
 #include "platform/imaging.h"
 #include "platform/resources.h"
@@ -242,14 +243,7 @@ std::vector<uint8_t> StrevioOverlayPainter::renderText(const std::wstring& text,
         releaseGdi();
         return {};
     }
-    LOGFONTW logFont;
-    std::memset(&logFont, 0, sizeof logFont);
-    logFont.lfHeight = fontHeight;
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfQuality = CLEARTYPE_QUALITY;
-    std::wcsncpy(logFont.lfFaceName, faceName.c_str(), LF_FACESIZE - 1);
-    _font = CreateFontIndirectW(&logFont);
+    _font = createTextFont(faceName.c_str(), fontHeight);
     _fontHeight = fontHeight;
     HGDIOBJ previousBitmap = SelectObject(memory, section);
     HGDIOBJ previousFont = _font ? SelectObject(memory, static_cast<HFONT>(_font)) : nullptr;
