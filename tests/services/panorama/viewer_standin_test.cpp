@@ -227,19 +227,29 @@ TEST_F(ViewerOnStandin, AFailingMirrorLeavesItsTilesToTheThumbnail) {
     gStandin->setFault("/pano1/*", "status:500", 0);
     gStandin->setFault("/pano2/*", "oversized:300", 0);
     open(L"PN0002", 0);
-    ASSERT_TRUE(tickUntil([&] { return viewer->loadState == kLoadStreaming; }));
-    // Tiles 8, 16 and 15, 23 come from mirrors 0 and 3; 9 and 17 from mirror 1, which fails.
+    ASSERT_TRUE(tickUntil(
+        [&] { return viewer->renderer->thumbnailTexture() != 0 && !viewer->renderer->hasMotion(); }));
+    viewer->heading = 0;
+    viewer->pan(0, 0, true);
+    // Straight ahead tiles 8, 16, 9, 17, 15, 23 are asked in that order; 9 and 17 come from mirror 1, which
+    // fails, and the two after them still arrive.
     ASSERT_TRUE(tickUntil([&] {
-        return viewer->tileSlots.state(8) == kTileStateTexture &&
+        return viewer->tileSlots.state(15) == kTileStateTexture &&
                viewer->tileSlots.state(23) == kTileStateTexture;
     }));
-    for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(viewer->tileSlots.state(8), kTileStateTexture);
+    EXPECT_NE(viewer->tileSlots.state(9), kTileStateTexture);
+    EXPECT_NE(viewer->tileSlots.state(17), kTileStateTexture);
+    // Turned left, tiles 14 and 22 come from mirror 2 in the wrong size: refused, the thumbnail stays.
+    viewer->pan(-60, 0, true);
+    ASSERT_TRUE(tickUntil([&] { return viewer->tileSlots.state(14) == kTileStateQueued; }));
+    for (int i = 0; i < 60; ++i) {
         tick();
         Sleep(10);
     }
-    EXPECT_NE(viewer->tileSlots.state(9), kTileStateTexture);
-    EXPECT_NE(viewer->tileSlots.state(10), kTileStateTexture); // wrong size from mirror 2
-    EXPECT_FALSE(viewer->tileSlots.requestInFlight());
+    EXPECT_NE(viewer->tileSlots.state(14), kTileStateTexture);
+    EXPECT_NE(viewer->tileSlots.state(22), kTileStateTexture);
+    EXPECT_EQ(viewer->tileSlots.coveredSlotAt(14), 14);
 }
 
 // Image paths that could name another host, and dates without their separators, come from the service:
