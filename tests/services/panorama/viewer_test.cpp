@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "map/image/Dither.h"
 #include "map/image/PanoramaImageLoader.h"
 #include "platform/gdi.h"
 #include "platform/imaging.h"
@@ -160,20 +161,20 @@ TEST(PanoramaImages, DecodingChecksTheSizeBeforeWritingAPixel) {
     ASSERT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
     std::vector<uint16_t> out(256 * 256, 0xABCD);
     platform::Image scratch;
-    ASSERT_TRUE(decodeToRgb565(png.data(), png.size(), 256, 256, false, out.data(), scratch));
+    ASSERT_TRUE(decodeToRgb565(png.data(), png.size(), 256, 256, nullptr, out.data(), scratch));
     EXPECT_EQ(out[0], ((0xF0 & 0xF8) << 8) | ((0x90 >> 2) << 5) | (0x30 >> 3));
     EXPECT_EQ(out[256 * 256 - 1], out[0]);
 
     // A wrong size (a tile where the thumbnail belongs, or larger than the buffer) and a cut file are
     // refused with the buffer untouched.
     std::vector<uint16_t> guarded(512 * 256, 0x1234);
-    EXPECT_FALSE(decodeToRgb565(png.data(), png.size(), 512, 256, false, guarded.data(), scratch));
+    EXPECT_FALSE(decodeToRgb565(png.data(), png.size(), 512, 256, nullptr, guarded.data(), scratch));
     std::vector<uint8_t> big(600 * 300 * 4, 200);
     std::vector<uint8_t> bigPng;
     ASSERT_TRUE(platform::encodePng(big.data(), 600, 300, 600 * 4, bigPng));
-    EXPECT_FALSE(decodeToRgb565(bigPng.data(), bigPng.size(), 512, 256, false, guarded.data(), scratch));
-    EXPECT_FALSE(decodeToRgb565(png.data(), png.size() / 2, 512, 256, false, guarded.data(), scratch));
-    EXPECT_FALSE(decodeToRgb565(nullptr, 0, 256, 256, false, guarded.data(), scratch));
+    EXPECT_FALSE(decodeToRgb565(bigPng.data(), bigPng.size(), 512, 256, nullptr, guarded.data(), scratch));
+    EXPECT_FALSE(decodeToRgb565(png.data(), png.size() / 2, 512, 256, nullptr, guarded.data(), scratch));
+    EXPECT_FALSE(decodeToRgb565(nullptr, 0, 256, 256, nullptr, guarded.data(), scratch));
     for (uint16_t p : guarded) {
         ASSERT_EQ(p, 0x1234);
     }
@@ -185,6 +186,33 @@ std::vector<uint8_t> greyTile() {
     std::vector<uint8_t> png;
     EXPECT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
     return png;
+}
+
+TEST(PanoramaImages, OnA16BitDisplayTheColoursAreDitheredToIt) {
+    const DisplayColourTables tables = displayTablesForBits(5, 6, 5);
+    EXPECT_EQ(tables.channel[2][255], 255);
+    EXPECT_EQ(tables.channel[2][7], 0);
+    EXPECT_EQ(tables.channel[2][8], 8); // 1 of 31
+    EXPECT_EQ(tables.channel[1][4], 4); // 1 of 63
+    // A flat red between two levels of the display: undithered every pixel falls to the lower level; dithered
+    // the levels mix so that the mean stays near the true value.
+    std::vector<uint8_t> bgra(256 * 256 * 4);
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        bgra[i] = 0, bgra[i + 1] = 0, bgra[i + 2] = 12, bgra[i + 3] = 255;
+    }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform::encodePng(bgra.data(), 256, 256, 256 * 4, png));
+    std::vector<uint16_t> plain(256 * 256), dithered(256 * 256);
+    platform::Image scratch;
+    ASSERT_TRUE(decodeToRgb565(png.data(), png.size(), 256, 256, nullptr, plain.data(), scratch));
+    ASSERT_TRUE(decodeToRgb565(png.data(), png.size(), 256, 256, &tables, dithered.data(), scratch));
+    double plainRed = 0, ditheredRed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        plainRed += (plain[i] >> 11) * 255.0 / 31;
+        ditheredRed += (dithered[i] >> 11) * 255.0 / 31;
+    }
+    EXPECT_NEAR(plainRed / plain.size(), 8.2, 0.1);
+    EXPECT_NEAR(ditheredRed / dithered.size(), 12, 1.0);
 }
 
 // The viewer itself needs a GL context for its drawer.

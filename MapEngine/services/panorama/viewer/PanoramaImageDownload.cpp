@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -25,8 +26,8 @@ PanoramaImageReceiver* makeDownload(int32_t kind, int32_t tileIndex) {
 }
 } // namespace
 
-bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t height, bool dither,
-                    uint16_t* out, platform::Image& scratch) {
+bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t height,
+                    const DisplayColourTables* dither, uint16_t* out, platform::Image& scratch) {
     platform::ImageHeader header;
     if (!bytes || !platform::readImageHeader(bytes, length, header)) {
         return false;
@@ -43,7 +44,7 @@ bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t 
     }
     uint8_t* bits = scratch.pixels.data();
     if (dither) {
-        ditherPixels(bits, width, height, 4, width * 4, displayColourTables());
+        ditherPixels(bits, width, height, 4, width * 4, *dither);
     }
     const size_t count = static_cast<size_t>(width) * height;
     for (size_t i = 0; i < count; ++i) {
@@ -53,12 +54,33 @@ bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t 
     return true;
 }
 
-bool displayNeedsDither() {
+DisplayColourTables displayTablesForBits(int32_t red, int32_t green, int32_t blue) {
+    DisplayColourTables t{};
+    const int32_t bits[3] = {blue, green, red}; // channel 0 is the pixel's first byte, blue
+    for (int32_t c = 0; c < 3; ++c) {
+        const int32_t b = std::clamp(bits[c], 1, 8);
+        const int32_t top = (1 << b) - 1;
+        for (int32_t v = 0; v < 256; ++v) {
+            const int32_t level = v >> (8 - b);
+            t.channel[c][v] = static_cast<uint8_t>((level * 255 + top / 2) / top);
+        }
+    }
+    return t;
+}
+
+// The screen probe of the map view window answers the window system's 32-bit format; the GL surface
+// knows what the display really shows.
+const DisplayColourTables* displayDitherTables() {
     GLint r = 8, g = 8, b = 8;
     glGetIntegerv(GL_RED_BITS, &r);
     glGetIntegerv(GL_GREEN_BITS, &g);
     glGetIntegerv(GL_BLUE_BITS, &b);
-    return r + g + b > 0 && r + g + b < 24;
+    if (r + g + b <= 0 || r + g + b >= 24) {
+        return nullptr;
+    }
+    static DisplayColourTables tables;
+    tables = displayTablesForBits(r, g, b);
+    return &tables;
 }
 
 PanoramaImageDownload::PanoramaImageDownload(PanoramaImageSink* sink, int32_t kind, int32_t tileIndex)
@@ -140,7 +162,7 @@ void PanoramaImageDownload::finish() {
     }
     const int32_t width = thumbnail ? kPanoramaThumbnailWidth : kPanoramaTileSize;
     const int32_t height = thumbnail ? kPanoramaThumbnailHeight : kPanoramaTileSize;
-    if (!decodeToRgb565(_data, static_cast<size_t>(_received), width, height, displayNeedsDither(),
+    if (!decodeToRgb565(_data, static_cast<size_t>(_received), width, height, displayDitherTables(),
                         _sink->imagePixels(_kind), _sink->decodeScratch())) {
         fail();
         return;

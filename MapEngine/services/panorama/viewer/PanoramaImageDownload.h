@@ -35,14 +35,18 @@ protected:
     ~PanoramaImageSink() = default;
 };
 
-// Decodes a JPEG (or PNG) of exactly width x height into RGB565 pixels (little-endian, rows top-down).
-// Any other size, and data that does not decode, fails before a pixel is written. With dither the colours
-// are first reduced with error diffusion to what a 5-6-5 display shows.
-bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t height, bool dither,
-                    uint16_t* out, platform::Image& scratch);
+struct DisplayColourTables;
 
-// Whether the current GL surface shows fewer than 24 colour bits.
-bool displayNeedsDither();
+// Decodes a JPEG (or PNG) of exactly width x height into RGB565 pixels (little-endian, rows top-down).
+// Any other size, and data that does not decode, fails before a pixel is written. With dither tables the
+// colours are first reduced with error diffusion to what the display shows.
+bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t height,
+                    const DisplayColourTables* dither, uint16_t* out, platform::Image& scratch);
+
+// The colours a display of these bits per channel shows (each value cut to its top bits and widened again).
+DisplayColourTables displayTablesForBits(int32_t red, int32_t green, int32_t blue);
+// For a current GL surface of fewer than 24 colour bits its tables, otherwise null.
+const DisplayColourTables* displayDitherTables();
 
 class PanoramaImageDownload : public PanoramaImageReceiver, public NetListener {
 public:
