@@ -297,6 +297,11 @@ TEST_F(ViewerTest, HitButtonAnswersTheClickedButtonsResult) {
         viewer->hitButton({kStrevioTouchDown, points[i][0], points[i][1]});
         EXPECT_EQ(viewer->hitButton({kStrevioTouchUp, points[i][0], points[i][1]}), results[i]);
     }
+    // Between the zoom buttons both margins hit: the first one clicks, and neither stays pressed.
+    viewer->hitButton({kStrevioTouchDown, 750, 150});
+    EXPECT_TRUE(viewer->buttons[1].pressed && viewer->buttons[2].pressed);
+    EXPECT_EQ(viewer->hitButton({kStrevioTouchUp, 750, 150}), kHitZoomIn);
+    EXPECT_FALSE(viewer->buttons[1].pressed || viewer->buttons[2].pressed);
 }
 
 TEST_F(ViewerTest, OneTileInFlightAndFailuresDoNotStallStreaming) {

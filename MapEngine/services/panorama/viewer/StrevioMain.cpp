@@ -286,22 +286,28 @@ void StrevioMain::showMessage(const std::wstring& text) {
 // ---- input ----
 
 int32_t StrevioMain::hitButton(const StrevioTouchEvent& event) {
+    // Every button hears the event (the zoom buttons' margins overlap: a release must leave neither
+    // pressed); the first click decides.
+    int32_t result = 0;
     for (StrevioButton& button : buttons) {
-        if (button.handleTouch(event) != kStrevioButtonClicked) {
+        if (button.handleTouch(event) != kStrevioButtonClicked || result != 0) {
             continue;
         }
         switch (button.id) {
         case 0:
-            return kHitClose;
+            result = kHitClose;
+            break;
         case 1:
-            return kHitZoomIn;
+            result = kHitZoomIn;
+            break;
         case 2:
-            return kHitZoomOut;
+            result = kHitZoomOut;
+            break;
         default:
             break;
         }
     }
-    return 0;
+    return result;
 }
 
 int32_t StrevioMain::findLinkAt(float x, float y) const {
