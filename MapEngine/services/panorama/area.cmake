@@ -1,4 +1,3 @@
-# The panorama viewer draws through the engine's graphics, asks the map service through the executor and
-# reads the panorama answers.
-target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_services_request kivo_services_executor
-    kivo_services_model)
+# The panorama on the map and the viewer's launch: requests through the executor, views of the map engine.
+target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_services_executor kivo_services_model
+    kivo_services_request kivo_map)
