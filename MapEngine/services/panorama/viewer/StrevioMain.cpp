@@ -165,7 +165,7 @@ void StrevioMain::start(float startHeading) {
         return;
     }
     loadState = kLoadRequested;
-    heading = startHeading - 60;
+    heading = normalizeAngle(startHeading - 60);
     pitch = -27;
     renderer->startIntro(startHeading - 60, startHeading, -27, 54, 3);
 }
