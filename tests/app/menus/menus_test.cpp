@@ -25,6 +25,8 @@
 #include "toolkit/CaptionRows.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/menu/PopupMenu.h"
+#include "msgbox_support.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
 
 namespace {
@@ -344,9 +346,26 @@ TEST_F(MapScreen, TheToolbarDrawsItsButtonsOverItsBackgroundWithTheModeButtonOn)
 }
 
 TEST_F(MapScreen, TheCurrentPositionButtonAsksTheMainFrame) {
+    // The frame starts the current-position flow: its first box is the GPS question, refused here.
+    testui::MessageSpy spy;
+    HWND helper = spy.create(WS_POPUP, 0, 0, 1, 1);
+    msgboxtest::Script script(spy, helper);
+    std::wstring asked;
+    script.then(10, [&] {
+        asked = openMessageBox() ? openMessageBox()->m_text : L"";
+        postMessageBoxCommand(kMessageBoxLastCommand);
+    });
+    platform::setWaitHook([](uint32_t timeoutMs) {
+        uint64_t due = timeoutMs ? platform::nextTimerDueMs() : 0;
+        if (due > GetTickCount()) {
+            platform::setVirtualClock(due);
+        }
+    });
     tapButton(MainToolbar::kCurrentPositionButton);
     testui::pump();
-    EXPECT_EQ(notAvailable, std::vector<UINT>{32782u});
+    platform::setWaitHook(nullptr);
+    EXPECT_EQ(asked, L"GPS를 구동하여\n 현재 위치를 검색합니다.");
+    EXPECT_TRUE(notAvailable.empty());
 }
 
 class WebPageScreen : public MapScreen {};
