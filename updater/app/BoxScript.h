@@ -4,7 +4,8 @@
 //                         "button1" or "button2", followed by " checked" to tick the check box first;
 //                         an empty or missing file leaves the box to the user (or the script)
 //   KIVO_UPDATER_JOURNAL  a file where each box appends one line: its title, a tab, its message (line
-//                         breaks as "\n"), a tab and its button captions separated by "|"
+//                         breaks as "\n"), a tab and its button captions separated by "|", and
+//                         with a check box a tab and its caption
 #pragma once
 
 #include <string>

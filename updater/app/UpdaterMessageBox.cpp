@@ -64,6 +64,9 @@ HWND UpdaterMessageBox::show(HWND parent, const std::wstring& message, const std
     if (style == kStyleYesNo) {
         captions += L"|" + box->m_texts.secondCaption;
     }
+    if (box->m_texts.showCheckBox) {
+        captions += L"\t" + box->m_texts.checkBoxCaption;
+    }
     updater::journalBox(title, message, captions);
     const updater::ScriptedAnswer answer = updater::takeScriptedAnswer();
     if (answer.button) {
