@@ -53,6 +53,7 @@ UpdaterMessageBox::~UpdaterMessageBox() {
 HWND UpdaterMessageBox::show(HWND parent, const std::wstring& message, const std::wstring& title, int style,
                              const MessageBoxTexts* options) {
     auto* box = new UpdaterMessageBox(message, title, style, options);
+    box->m_parent = parent;
     HWND hwnd = box->Create(parent);
     if (!hwnd) {
         delete box;
@@ -195,7 +196,7 @@ LRESULT UpdaterMessageBox::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     }
     m_closing = true;
     const LPARAM checked = m_checkBox && m_checkBox->isChecked() ? 1 : 0;
-    ::PostMessageW(::GetParent(m_hWnd), WM_COMMAND, id, checked);
+    ::PostMessageW(m_parent, WM_COMMAND, id, checked);
     // The pressed button is still inside its own message: the box and its buttons go once it has returned.
     ::ShowWindow(m_hWnd, SW_HIDE);
     ::PostMessageW(m_hWnd, kDestroyBox, 0, 0);

@@ -62,6 +62,7 @@ private:
     std::unique_ptr<CImgBtn> makeButton(const RECT& rect, const std::wstring& caption, UINT id);
     int checkTop() const { return m_messageHeight + m_captionHeight / 2; }
 
+    HWND m_parent = nullptr; // who gets the answer
     int m_style;
     std::wstring m_message;
     std::wstring m_title;
