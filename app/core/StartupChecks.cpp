@@ -5,11 +5,11 @@
 
 #include "core/App.h"
 #include "core/HandsetMessageBox.h"
-#include "toolkit/HandsetPrograms.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "toolkit/HandsetPrograms.h"
 
 bool closeConflictingPrograms() {
     if (!closeKnownConflictingPrograms(L"Kivo 지도", runHandsetMessageBox)) {

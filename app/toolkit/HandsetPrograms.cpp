@@ -97,7 +97,8 @@ std::wstring handsetMessageBoxCommandLine(const wchar_t* title, const wchar_t* t
     wcsncpy(two, second ? second : L"", 9);
     wchar_t line[260] = {};
     // swprintf cuts the line at 259 characters and terminates it.
-    swprintf(line, 260, L"1_KivoMaps_%ls_%ls_%d_%ls_%ls", title ? title : L"", text ? text : L"", 0, one, two);
+    swprintf(line, 260, L"1_KivoMaps_%ls_%ls_%d_%ls_%ls", title ? title : L"", text ? text : L"", 0, one,
+             two);
     return line;
 }
 

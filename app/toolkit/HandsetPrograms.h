@@ -23,5 +23,5 @@ int askHandsetMessageBox(const wchar_t* title, const wchar_t* text, const wchar_
 // For each known program whose window is up, asks (title, question): answer 1 closes the program and
 // waits for it, up to 20 looks half a second apart; 3 leaves it running; any other answer gives false at
 // once (the user keeps the program).
-bool closeKnownConflictingPrograms(const wchar_t* title,
-                                   const std::function<int(const wchar_t* title, const wchar_t* question)>& ask);
+bool closeKnownConflictingPrograms(
+    const wchar_t* title, const std::function<int(const wchar_t* title, const wchar_t* question)>& ask);

@@ -50,8 +50,8 @@ void journalBox(const std::wstring& title, const std::wstring& message, const st
             text += c;
         }
     }
-    std::ofstream(path, std::ios::app) << toUtf8(title) << "\t" << toUtf8(text) << "\t" << toUtf8(captions)
-                                       << "\n";
+    std::ofstream(path, std::ios::app)
+        << toUtf8(title) << "\t" << toUtf8(text) << "\t" << toUtf8(captions) << "\n";
 }
 
 } // namespace updater

@@ -41,8 +41,8 @@ DWORD readSetting(const wchar_t* name, DWORD fallback) {
 
 void writeSetting(const wchar_t* name, DWORD value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, updater::kMapProgramKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, updater::kMapProgramKey, 0, nullptr, 0, 0, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
         RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
@@ -136,8 +136,8 @@ void UpdaterMainWindow::showConnectionQuestion(UINT connectId, UINT cancelId, bo
     texts.showCheckBox = withCheckBox ? 1 : 0;
     texts.checkBoxCaption = withCheckBox ? loadText(20) : std::wstring();
     const UINT message = updater::deviceModelClass() == 2 ? 17 : 25;
-    m_messageBox =
-        UpdaterMessageBox::show(m_hWnd, loadText(message), loadText(19), UpdaterMessageBox::kStyleYesNo, &texts);
+    m_messageBox = UpdaterMessageBox::show(m_hWnd, loadText(message), loadText(19),
+                                           UpdaterMessageBox::kStyleYesNo, &texts);
 }
 
 void UpdaterMainWindow::startWorkflow() {
@@ -322,7 +322,8 @@ void UpdaterMainWindow::onFailedCheckForUpdate(int outcome) {
     }
     switch (outcome) {
     case AutoUpdaterCore::AUTOUPDATE_ERROR_REQUESTSERVERANDPARSING:
-        updater::trace(L"onFailedCheckForUpdate : AutoUpdaterCore::AUTOUPDATE_ERROR_REQUESTSERVERANDPARSING\n");
+        updater::trace(
+            L"onFailedCheckForUpdate : AutoUpdaterCore::AUTOUPDATE_ERROR_REQUESTSERVERANDPARSING\n");
         break;
     case AutoUpdaterCore::AUTOUPDATE_ERROR_NOTFOUNDUPDATEITEMS:
         updater::trace(L"onFailedCheckForUpdate :  AutoUpdaterCore::AUTOUPDATE_ERROR_NOTFOUNDUPDATEITEMS\n");

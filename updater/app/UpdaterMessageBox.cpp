@@ -91,7 +91,8 @@ int UpdaterMessageBox::measure(const std::wstring& text, int width) {
     return rect.bottom - rect.top;
 }
 
-std::unique_ptr<CImgBtn> UpdaterMessageBox::makeButton(const RECT& rect, const std::wstring& caption, UINT id) {
+std::unique_ptr<CImgBtn> UpdaterMessageBox::makeButton(const RECT& rect, const std::wstring& caption,
+                                                       UINT id) {
     auto button = std::make_unique<CImgBtn>();
     if (!button->create(m_hWnd, rect, caption.c_str(), id)) {
         return nullptr;
@@ -177,7 +178,8 @@ LRESULT UpdaterMessageBox::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         font.select(20, FW_NORMAL);
         SetTextColor(memory, updater::kMessageColour);
         RECT text{29, 93, width - 29, height - 95};
-        DrawTextW(memory, m_message.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX | (m_singleLine ? DT_CENTER : 0));
+        DrawTextW(memory, m_message.c_str(), -1, &text,
+                  DT_WORDBREAK | DT_NOPREFIX | (m_singleLine ? DT_CENTER : 0));
         if (m_texts.showCheckBox) {
             RECT caption{120, checkTop() + 122, width - 29, height - 95};
             DrawTextW(memory, m_texts.checkBoxCaption.c_str(), -1, &caption, DT_WORDBREAK | DT_NOPREFIX);

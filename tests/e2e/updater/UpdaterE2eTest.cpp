@@ -77,8 +77,9 @@ class UpdaterProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         standin = new StandinProcess;
-        ASSERT_TRUE(standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS,
-                                    "--update-program", std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER}));
+        ASSERT_TRUE(
+            standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS, "--update-program",
+                            std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER}));
     }
     static void TearDownTestSuite() {
         EXPECT_EQ(standin->stop(), 0);
@@ -145,7 +146,8 @@ protected:
         };
         for (char** e = environ; *e; ++e) {
             const std::string var = *e;
-            if (!var.starts_with("KIVO_") && !var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY=")) {
+            if (!var.starts_with("KIVO_") && !var.starts_with("DISPLAY=") &&
+                !var.starts_with("WAYLAND_DISPLAY=")) {
                 env.push_back(var);
             }
         }
@@ -161,8 +163,8 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (root + "/trace.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (root + "/trace.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -182,8 +184,9 @@ protected:
     }
     // Until no updater runs any more (a new copy outlives the one that started it).
     bool updatersEnded() {
-        return waitUntil([&] { return processesOf(native(kUpdater)).empty() && processesOf(native(kNewUpdater)).empty(); },
-                         120);
+        return waitUntil(
+            [&] { return processesOf(native(kUpdater)).empty() && processesOf(native(kNewUpdater)).empty(); },
+            120);
     }
     bool mapProgramRuns(int seconds = 10) {
         return waitUntil([&] { return !processesOf(native(kMapProgram)).empty(); }, seconds);

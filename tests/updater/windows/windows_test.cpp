@@ -67,7 +67,8 @@ TEST_F(UpdaterWindows, TwoButtonsAnswerTheirIdsAndDefaultCaptions) {
         WPARAM id;
     };
     for (const Case& c : {Case{-89, 1}, Case{89, 2}}) {
-        HWND box = UpdaterMessageBox::show(parent, L"짧은 질문", L"제목", UpdaterMessageBox::kStyleYesNo, nullptr);
+        HWND box =
+            UpdaterMessageBox::show(parent, L"짧은 질문", L"제목", UpdaterMessageBox::kStyleYesNo, nullptr);
         ASSERT_NE(box, nullptr);
         testui::pump();
         const RECT r = boxRect(box);
@@ -100,7 +101,8 @@ TEST_F(UpdaterWindows, TheCheckBoxStateTravelsWithTheAnswer) {
         testui::pump();
         const RECT r = boxRect(box);
         if (tick) {
-            // The check box sits at x 80 to 110, 117 pixels below the message's and half the caption's height.
+            // The check box sits at x 80 to 110, 117 pixels below the message's and half the caption's
+            // height.
             POINT check{80 + 15, 0};
             for (int y = r.top + 100; y < r.bottom - 66 && !check.y; ++y) {
                 if (testui::pixel(r.left + 95, y) == 0xFFFFFF) {
@@ -126,18 +128,18 @@ TEST_F(UpdaterWindows, OneButtonIsCentredAndAShortMessageToo) {
     const RECT r = boxRect(box);
     const auto [left, right] = textColumns(r, 93, 93 + 24);
     ASSERT_GE(right, 0);
-    EXPECT_NEAR(left, 460 - right, 8); // centred
+    EXPECT_NEAR(left, 460 - right, 8);    // centred
     testui::tap(240 + 70, r.bottom - 40); // inside the one button, which is centred
     EXPECT_EQ(answer().first, 1002u);
 
-    HWND wrapped = UpdaterMessageBox::show(
-        parent,
-        L"최신버전을 체크 할 수 없습니다.\r\n정상적인 Kivo 지도 사용을 위하여 네트워크 연결을 확인해 주시고 다시 "
-        L"시도하시기 바랍니다.",
-        L"Kivo 지도 업데이터", UpdaterMessageBox::kStyleOk, &texts);
+    HWND wrapped = UpdaterMessageBox::show(parent,
+                                           L"최신버전을 체크 할 수 없습니다.\r\n정상적인 Kivo 지도 사용을 "
+                                           L"위하여 네트워크 연결을 확인해 주시고 다시 "
+                                           L"시도하시기 바랍니다.",
+                                           L"Kivo 지도 업데이터", UpdaterMessageBox::kStyleOk, &texts);
     testui::pump();
     const RECT w = boxRect(wrapped);
-    EXPECT_GT(w.bottom - w.top, 188 + 3 * 20); // three lines or more
+    EXPECT_GT(w.bottom - w.top, 188 + 3 * 20);        // three lines or more
     EXPECT_LE(textColumns(w, 93, 93 + 24).first, 32); // left-aligned from x 29
 }
 
@@ -148,10 +150,10 @@ TEST(ProgressBar, ShareOfTheBar) {
         int percent;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 0},       {1, 0, 1, 1, 100},     // no size reported yet: the maximum counts as 1
-        {50, 100, 1, 1, 50},   {50, 100, 2, 3, 33},   // the second of three files grows to two thirds
-        {100, 100, 2, 3, 66},  {50, 100, 1, 0, 50},   // no count given counts as one file
-        {300, 100, 1, 1, 100},                        // more than announced stays inside the bar
+        {0, 0, 1, 1, 0},       {1, 0, 1, 1, 100},   // no size reported yet: the maximum counts as 1
+        {50, 100, 1, 1, 50},   {50, 100, 2, 3, 33}, // the second of three files grows to two thirds
+        {100, 100, 2, 3, 66},  {50, 100, 1, 0, 50}, // no count given counts as one file
+        {300, 100, 1, 1, 100},                      // more than announced stays inside the bar
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgressDialog::percent(c.progress, c.max, c.begun, c.total), c.percent)

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kivo-standin: cannot read %s\n", program.c_str());
             return 1;
         }
-        if (eq == std::string::npos || bytes.empty() || !updateFixture.useProgram(program.substr(0, eq), bytes)) {
+        if (eq == std::string::npos || bytes.empty() ||
+            !updateFixture.useProgram(program.substr(0, eq), bytes)) {
             std::fprintf(stderr, "kivo-standin: bad --update-program %s\n", program.c_str());
             return usage(stderr, 2);
         }
