@@ -11,12 +11,6 @@ namespace {
 constexpr int kBarTop = 69;
 constexpr int kBarHeight = 26;
 
-std::wstring programTitle() {
-    const wchar_t* text = nullptr;
-    int n = LoadStringW(classlibResourceInstance(), 1, reinterpret_cast<LPWSTR>(&text), 0);
-    return n > 0 && text ? std::wstring(text, size_t(n)) : std::wstring();
-}
-
 } // namespace
 
 bool ProgressDialog::open(HWND owner) {
@@ -61,7 +55,7 @@ LRESULT ProgressDialog::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         buffer.create(m_hWnd, client.right, client.bottom);
         HDC memory = buffer.dc();
         fillRect(memory, client, updater::kBackgroundColour);
-        updater::drawTitleBand(memory, client.right, programTitle().c_str());
+        updater::drawTitleBand(memory, client.right, updater::loadText(1).c_str());
         updater::drawFrames(memory, client);
         BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     }

@@ -1,7 +1,5 @@
 #include "updater/app/UpdaterDrawing.h"
 
-#include <cwchar>
-
 #include "platform/classlib.h"
 #include "platform/imagingfactory.h"
 #include "platform/resources.h"
@@ -9,29 +7,10 @@
 
 namespace updater {
 
-UpdaterFont::UpdaterFont(HDC dc) : _dc(dc) {
-    SetBkMode(dc, TRANSPARENT);
-}
-
-void UpdaterFont::select(int height, int weight) {
-    release();
-    LOGFONTW lf{};
-    lf.lfHeight = -height;
-    lf.lfWeight = weight;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    std::wcsncpy(lf.lfFaceName, L"벨모라 고딕체", LF_FACESIZE - 1);
-    _font = CreateFontIndirectW(&lf);
-    _previous = SelectObject(_dc, _font);
-}
-
-void UpdaterFont::release() {
-    if (_font) {
-        SelectObject(_dc, _previous);
-        DeleteObject(_font);
-    }
-    _font = nullptr;
-    _previous = nullptr;
+std::wstring loadText(UINT id) {
+    const wchar_t* text = nullptr;
+    int n = LoadStringW(classlibResourceInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return n > 0 && text ? std::wstring(text, size_t(n)) : std::wstring();
 }
 
 void drawPngResource(HDC dc, UINT pngId) {
@@ -63,8 +42,8 @@ void drawPngResource(HDC dc, UINT pngId) {
 void drawTitleBand(HDC dc, int width, const wchar_t* title) {
     RECT band{0, 0, width, kTitleBandHeight};
     drawCappedImage(dc, kTitleBandBitmap, band);
-    UpdaterFont font(dc);
-    font.select(25, FW_BOLD);
+    FontSelector font(dc);
+    font.select(25, FW_BOLD, kFace);
     SetTextColor(dc, kTitleColour);
     DrawTextW(dc, title, -1, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }

@@ -2,6 +2,8 @@
 // PNG resources decoded through the imaging factory, the title band and the two frames.
 #pragma once
 
+#include <string>
+
 #include "platform/gdi.h"
 #include "platform/win.h"
 
@@ -18,23 +20,11 @@ constexpr COLORREF kPressedCaptionColour = RGB(255, 255, 255);
 constexpr int kTitleBandBitmap = 141;
 constexpr int kTitleBandHeight = 64;
 
-// A font of the face "벨모라 고딕체" selected into one DC, which draws text without background from then
-// on; the previous font goes back when it is released.
-class UpdaterFont {
-public:
-    explicit UpdaterFont(HDC dc);
-    ~UpdaterFont() { release(); }
-    UpdaterFont(const UpdaterFont&) = delete;
-    UpdaterFont& operator=(const UpdaterFont&) = delete;
+// Every text of the updater's windows is drawn in the handset's Korean gothic face.
+constexpr const wchar_t* kFace = L"벨모라 고딕체";
 
-    void select(int height, int weight); // character height in pixels
-    void release();
-
-private:
-    HFONT _font = nullptr;
-    HGDIOBJ _previous = nullptr;
-    HDC _dc;
-};
+// A text of the updater's string table; empty when it has none.
+std::wstring loadText(UINT id);
 
 // The PNG resource at 0, 0 in its own size; a missing or undecodable resource draws nothing.
 void drawPngResource(HDC dc, UINT pngId);

@@ -17,12 +17,6 @@ namespace {
 constexpr UINT kBackgroundPng = 150;
 const wchar_t kMapProgram[] = L"Kivo Maps.exe";
 
-std::wstring loadText(UINT id) {
-    const wchar_t* text = nullptr;
-    int n = LoadStringW(classlibResourceInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return n > 0 && text ? std::wstring(text, size_t(n)) : std::wstring();
-}
-
 DWORD readSetting(const wchar_t* name, DWORD fallback) {
     HKEY key = nullptr;
     DWORD value = fallback;
@@ -123,20 +117,21 @@ void UpdaterMainWindow::showBox(UINT messageId, int style, UINT firstId, UINT se
     texts.firstId = firstId;
     texts.secondId = secondId;
     if (firstCaption) {
-        texts.firstCaption = loadText(firstCaption);
+        texts.firstCaption = updater::loadText(firstCaption);
     }
-    m_messageBox = UpdaterMessageBox::show(m_hWnd, loadText(messageId), loadText(titleId), style, &texts);
+    m_messageBox = UpdaterMessageBox::show(m_hWnd, updater::loadText(messageId), updater::loadText(titleId),
+                                           style, &texts);
 }
 
 void UpdaterMainWindow::showConnectionQuestion(UINT connectId, UINT cancelId, bool withCheckBox) {
     MessageBoxTexts texts;
-    texts.firstCaption = loadText(18);
+    texts.firstCaption = updater::loadText(18);
     texts.firstId = connectId;
     texts.secondId = cancelId;
     texts.showCheckBox = withCheckBox ? 1 : 0;
-    texts.checkBoxCaption = withCheckBox ? loadText(20) : std::wstring();
+    texts.checkBoxCaption = withCheckBox ? updater::loadText(20) : std::wstring();
     const UINT message = updater::deviceModelClass() == 2 ? 17 : 25;
-    m_messageBox = UpdaterMessageBox::show(m_hWnd, loadText(message), loadText(19),
+    m_messageBox = UpdaterMessageBox::show(m_hWnd, updater::loadText(message), updater::loadText(19),
                                            UpdaterMessageBox::kStyleYesNo, &texts);
 }
 
@@ -316,8 +311,8 @@ void UpdaterMainWindow::onFailedCheckForUpdate(int outcome) {
         m_core->getValue(L"", L"description", description);
         MessageBoxTexts texts;
         texts.firstId = ID_SERVER_ERROR;
-        m_messageBox =
-            UpdaterMessageBox::show(m_hWnd, description, loadText(21), UpdaterMessageBox::kStyleOk, &texts);
+        m_messageBox = UpdaterMessageBox::show(m_hWnd, description, updater::loadText(21),
+                                               UpdaterMessageBox::kStyleOk, &texts);
         return;
     }
     switch (outcome) {

@@ -11,19 +11,13 @@ namespace {
 constexpr int kButtonWidth = 168;
 constexpr int kButtonHeight = 52;
 
-std::wstring loadText(UINT id) {
-    const wchar_t* text = nullptr;
-    int n = LoadStringW(classlibResourceInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return n > 0 && text ? std::wstring(text, size_t(n)) : std::wstring();
-}
-
 } // namespace
 
 UpdaterMessageBox::UpdaterMessageBox(const std::wstring& message, const std::wstring& title, int style,
                                      const MessageBoxTexts* options)
     : m_style(style), m_message(message), m_title(title) {
-    m_texts.firstCaption = loadText(103);
-    m_texts.secondCaption = loadText(9);
+    m_texts.firstCaption = updater::loadText(103);
+    m_texts.secondCaption = updater::loadText(9);
     if (options) {
         m_texts.firstId = options->firstId;
         m_texts.secondId = options->secondId;
@@ -82,8 +76,8 @@ HWND UpdaterMessageBox::show(HWND parent, const std::wstring& message, const std
 
 int UpdaterMessageBox::measure(const std::wstring& text, int width) {
     HDC dc = ::GetDC(m_hWnd);
-    updater::UpdaterFont font(dc);
-    font.select(20, FW_NORMAL);
+    FontSelector font(dc);
+    font.select(20, FW_NORMAL, updater::kFace);
     RECT rect{0, 0, width, 0};
     DrawTextW(dc, text.c_str(), -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     font.release();
@@ -174,8 +168,8 @@ LRESULT UpdaterMessageBox::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
     fillRect(memory, client, updater::kBackgroundColour);
     updater::drawTitleBand(memory, width, m_title.c_str());
     {
-        updater::UpdaterFont font(memory);
-        font.select(20, FW_NORMAL);
+        FontSelector font(memory);
+        font.select(20, FW_NORMAL, updater::kFace);
         SetTextColor(memory, updater::kMessageColour);
         RECT text{29, 93, width - 29, height - 95};
         DrawTextW(memory, m_message.c_str(), -1, &text,
