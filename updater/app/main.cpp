@@ -57,6 +57,11 @@ int runUpdater(const std::wstring& line) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    // A loop ended from outside (a script's quit) still closes the window: its workers stop and are
+    // waited for before the core they use goes.
+    if (window.IsWindow()) {
+        SendMessageW(window.m_hWnd, WM_CLOSE, 0, 0);
+    }
     return int(msg.wParam);
 }
 
