@@ -77,9 +77,9 @@ class UpdaterProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         standin = new StandinProcess;
-        ASSERT_TRUE(
-            standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS, "--update-program",
-                            std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER}));
+        ASSERT_TRUE(standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS,
+                                    "--update-program", std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER},
+                                   60000)); // it reads and digests both programs first
     }
     static void TearDownTestSuite() {
         EXPECT_EQ(standin->stop(), 0);
