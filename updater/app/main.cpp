@@ -4,12 +4,14 @@
 // The update host is a setting: $KIVO_UPDATE_HOST ("127.0.0.1:PORT/update"), by default the stand-in's
 // 127.0.0.1:8631/update; the data connection is made for the same host.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/display.h"
 #include "platform/kernel.h"
 #include "platform/win.h"
 #include "toolkit/HandsetPrograms.h"
+#include "updater/app/RegistryHandset.h"
 #include "updater/app/UpdaterMainWindow.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     }
     mapHandsetMessageBoxProgram(KIVO_MSGBOX_BUILD_PATH);
     applyHostSetting();
+    updater::setHandsetServices(std::make_shared<updater::RegistryHandsetServices>());
     const int code = runUpdater(commandLine(argc, argv));
     platform::shutdownDisplay();
     return code;

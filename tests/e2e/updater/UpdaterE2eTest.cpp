@@ -305,6 +305,63 @@ TEST_F(UpdaterProgram, TheNetworkQuestion) {
     EXPECT_EQ(versionOf(kMapProgram), L"1.0.6.0");
 }
 
+// What the handset reports decides the first box: none with the radio off but a notice, the question in
+// the words of the model's class, or none at all on Wi-Fi.
+TEST_F(UpdaterProgram, TheHandsetsStateDecidesTheFirstBox) {
+    installCurrentUpdater();
+    struct Case {
+        const char* name;
+        const wchar_t* key;
+        const wchar_t* value;
+        DWORD number;        // for a DWORD value
+        const wchar_t* text; // for a text value
+        std::string answers;
+        std::string firstBox; // the start of its journal line
+        bool checks;
+    };
+    const Case cases[] = {
+        {"radio off", L"System\\State\\Phone", L"Status", 0x10, nullptr, "button1\n",
+         "Kivo 지도 업데이터\t네트워크에 연결 할 수 없습니다.\t확인", false},
+        {"model of class 2", L"Ident", L"OrigName", 0, L"BM-M7200", "button2\n",
+         "무선네트워크\t네트워크에 접속합니다. 가입 하신 요금제에 따라 별도 과금이 될 수 있습니다.", false},
+        {"Wi-Fi up", L"System\\State\\Hardware", L"Wifi", 0x10, nullptr, "button2\n", kOffer, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(standin->reset());
+        std::filesystem::remove(root + "/journal.txt");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, c.key, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (c.text) {
+            const std::wstring text = c.text;
+            RegSetValueExW(key, c.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           DWORD(text.size() + 1) * 2);
+        } else {
+            RegSetValueExW(key, c.value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.number),
+                           sizeof c.number);
+        }
+        EXPECT_EQ(run(kUpdater, c.answers), 0);
+        const DWORD zero = 0;
+        if (c.text) {
+            RegSetValueExW(key, c.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), 2);
+        } else {
+            RegSetValueExW(key, c.value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero);
+        }
+        RegCloseKey(key);
+        const std::vector<std::string> boxes = journal();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.front().starts_with(c.firstBox)) << boxes.front();
+        EXPECT_EQ(checkedForUpdates(), c.checks);
+        if (!c.checks) {
+            EXPECT_FALSE(mapProgramRuns(1)); // the radio's notice and a refusal end the updater
+        }
+        for (pid_t pid : processesOf(native(kMapProgram))) {
+            kill(pid, SIGKILL);
+        }
+    }
+}
+
 // Every failure shows its message, leaves the installation as it was, and its answer starts the map
 // program that is installed.
 TEST_F(UpdaterProgram, FailuresShowTheirMessageAndLeaveTheInstallationAlone) {
