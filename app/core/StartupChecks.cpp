@@ -9,51 +9,11 @@
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-
-namespace {
-
-struct ConflictingProgram {
-    const wchar_t* title;
-    const wchar_t* windowClass;
-    const wchar_t* question;
-};
-
-const ConflictingProgram kConflictingPrograms[] = {
-    {L"DMB", L"DMB", L"Kivo 지도 실행을 위해 DMB를 종료 합니다."},
-    {L"OZ Lite", L"FBROWSER", L"Kivo 지도 실행을 위해 OZ Lite를 종료 합니다."},
-    {L"OZ 웹서핑", L"FBROWSER", L"Kivo 지도 실행을 위해 OZ 웹서핑을 종료 합니다."},
-    {L"T Store", L"a000z00040", L"Kivo 지도 실행을 위해 T Store를 종료 합니다."},
-    {L"NATE", L"WapBrowser", L"Kivo 지도 실행을 위해 NATE를 종료 합니다."},
-    {L"NATE Player", L"a00000000d", L"Kivo 지도 실행을 위해 NATE Player를 종료 합니다."},
-    {L"NATE 벨소리함", L"LIVEBELLMGR", L"Kivo 지도 실행을 위해 NATE 벨소리함을 종료 합니다."},
-};
-
-HWND isWindowPresent(const ConflictingProgram& p) {
-    return FindWindowW(p.windowClass, p.title);
-}
-
-// Asks the window to close and waits for it, up to 20 looks half a second apart.
-void closeProgramWindow(const ConflictingProgram& p, HWND window) {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    for (int look = 0; look < 20 && isWindowPresent(p); ++look) {
-        Sleep(500);
-    }
-}
-
-} // namespace
+#include "toolkit/HandsetPrograms.h"
 
 bool closeConflictingPrograms() {
-    for (const ConflictingProgram& p : kConflictingPrograms) {
-        HWND window = isWindowPresent(p);
-        if (!window) {
-            continue;
-        }
-        int answer = runHandsetMessageBox(L"Kivo 지도", p.question);
-        if (answer == 1) {
-            closeProgramWindow(p, window);
-        } else if (answer != 3) {
-            return false; // the user keeps that program: the map does not start
-        }
+    if (!closeKnownConflictingPrograms(L"Kivo 지도", runHandsetMessageBox)) {
+        return false; // the user keeps that program: the map does not start
     }
     writeVersionStamp();
     return true;

@@ -1,5 +1,7 @@
 #include "toolkit/GdiKit.h"
 
+#include <cwchar>
+
 #include "platform/classlib.h"
 #include "toolkit/tableview/ImageUtil.h"
 
@@ -58,7 +60,7 @@ FontSelector::FontSelector(HDC dc) : _dc(dc) {
     SetBkMode(dc, TRANSPARENT);
 }
 
-void FontSelector::select(int height, int weight) {
+void FontSelector::select(int height, int weight, const wchar_t* face) {
     release();
     LOGFONTW lf{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
@@ -66,6 +68,10 @@ void FontSelector::select(int height, int weight) {
     lf.lfWeight = weight;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
+    if (face) {
+        std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
     _font = CreateFontIndirectW(&lf);
     _previous = SelectObject(_dc, _font);
 }

@@ -47,7 +47,8 @@ public:
     FontSelector(const FontSelector&) = delete;
     FontSelector& operator=(const FontSelector&) = delete;
 
-    void select(int height, int weight); // character height in pixels
+    // Character height in pixels; face null keeps the stock font's face.
+    void select(int height, int weight, const wchar_t* face = nullptr);
     void release();
 
 private:

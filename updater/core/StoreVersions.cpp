@@ -36,9 +36,9 @@ bool storeVersions(AutoUpdater& core) {
     return ok;
 }
 
-bool readMapProgramValue(const wchar_t* name, std::wstring& text) {
+bool readRegistryText(HKEY root, const wchar_t* keyName, const wchar_t* name, std::wstring& text) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kMapProgramKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, keyName, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
         return false;
     }
     DWORD type = 0, bytes = 0;
@@ -51,6 +51,10 @@ bool readMapProgramValue(const wchar_t* name, std::wstring& text) {
     }
     RegCloseKey(key);
     return ok;
+}
+
+bool readMapProgramValue(const wchar_t* name, std::wstring& text) {
+    return readRegistryText(HKEY_CURRENT_USER, kMapProgramKey, name, text);
 }
 
 } // namespace updater

@@ -18,5 +18,7 @@ bool storeVersions(AutoUpdater& core);
 
 // A text value of that key; false when it is missing (tests and the map program's side).
 bool readMapProgramValue(const wchar_t* name, std::wstring& text);
+// A text value of any key; false when it is missing or not text.
+bool readRegistryText(HKEY root, const wchar_t* key, const wchar_t* name, std::wstring& text);
 
 } // namespace updater

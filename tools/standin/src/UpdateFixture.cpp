@@ -60,6 +60,25 @@ UpdateFixture::UpdateFixture(const std::string& version, const std::string& crit
     }
 }
 
+bool UpdateFixture::useProgram(const std::string& localFileName, const std::string& bytes) {
+    for (UpdateFile& f : _files) {
+        if (f.localFileName != localFileName) {
+            continue;
+        }
+        const std::string record = versionRecord(_version);
+        const size_t at = bytes.find(record.substr(0, 16));
+        f.content = bytes;
+        if (at == std::string::npos || at + record.size() > bytes.size()) {
+            f.content += record;
+        } else {
+            f.content.replace(at, record.size(), record);
+        }
+        f.md5 = md5Hex(f.content);
+        return true;
+    }
+    return false;
+}
+
 const UpdateFile* UpdateFixture::find(const std::string& urlName) const {
     for (const UpdateFile& f : _files) {
         if (f.urlName == urlName) {

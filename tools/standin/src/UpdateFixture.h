@@ -31,6 +31,9 @@ public:
     const std::vector<UpdateFile>& files() const { return _files; }
     const UpdateFile* find(const std::string& urlName) const;
     const std::string& version() const { return _version; }
+    // Serves a real program for the file installed as localFileName: its bytes with their first version
+    // record set to the release's version (appended when it has none). false for an unknown name.
+    bool useProgram(const std::string& localFileName, const std::string& bytes);
 
 private:
     std::string _version;

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,7 +22,7 @@ namespace {
 constexpr int kDefaultPort = 8631;
 
 const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--update-version V]
-                    [--update-faults LIST] [--verbose] [--help]
+                    [--update-faults LIST] [--update-program NAME=PATH] [--verbose] [--help]
 
 Plays the map service, its tile hosts, the panorama image hosts and the update server on 127.0.0.1,
 all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contacts nothing.
@@ -32,6 +35,8 @@ all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contac
   --update-faults LIST the update server's switches (also /update/control/faults?set=LIST):
               wrong-checksum[:NAME] cut[:NAME] missing-file[:NAME] malformed no-answer[:MS] redirect
               no-items server-error
+  --update-program NAME=PATH  serve the program file PATH (its version record set to the release's)
+              for the offered file installed as NAME ("Kivo Maps.exe", "Kivo Maps Updater.exe"); repeatable
   --verbose   one line per request on stderr
   --help      this text
 
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
     std::string dataFolder = kivo::standin::defaultDataFolder();
     std::string updateVersion = "1.0.6.0";
     std::string updateFaults;
+    std::vector<std::string> updatePrograms;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -101,6 +107,8 @@ int main(int argc, char** argv) {
             updateVersion = argv[++i];
         } else if (arg == "--update-faults" && i + 1 < argc) {
             updateFaults = argv[++i];
+        } else if (arg == "--update-program" && i + 1 < argc) {
+            updatePrograms.push_back(argv[++i]);
         } else if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
@@ -150,6 +158,20 @@ int main(int argc, char** argv) {
     kivo::standin::addHttpCheckRoutes(standin);
     kivo::standin::addPageRoutes(standin, dataFolder);
     kivo::standin::UpdateFixture updateFixture(updateVersion);
+    for (const std::string& program : updatePrograms) {
+        const size_t eq = program.find('=');
+        std::ifstream in(eq == std::string::npos ? std::string() : program.substr(eq + 1), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (!in.good() && !in.eof()) {
+            std::fprintf(stderr, "kivo-standin: cannot read %s\n", program.c_str());
+            return 1;
+        }
+        if (eq == std::string::npos || bytes.empty() ||
+            !updateFixture.useProgram(program.substr(0, eq), bytes)) {
+            std::fprintf(stderr, "kivo-standin: bad --update-program %s\n", program.c_str());
+            return usage(stderr, 2);
+        }
+    }
     kivo::standin::UpdateSwitches updateSwitches;
     std::string switchError;
     if (!updateSwitches.set(updateFaults, switchError)) {
