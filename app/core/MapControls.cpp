@@ -267,14 +267,15 @@ void stepSearchResult(bool forward) {
 
 namespace {
 
+// The route group's selected marker tells what is selected: a point marker or a step's marker.
 bool isPointSelected(int32_t kind) {
     MapOverlay* marker = routePointEntry(kind);
-    return marker && marker->isSelected();
+    return marker && marker == selectedRouteEntry();
 }
 
 RouteResultItem* selectedStep() {
     auto* marker = dynamic_cast<RouteMarker*>(selectedRouteEntry());
-    return marker && marker->isSelected() ? marker->item() : nullptr;
+    return marker ? marker->item() : nullptr;
 }
 
 } // namespace

@@ -95,6 +95,21 @@ protected:
             answer(command)();
         });
     }
+    // While the waiting box is open, feeds it the fix again and again: the virtual clock races on in the
+    // box's loop, so a fix the reader thread is slow to take may already be too old for it.
+    void feedFixWhileWaiting(double latitude, double longitude) {
+        script->then(10, [this, latitude, longitude] {
+            MessageBoxWindow* box = openMessageBox();
+            if (!box) {
+                return;
+            }
+            if (texts.empty() || texts.back() != box->m_text) {
+                texts.push_back(box->m_text);
+            }
+            platform::gpsPushFix(latitude, longitude);
+            feedFixWhileWaiting(latitude, longitude);
+        });
+    }
     static std::wstring shownTopText() {
         InfoPanelMessage* message = InfoPanelMessage::shownMessage(kInfoPanelTop);
         return message && message->text() ? message->text()->c_str() : L"";
@@ -121,11 +136,10 @@ TEST_F(CurrentPosition, RefusingTheGpsQuestionStartsNothing) {
 
 TEST_F(CurrentPosition, AFixCentresTheMapWithItsAddressAndTheMarker) {
     CoordPoint wgs = kStation.toWgs84();
-    script->then(10, answer(kMessageBoxFirstCommand)).then(20, [&] {
-        texts.push_back(openMessageBox() ? openMessageBox()->m_text : L"(no box)");
-        platform::gpsPushFix(0.0, wgs.x); // ignored: the reader keeps waiting
-        platform::gpsPushFix(wgs.y, wgs.x);
+    script->then(10, answer(kMessageBoxFirstCommand)).then(10, [] {
+        platform::gpsPushFix(0.0, 127.0); // ignored: the reader keeps waiting
     });
+    feedFixWhileWaiting(wgs.y, wgs.x);
     EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], L"현재위치를 찾고 있습니다.");
@@ -141,10 +155,7 @@ TEST_F(CurrentPosition, AFixCentresTheMapWithItsAddressAndTheMarker) {
 
     // GPS is on now: the next search asks nothing before the waiting box.
     texts.clear();
-    script->then(10, [&] {
-        texts.push_back(openMessageBox() ? openMessageBox()->m_text : L"(no box)");
-        platform::gpsPushFix(wgs.y, wgs.x);
-    });
+    feedFixWhileWaiting(wgs.y, wgs.x);
     EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
     EXPECT_EQ(texts, std::vector<std::wstring>{L"현재위치를 찾고 있습니다."});
 }

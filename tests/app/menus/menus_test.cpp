@@ -14,6 +14,7 @@
 #include "map/camera/MapViewUiModel.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/view/MapViewManager.h"
+#include "msgbox_support.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -24,9 +25,8 @@
 #include "standin/StandinProcess.h"
 #include "toolkit/CaptionRows.h"
 #include "toolkit/GdiKit.h"
-#include "toolkit/menu/PopupMenu.h"
-#include "msgbox_support.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "toolkit/menu/PopupMenu.h"
 #include "ui_harness.h"
 
 namespace {
