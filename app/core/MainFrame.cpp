@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/capture/SaveImageDialog.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -163,11 +164,13 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
+    case kCmdSaveMap:
+        SaveImageDialog::open(m_hWnd, &m_mapView);
+        break;
     case kCmdCurrentPosition:
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:
     case kCmdNearbySearch:
