@@ -15,6 +15,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "screens/capture/SaveImageDialog.h"
+#include "screens/cctv/CctvViewer.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -167,6 +168,10 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdSaveMap:
         SaveImageDialog::open(m_hWnd, &m_mapView);
         break;
+    case kCmdCctv:
+        // The data-charge question comes with the main menu's flow; the viewer opens here.
+        CctvViewer::open(m_hWnd);
+        break;
     case kCmdCurrentPosition:
     case kCmdPlaceSearch:
     case kCmdCarRoute:
@@ -178,7 +183,6 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdRouteEnd:
     case kCmdPanorama:
     case kCmdFavourite:
-    case kCmdCctv:
     case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);

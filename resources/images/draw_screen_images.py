@@ -23,6 +23,7 @@ KEY = (0, 255, 0)
 FOLDER = (238, 190, 70)
 FOLDER_DARK = (190, 140, 40)
 GREY = (120, 126, 136)
+DARK = (27, 30, 38)  # the CCTV viewer's lower band behind its button
 
 
 class Bitmap:
@@ -86,10 +87,10 @@ def closing_middle():
     return b
 
 
-def button_cap(left, pressed, w=12, h=72):
+def button_cap(left, pressed, w=12, h=72, ground=PAPER):
     fill = PRESSED if pressed else BUTTON
     edge = BAND_DARK if pressed else BUTTON_EDGE
-    b = Bitmap(w, h, PAPER)
+    b = Bitmap(w, h, ground)
     r = 10
 
     def inside(x, y):
@@ -119,10 +120,10 @@ def button_cap(left, pressed, w=12, h=72):
     return b
 
 
-def button_middle(pressed, h=72):
+def button_middle(pressed, h=72, ground=PAPER):
     fill = PRESSED if pressed else BUTTON
     edge = BAND_DARK if pressed else BUTTON_EDGE
-    b = Bitmap(4, h, PAPER)
+    b = Bitmap(4, h, ground)
     b.rect(0, 4, 4, h - 4, edge)
     b.rect(0, 6, 4, h - 6, fill)
     return b
@@ -225,12 +226,12 @@ BITMAPS = [
     (540, "about_button_left_pressed.bmp", lambda: button_cap(True, True)),
     (538, "about_button_middle_pressed.bmp", lambda: button_middle(True)),
     (542, "about_button_right_pressed.bmp", lambda: button_cap(False, True)),
-    (602, "region_button_left.bmp", lambda: button_cap(True, False)),
-    (599, "region_button_middle.bmp", lambda: button_middle(False)),
-    (606, "region_button_right.bmp", lambda: button_cap(False, False)),
-    (604, "region_button_left_pressed.bmp", lambda: button_cap(True, True)),
-    (601, "region_button_middle_pressed.bmp", lambda: button_middle(True)),
-    (598, "region_button_right_pressed.bmp", lambda: button_cap(False, True)),
+    (602, "region_button_left.bmp", lambda: button_cap(True, False, ground=DARK)),
+    (599, "region_button_middle.bmp", lambda: button_middle(False, ground=DARK)),
+    (606, "region_button_right.bmp", lambda: button_cap(False, False, ground=DARK)),
+    (604, "region_button_left_pressed.bmp", lambda: button_cap(True, True, ground=DARK)),
+    (601, "region_button_middle_pressed.bmp", lambda: button_middle(True, ground=DARK)),
+    (598, "region_button_right_pressed.bmp", lambda: button_cap(False, True, ground=DARK)),
     (549, "check_off.bmp", lambda: check_box(False)),
     (548, "check_on.bmp", lambda: check_box(True)),
     (550, "radio_off.bmp", lambda: radio(False)),
