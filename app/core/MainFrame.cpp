@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "screens/capture/SaveImageDialog.h"
 #include "screens/cctv/CctvViewer.h"
+#include "screens/settings/SettingsWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -168,6 +169,9 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdSaveMap:
         SaveImageDialog::open(m_hWnd, &m_mapView);
         break;
+    case kCmdSettings:
+        openSettings();
+        break;
     case kCmdCctv:
         // The data-charge question comes with the main menu's flow; the viewer opens here.
         CctvViewer::open(m_hWnd);
@@ -176,7 +180,6 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdSettings:
     case kCmdMapTypeWindow:
     case kCmdNearbySearch:
     case kCmdRouteStart:
@@ -191,6 +194,16 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     }
     return 0;
+}
+
+void MainFrame::openSettings() {
+    // The user chose to update: the updater starts once the program has closed.
+    if (showSettingsWindow(m_hWnd) == kSettingsUpdateRequested) {
+        if (App* app = App::instance()) {
+            app->setStartUpdaterAtExit(true);
+        }
+        ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    }
 }
 
 void MainFrame::setMapType(UINT command) {

@@ -66,6 +66,7 @@ private:
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
     void notAvailable(UINT command);
+    void openSettings();
     void setMapType(UINT command);
     void setLayer(UINT command);
     void refreshAfterConnecting();

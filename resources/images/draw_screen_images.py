@@ -23,6 +23,7 @@ KEY = (0, 255, 0)
 FOLDER = (238, 190, 70)
 FOLDER_DARK = (190, 140, 40)
 GREY = (120, 126, 136)
+ABOUT = (31, 60, 118)  # the about window's background behind its buttons
 DARK = (27, 30, 38)  # the CCTV viewer's lower band behind its button
 
 
@@ -220,12 +221,12 @@ BITMAPS = [
     (480, "button_left_pressed.bmp", lambda: button_cap(True, True)),
     (478, "button_middle_pressed.bmp", lambda: button_middle(True)),
     (486, "button_right_pressed.bmp", lambda: button_cap(False, True)),
-    (539, "about_button_left.bmp", lambda: button_cap(True, False)),
-    (543, "about_button_middle.bmp", lambda: button_middle(False)),
-    (541, "about_button_right.bmp", lambda: button_cap(False, False)),
-    (540, "about_button_left_pressed.bmp", lambda: button_cap(True, True)),
-    (538, "about_button_middle_pressed.bmp", lambda: button_middle(True)),
-    (542, "about_button_right_pressed.bmp", lambda: button_cap(False, True)),
+    (539, "about_button_left.bmp", lambda: button_cap(True, False, ground=ABOUT)),
+    (543, "about_button_middle.bmp", lambda: button_middle(False, ground=ABOUT)),
+    (541, "about_button_right.bmp", lambda: button_cap(False, False, ground=ABOUT)),
+    (540, "about_button_left_pressed.bmp", lambda: button_cap(True, True, ground=ABOUT)),
+    (538, "about_button_middle_pressed.bmp", lambda: button_middle(True, ground=ABOUT)),
+    (542, "about_button_right_pressed.bmp", lambda: button_cap(False, True, ground=ABOUT)),
     (602, "region_button_left.bmp", lambda: button_cap(True, False, ground=DARK)),
     (599, "region_button_middle.bmp", lambda: button_middle(False, ground=DARK)),
     (606, "region_button_right.bmp", lambda: button_cap(False, False, ground=DARK)),
