@@ -15,9 +15,11 @@ constexpr UINT_PTR kCctvFirstStreamTimer = 1000;
 constexpr UINT_PTR kCctvIdleTimer = 1001;
 constexpr DWORD kCctvIdleCloseMs = 300000;
 constexpr const wchar_t* kCctvFirstStream = L"cctv35";
-// The registry value that names the stream host with its scheme; the default is the operator's server.
+// The registry value that names the stream host with its scheme and path prefix.
 constexpr const wchar_t* kCctvStreamBaseValue = L"cctv.streamBase";
-constexpr const wchar_t* kDefaultCctvStreamBase = L"mms://cctv-stream.local";
+// On the handset the setting is "mms://" and the expressway operator's video server; the default is the
+// local stand-in's HTTP streams, as every host default is.
+constexpr const wchar_t* kDefaultCctvStreamBase = L"http://127.0.0.1:8631/cctv";
 
 class CctvViewer : public BaseWindow {
 public:
