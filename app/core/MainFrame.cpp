@@ -4,9 +4,8 @@
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/Settings.h"
-#include "foundation/store/TextHelpers.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "foundation/core/Log.h"
+#include "foundation/store/TextHelpers.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -17,6 +16,7 @@
 #include "screens/capture/SaveImageDialog.h"
 #include "screens/cctv/CctvViewer.h"
 #include "screens/settings/SettingsWindow.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {

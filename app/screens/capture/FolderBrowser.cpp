@@ -134,7 +134,8 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 std::wstring folderPathOf(HWND tree, HTREEITEM item) {
     std::vector<std::wstring> names;
-    for (HTREEITEM at = item; at; at = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)at)) {
+    for (HTREEITEM at = item; at;
+         at = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)at)) {
         names.push_back(itemText(tree, at));
     }
     std::wstring path;
@@ -159,8 +160,9 @@ bool FolderBrowser::create(HWND parent) {
     m_instance = GetModuleHandleW(nullptr);
     const int width = GetSystemMetrics(SM_CXSCREEN) - 20;
     const int height = GetSystemMetrics(SM_CYSCREEN) - 151;
-    m_tree = CreateWindowExW(0, WC_TREEVIEW, L"folder Browser Control", WS_VISIBLE | WS_CHILD | TVS_HASLINES, 20,
-                             47, width, height, parent, (HMENU)(INT_PTR)kFolderTreeId, m_instance, nullptr);
+    m_tree =
+        CreateWindowExW(0, WC_TREEVIEW, L"folder Browser Control", WS_VISIBLE | WS_CHILD | TVS_HASLINES, 20,
+                        47, width, height, parent, (HMENU)(INT_PTR)kFolderTreeId, m_instance, nullptr);
     if (!m_tree) {
         return false;
     }

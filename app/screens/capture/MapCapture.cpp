@@ -115,8 +115,8 @@ bool saveBitsAsJpeg(const uint8_t* pixels, const wchar_t* path, int width, int h
     ColorPalette palette{};
     palette.Flags = 1;
     RECT all{0, 0, width, height};
-    BitmapData data{static_cast<UINT>(width), static_cast<UINT>(height), width * 4, PixelFormat32bppARGB,
-                    const_cast<uint8_t*>(pixels), 0};
+    BitmapData data{static_cast<UINT>(width), static_cast<UINT>(height),    width * 4,
+                    PixelFormat32bppARGB,     const_cast<uint8_t*>(pixels), 0};
     bool ok = SUCCEEDED(sink.p->BeginSink(&info, nullptr)) && SUCCEEDED(sink.p->SetPalette(&palette)) &&
               SUCCEEDED(sink.p->PushPixelData(&all, &data, TRUE)) && sink.p->EndSink(S_OK) == S_OK;
     // The encoder writes the file when it ends; a sink that failed leaves nothing to write.

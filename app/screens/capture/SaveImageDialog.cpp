@@ -104,14 +104,30 @@ void SaveImageDialog::buildRows() {
     ::GetClientRect(m_hWnd, &client);
     const int w = client.right;
     m_rows.clear();
-    m_rows.push_back({rectOf(16, 61, w - 16, 130), rectOf(16, 61, w - 16, 130), {494, 493, 491}, L"파일 이름",
-                      DT_CENTER, false});
-    m_rows.push_back(
-        {rectOf(16, 130, w - 16, 199), rectOf(121, 130, w - 16, 199), {495, 626, 495}, L"", DT_CENTER, false});
-    m_rows.push_back({rectOf(16, 199, w - 16, 268), rectOf(16, 199, w - 16, 268), {495, 493, 495}, L"저장 위치",
-                      DT_CENTER, false});
-    m_rows.push_back({rectOf(16, 268, w - 16, 374), rectOf(18, 268, w - 18, 374), {495, 496, 495}, L"",
-                      DT_CENTER | DT_WORDBREAK, true});
+    m_rows.push_back({rectOf(16, 61, w - 16, 130),
+                      rectOf(16, 61, w - 16, 130),
+                      {494, 493, 491},
+                      L"파일 이름",
+                      DT_CENTER,
+                      false});
+    m_rows.push_back({rectOf(16, 130, w - 16, 199),
+                      rectOf(121, 130, w - 16, 199),
+                      {495, 626, 495},
+                      L"",
+                      DT_CENTER,
+                      false});
+    m_rows.push_back({rectOf(16, 199, w - 16, 268),
+                      rectOf(16, 199, w - 16, 268),
+                      {495, 493, 495},
+                      L"저장 위치",
+                      DT_CENTER,
+                      false});
+    m_rows.push_back({rectOf(16, 268, w - 16, 374),
+                      rectOf(18, 268, w - 18, 374),
+                      {495, 496, 495},
+                      L"",
+                      DT_CENTER | DT_WORDBREAK,
+                      true});
     m_rows.push_back({rectOf(16, 374, w - 16, 382), rectOf(0, 0, 0, 0), {500, 499, 498}, L"", 0, false});
 }
 
@@ -136,9 +152,9 @@ void SaveImageDialog::onInitDialog() {
     }
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    m_nameField = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 25, 151,
-                                    client.right - 46, 47, m_hWnd, (HMENU)(INT_PTR)kNameFieldId,
-                                    ::GetModuleHandleW(nullptr), nullptr);
+    m_nameField =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 25, 151, client.right - 46,
+                          47, m_hWnd, (HMENU)(INT_PTR)kNameFieldId, ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(m_nameField, EM_LIMITTEXT, 259, 0);
     // The field's text in the size of the form's texts (the stock font is the control's default).
     LOGFONTW lf{};
@@ -180,8 +196,8 @@ void SaveImageDialog::onPaint(HDC dc) {
         SetBkMode(dc, TRANSPARENT);
         FontSelector font(dc);
         font.select(26, 700);
-        drawThreePartImage(dc, band, band, loadString(kTitleString), DT_CENTER | DT_VCENTER | DT_SINGLELINE, 403,
-                           401, 404);
+        drawThreePartImage(dc, band, band, loadString(kTitleString), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                           403, 401, 404);
     }
     // The band is left out of the copy below (the layer's DCs have no clip exclusion).
     clip.top = std::max<LONG>(clip.top, band.bottom);
@@ -217,8 +233,8 @@ void SaveImageDialog::onPaint(HDC dc) {
                 SetTextColor(out, RGB(0, 0, 0));
                 format |= DT_VCENTER | (row.label.empty() ? 0 : DT_SINGLELINE);
             }
-            drawThreePartImageStretched(out, row.image, text, *label ? label : nullptr, format, row.bitmaps[0],
-                                        row.bitmaps[1], row.bitmaps[2]);
+            drawThreePartImageStretched(out, row.image, text, *label ? label : nullptr, format,
+                                        row.bitmaps[0], row.bitmaps[1], row.bitmaps[2]);
         }
     }
     BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, out, clip.left, clip.top,
@@ -345,8 +361,8 @@ void SaveImageDialog::onCommand(UINT command) {
     }
 }
 
-BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD dwMsgMapID) {
+BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD dwMsgMapID) {
     switch (uMsg) {
     case WM_INITDIALOG:
         onInitDialog();

@@ -76,7 +76,8 @@ void CctvViewer::onInitDialog() {
     m_regionButton.setThreePartBitmaps(602, 599, 606, 604, 601, 598);
     m_playerHost = new MediaPlayerHost();
     RECT where{0, 0, 100, 100};
-    if (!m_playerHost->Create(m_hWnd, where, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)) {
+    if (!m_playerHost->Create(m_hWnd, where, nullptr,
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)) {
         // No player on this handset: the viewer goes on with its texts and buttons.
         delete m_playerHost;
         m_playerHost = nullptr;
@@ -106,8 +107,8 @@ void CctvViewer::onSize(int width, int height) {
         } else {
             RECT r;
             ::GetWindowRect(m_regionButton.m_hWnd, &r);
-            ::SetWindowPos(m_regionButton.m_hWnd, nullptr, (width - (r.right - r.left)) / 2, kRegionButtonY, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER);
+            ::SetWindowPos(m_regionButton.m_hWnd, nullptr, (width - (r.right - r.left)) / 2, kRegionButtonY,
+                           0, 0, SWP_NOSIZE | SWP_NOZORDER);
             ::ShowWindow(m_regionButton.m_hWnd, SW_SHOW);
         }
     }
@@ -151,7 +152,8 @@ void CctvViewer::onPaint(HDC dc) {
         rule.drawPart(31, 644, 417, 17, 0, 0);
     }
     RECT title{0, 0, w, kTitleHeight};
-    DrawTextW(dc, loadString(kCctvTitleString), -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, loadString(kCctvTitleString), -1, &title,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (const CctvRegion* region = CctvRegionTable(m_regionIndex)) {
         RECT roads{20, m_textTop, w, m_textTop + 80};
         DrawTextW(dc, region->roads, -1, &roads, kDrawFormat);

@@ -84,8 +84,9 @@ LRESULT MediaPlayerHost::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     AtlAxWinInit();
     RECT client;
     GetClientRect(&client);
-    m_axWindow = ::CreateWindowExW(0, ATLAXWIN_CLASS, MEDIA_PLAYER_CLSID_TEXT, WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
-                                   0, client.right, client.bottom, m_hWnd, nullptr, nullptr, nullptr);
+    m_axWindow =
+        ::CreateWindowExW(0, ATLAXWIN_CLASS, MEDIA_PLAYER_CLSID_TEXT, WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0,
+                          client.right, client.bottom, m_hWnd, nullptr, nullptr, nullptr);
     if (!m_axWindow) {
         return -1;
     }
@@ -134,8 +135,8 @@ void MediaPlayerHost::showLoadingBox() {
     options.firstButtonText = L"취소";
     options.showAnimation = 1;
     m_inLoadingBox = 1;
-    const int answer =
-        screenMessageBox(loadString(kCctvLoadingString), loadString(kCctvTitleString), kMessageBoxOneButton, &options);
+    const int answer = screenMessageBox(loadString(kCctvLoadingString), loadString(kCctvTitleString),
+                                        kMessageBoxOneButton, &options);
     m_inLoadingBox = 0;
     if (answer == 0 && m_loadingBoxShown && m_player) {
         m_loadingBoxShown = 0;

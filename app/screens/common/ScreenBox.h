@@ -5,9 +5,10 @@
 
 #include "toolkit/MessageBoxWindow.h"
 
-using ScreenBoxHook = std::function<int(const wchar_t* text, const wchar_t* title, int style,
-                                        MessageBoxOptions* options)>;
+using ScreenBoxHook =
+    std::function<int(const wchar_t* text, const wchar_t* title, int style, MessageBoxOptions* options)>;
 
-int screenMessageBox(const wchar_t* text, const wchar_t* title, int style, MessageBoxOptions* options = nullptr);
+int screenMessageBox(const wchar_t* text, const wchar_t* title, int style,
+                     MessageBoxOptions* options = nullptr);
 // An empty hook puts showMessageBox back.
 void setScreenBoxHook(ScreenBoxHook hook);

@@ -8,8 +8,8 @@
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "core/VersionHelpers.h"
-#include "foundation/core/BasicString.h"
 #include "foundation/core/BasicData.h"
+#include "foundation/core/BasicString.h"
 #include "foundation/engine/JoinPath.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/store/DiskCache.h"
@@ -112,14 +112,16 @@ void SettingsWindow::buildRows() {
         {L"GPS 설정", kRowHeader, 0, 61, 130, 16, 494, 493, 491, DT_CENTER},
         {L"GPS 사용하기", box(s->isGpsEnabled()), kCmdGps, 130, 199, 121, 495, 626, 495, 0},
         {L"업데이트 설정", kRowHeader, 0, 199, 268, 14, 495, 493, 495, DT_CENTER},
-        {L"최신버전 확인시 알림", box(s->isUpdateCheckEnabled()), kCmdUpdateNotice, 268, 337, 121, 495, 496, 495, 0},
-        {newer ? loadString(88) : loadString(97), newer ? 0u : kRowDisabled, kCmdUpdate, 337, 406, 16, 495, 626, 495,
-         DT_CENTER},
+        {L"최신버전 확인시 알림", box(s->isUpdateCheckEnabled()), kCmdUpdateNotice, 268, 337, 121, 495, 496,
+         495, 0},
+        {newer ? loadString(88) : loadString(97), newer ? 0u : kRowDisabled, kCmdUpdate, 337, 406, 16, 495,
+         626, 495, DT_CENTER},
         {L"확대 축소 버튼 위치", kRowHeader, 0, 406, 475, 14, 495, 493, 495, DT_CENTER},
         {L"왼쪽", radio(s->isZoomControlLeft()), kCmdZoomLeft, 475, 544, 121, 495, 496, 495, 0},
         {L"오른쪽", radio(!s->isZoomControlLeft()), kCmdZoomRight, 544, 613, 121, 495, 626, 495, 0},
         {L"기타설정", kRowHeader, 0, 613, 682, 16, 495, 493, 495, DT_CENTER},
-        {L"지도 하단 버튼 감추기", box(!s->isMenuShown()), kCmdHideBottomButtons, 682, 751, 121, 495, 496, 495, 0},
+        {L"지도 하단 버튼 감추기", box(!s->isMenuShown()), kCmdHideBottomButtons, 682, 751, 121, 495, 496,
+         495, 0},
         {L"Kivo 지도 초기화", 0, kCmdReset, 751, 820, 16, 495, 626, 495, DT_CENTER},
         {L"프로그램 정보", kRowHeader, 0, 820, 889, 16, 495, 493, 495, DT_CENTER},
         {L"About", 0, kCmdAbout, 889, 958, 16, 495, 626, 495, DT_CENTER},
@@ -165,8 +167,8 @@ void SettingsWindow::onPaint(HDC dc) {
         SetTextColor(dc, RGB(255, 255, 255));
         FontSelector font(dc);
         font.select(26, 700);
-        drawThreePartImage(dc, band, band, loadString(31), DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
-                           403, 401, 404);
+        drawThreePartImage(dc, band, band, loadString(31),
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, 403, 401, 404);
     }
     clip.top = std::max<LONG>(clip.top, band.bottom); // the band stays as drawn
     if (clip.bottom <= clip.top) {
@@ -414,8 +416,8 @@ void SettingsWindow::onCommand(UINT command) {
     }
 }
 
-BOOL SettingsWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                          DWORD dwMsgMapID) {
+BOOL SettingsWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                          LRESULT& lResult, DWORD dwMsgMapID) {
     switch (uMsg) {
     case WM_INITDIALOG:
         onInitDialog();
@@ -436,8 +438,8 @@ BOOL SettingsWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
         lResult = 0;
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kSoftKeyAltLeft || LOWORD(wParam) == kSoftKeyLeft ||
-            LOWORD(wParam) == kSoftKeyRight) {
+        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kSoftKeyAltLeft ||
+            LOWORD(wParam) == kSoftKeyLeft || LOWORD(wParam) == kSoftKeyRight) {
             onCommand(LOWORD(wParam));
             lResult = 0;
             return TRUE;

@@ -190,7 +190,8 @@ public:
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, bitmap);
         if (_stretch) {
-            StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, _frameWidth, _frameHeight, SRCCOPY);
+            StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, _frameWidth, _frameHeight,
+                       SRCCOPY);
         } else {
             BitBlt(dc, 0, 0, _frameWidth, _frameHeight, memory, 0, 0, SRCCOPY);
         }
@@ -312,8 +313,8 @@ private:
                 self->_frameHeight = height;
                 self->_frame.resize((size_t)width * (size_t)height * 4);
                 for (int y = 0; y < height && (size_t)y * stride + (size_t)width * 4 <= map.size; ++y) {
-                    std::memcpy(self->_frame.data() + (size_t)y * (size_t)width * 4, map.data + (size_t)y * stride,
-                                (size_t)width * 4);
+                    std::memcpy(self->_frame.data() + (size_t)y * (size_t)width * 4,
+                                map.data + (size_t)y * stride, (size_t)width * 4);
                 }
             }
             gst_buffer_unmap(buffer, &map);
@@ -436,7 +437,7 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     if (message == gGetControlMessage) {
-        return (LRESULT)static_cast<MediaPlayer*>(s->player);
+        return (LRESULT) static_cast<MediaPlayer*>(s->player);
     }
     if (message == gGetHostMessage) {
         return (LRESULT)hwnd;

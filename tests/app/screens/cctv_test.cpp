@@ -82,7 +82,8 @@ TEST_F(CctvScreens, ThePlayersReportsOpenAndCloseTheLoadingBox) {
         std::vector<WPARAM> posted;
     } cases[] = {
         {"connecting, then open",
-         {[](auto& e) { e.OpenStateChange(wmposMediaConnecting); }, [](auto& e) { e.OpenStateChange(wmposMediaOpen); },
+         {[](auto& e) { e.OpenStateChange(wmposMediaConnecting); },
+          [](auto& e) { e.OpenStateChange(wmposMediaOpen); },
           [](auto& e) { e.OpenStateChange(wmposMediaLoading); }},
          {kVideoFetching, kVideoFetching}},
         {"buffering, buffered, playing",
@@ -91,7 +92,9 @@ TEST_F(CctvScreens, ThePlayersReportsOpenAndCloseTheLoadingBox) {
          {kVideoFetched}},
         {"playing without buffering", {[](auto& e) { e.PlayStateChange(wmppsPlaying); }}, {kVideoFetched}},
         {"stopped", {[](auto& e) { e.PlayStateChange(wmppsStopped); }}, {kVideoFetched}},
-        {"errors", {[](auto& e) { e.Error(); }, [](auto& e) { e.MediaError(); }}, {kVideoFetched, kVideoFetched}},
+        {"errors",
+         {[](auto& e) { e.Error(); }, [](auto& e) { e.MediaError(); }},
+         {kVideoFetched, kVideoFetched}},
     };
     for (const Case& c : cases) {
         _spy->clear();

@@ -36,9 +36,15 @@ TEST(PictureNames, TypedNamesGetOneJpgAndUnsafeOnesAreRefused) {
         bool ok;
         const wchar_t* stem;
     } cases[] = {
-        {L"nonamed.jpg", true, L"nonamed"}, {L"지도 ", true, L"지도"},   {L"map.JPG", true, L"map"},
-        {L"..\\evil", false, L""},          {L"a/b", false, L""},       {L"..", false, L""},
-        {L"", false, L""},                  {L".jpg", false, L""},      {L"c:x", false, L""},
+        {L"nonamed.jpg", true, L"nonamed"},
+        {L"지도 ", true, L"지도"},
+        {L"map.JPG", true, L"map"},
+        {L"..\\evil", false, L""},
+        {L"a/b", false, L""},
+        {L"..", false, L""},
+        {L"", false, L""},
+        {L".jpg", false, L""},
+        {L"c:x", false, L""},
     };
     for (const Case& c : cases) {
         std::wstring stem;
@@ -61,7 +67,9 @@ protected:
         GetWindowTextW(dialog->nameField(), text, 300);
         return text;
     }
-    static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static bool exists(const std::wstring& path) {
+        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 };
 
 TEST_F(SaveImage, SavingTwiceUnderOneNameKeepsBothPictures) {
@@ -228,7 +236,7 @@ TEST_F(SaveImage, TheFormAndTheFolderTreeAsShown) {
     testui::advance(100);
     std::printf("screenshot: %s\n", testui::saveScreen("save_image.png").c_str());
     EXPECT_GT(testui::pixel(10, 60) & 0xFF, (testui::pixel(10, 60) >> 16) & 0xFF); // the band is blue
-    EXPECT_EQ(testui::pixel(5, 300), 0xF8F9FAu); // the form's paper
+    EXPECT_EQ(testui::pixel(5, 300), 0xF8F9FAu);                                   // the form's paper
     SendMessageW(dialog->m_hWnd, WM_COMMAND, kCmdChangeFolder, 0);
     HWND tree = dialog->folderBrowser()->tree();
     SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(44, 14));

@@ -151,7 +151,8 @@ TEST_F(SettingsScreen, ResetDeletesTheDataAndPutsTheDefaultsBack) {
     const std::wstring data = std::wstring(documents->c_str()) + L"\\map\\";
     CreateDirectoryW(data.c_str(), nullptr);
     CreateDirectoryW((data + L"cache").c_str(), nullptr);
-    HANDLE tile = CreateFileW((data + L"cache\\old tile").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE tile = CreateFileW((data + L"cache\\old tile").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
     CloseHandle(tile);
     regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.usenetwork", 1);
 
@@ -222,7 +223,8 @@ TEST_F(SettingsScreen, TheRowsAsShown) {
     RECT client;
     GetWindowRect(window->m_hWnd, &client);
     const SettingsRow* notice = window->rowOf(kCmdUpdateNotice);
-    EXPECT_EQ(testui::pixel(client.left + 49 + 9, client.top + notice->row.top + 18 + 7), 0x305CA8u); // ticked
+    EXPECT_EQ(testui::pixel(client.left + 49 + 9, client.top + notice->row.top + 18 + 7),
+              0x305CA8u); // ticked
 }
 
 // A connection that always comes up, for the updater's check.

@@ -28,7 +28,9 @@ struct Recorder : MediaPlayerEvents {
     void Click(short, short, long x, long y) override {
         events.push_back("click " + std::to_string(x) + "," + std::to_string(y));
     }
-    bool saw(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+    bool saw(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
 };
 
 class MediaPlayerTest : public testui::UiTest {
@@ -40,8 +42,8 @@ protected:
         parent = spy->create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800);
     }
     HWND makeHost(const wchar_t* text = MEDIA_PLAYER_CLSID_TEXT) {
-        return CreateWindowExW(0, ATLAXWIN_CLASS, text, WS_CHILD | WS_VISIBLE, 0, 56, 480, 360, parent, nullptr,
-                               nullptr, nullptr);
+        return CreateWindowExW(0, ATLAXWIN_CLASS, text, WS_CHILD | WS_VISIBLE, 0, 56, 480, 360, parent,
+                               nullptr, nullptr, nullptr);
     }
     // The player works on its own threads in real time: pump until done() or the time is up.
     static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -79,7 +81,8 @@ TEST_F(MediaPlayerTest, TheStandinsVideoPlaysIntoTheWindowWithItsStates) {
     player->putStretchToFit(true);
     ASSERT_TRUE(player->putUrl(platform::fromUtf8("http://" + standin.host("/cctv/kangwon"))));
     player->play();
-    ASSERT_TRUE(waitFor([&] { return player->framesShown() > 0; })) << ::testing::PrintToString(recorder.events);
+    ASSERT_TRUE(waitFor([&] { return player->framesShown() > 0; }))
+        << ::testing::PrintToString(recorder.events);
     EXPECT_TRUE(recorder.saw("open 10"));
     EXPECT_TRUE(recorder.saw("open 13"));
     EXPECT_TRUE(recorder.saw("play 3"));

@@ -16,8 +16,8 @@ namespace kivo::standin {
 namespace {
 
 // The viewer's first stream and the regions' streams.
-const char* const kStreams[] = {"cctv35",  "kangwon",   "kangwon2", "chungchong", "chungchong2",
-                                "honam2",  "honam",     "honam3",   "honam4",     "kyungbuk2",
+const char* const kStreams[] = {"cctv35",   "kangwon",   "kangwon2", "chungchong", "chungchong2",
+                                "honam2",   "honam",     "honam3",   "honam4",     "kyungbuk2",
                                 "kyungbuk", "kyungbuk3", "kyungnam", "kyungnam2"};
 
 // The players seek in the file (an Ogg stream's length is read from its end): "bytes=FIRST-[LAST]" gets
@@ -26,7 +26,8 @@ Answer videoAnswer(const std::string& video, const std::string& range) {
     unsigned long long first = 0;
     unsigned long long last = video.size() - 1;
     const bool partial = range.rfind("bytes=", 0) == 0 &&
-                         std::sscanf(range.c_str() + 6, "%llu-%llu", &first, &last) >= 1 && first < video.size();
+                         std::sscanf(range.c_str() + 6, "%llu-%llu", &first, &last) >= 1 &&
+                         first < video.size();
     if (!partial) {
         return Answer{200, "video/ogg", video, {{"Accept-Ranges", "bytes"}}};
     }
