@@ -173,8 +173,7 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         openSettings();
         break;
     case kCmdCctv:
-        // The data-charge question comes with the main menu's flow; the viewer opens here.
-        CctvViewer::open(m_hWnd);
+        CctvViewer::openAfterWarning(m_hWnd);
         break;
     case kCmdCurrentPosition:
     case kCmdPlaceSearch:

@@ -5,10 +5,12 @@
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/engine/BusyIndicatorHolder.h"
+#include "map/traffic/TrafficRefreshService.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "screens/cctv/CctvRegions.h"
+#include "screens/common/ScreenBox.h"
 #include "toolkit/AppFlags.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -54,6 +56,24 @@ CctvViewer* CctvViewer::open(HWND parent) {
     viewer->m_autoDelete = 1;
     ::ShowWindow(viewer->m_hWnd, SW_SHOW);
     return viewer;
+}
+
+CctvViewer* CctvViewer::openAfterWarning(HWND parent) {
+    bool noMore = true;
+    if (regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, kCctvNoMoreWarningValue, 0) == 0) {
+        MessageBoxOptions options;
+        options.firstButtonText = L"예";
+        options.lastButtonText = L"아니오";
+        options.showCheckBox = 1;
+        options.checkBoxText = L"메시지 다시 보지 않기";
+        if (screenMessageBox(loadString(100), L"CCTV", kMessageBoxTwoButtons, &options) != 0) {
+            return nullptr;
+        }
+        noMore = options.checked != 0;
+    }
+    regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, kCctvNoMoreWarningValue, noMore ? 1 : 0);
+    resetTileCaches();
+    return open(parent);
 }
 
 std::wstring CctvViewer::streamUrl(const wchar_t* stream) {

@@ -16,6 +16,7 @@ constexpr UINT_PTR kCctvIdleTimer = 1001;
 constexpr DWORD kCctvIdleCloseMs = 300000;
 constexpr const wchar_t* kCctvFirstStream = L"cctv35";
 // The registry value that names the stream host with its scheme and path prefix.
+constexpr const wchar_t* kCctvNoMoreWarningValue = L"settings.cctv.nomorewarning";
 constexpr const wchar_t* kCctvStreamBaseValue = L"cctv.streamBase";
 // On the handset the setting is "mms://" and the expressway operator's video server; the default is the
 // local stand-in's HTTP streams, as every host default is.
@@ -32,6 +33,9 @@ public:
 
     // The main frame's command: a new viewer over the parent, shown.
     static CctvViewer* open(HWND parent);
+    // The same after the data-charge warning (unless the user asked not to see it again); null when the
+    // user declined.
+    static CctvViewer* openAfterWarning(HWND parent);
     // The base, "/" and the stream name.
     static std::wstring streamUrl(const wchar_t* stream);
 

@@ -206,6 +206,29 @@ TEST_F(CctvViewerTest, AFailedStreamClosesTheBoxAndTheViewerStays) {
     testui::pump();
 }
 
+TEST_F(CctvViewerTest, TheDataChargeWarningComesFirstUntilTheUserTicksItAway) {
+    answer = 1; // "아니오"
+    EXPECT_EQ(CctvViewer::openAfterWarning(_frame), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, loadString(100));
+    setScreenBoxHook([this](const wchar_t* text, const wchar_t*, int, MessageBoxOptions* options) {
+        boxes.push_back({text, L"", 2});
+        options->checked = 1;
+        return 0;
+    });
+    CctvViewer* viewer = CctvViewer::openAfterWarning(_frame);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(regGetDword(HKEY_CURRENT_USER, kAppRegistryKey, kCctvNoMoreWarningValue, 0), 1u);
+    DestroyWindow(viewer->m_hWnd);
+    testui::pump();
+    boxes.clear();
+    viewer = CctvViewer::openAfterWarning(_frame);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(boxes.empty() || boxes[0].text != loadString(100));
+    DestroyWindow(viewer->m_hWnd);
+    testui::pump();
+}
+
 TEST_F(CctvViewerTest, FiveIdleMinutesCloseTheViewerAndChoosingRegionsDoesNotPostponeIt) {
     setBase("/missing"); // no video needed here
     CctvViewer* viewer = CctvViewer::open(_frame);
