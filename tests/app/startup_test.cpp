@@ -222,8 +222,8 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
     // Save picture (32787), settings (32815) and CCTV (32866) have their screens.
-    for (UINT command : {32782u, 32783u, 32784u, 32785u, 32816u, 32822u, 32823u, 32824u, 32826u, 32827u, 32913u,
-                         40003u}) {
+    for (UINT command :
+         {32782u, 32783u, 32784u, 32785u, 32816u, 32822u, 32823u, 32824u, 32826u, 32827u, 32913u, 40003u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
