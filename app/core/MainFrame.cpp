@@ -15,6 +15,9 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/capture/SaveImageDialog.h"
+#include "screens/cctv/CctvViewer.h"
+#include "screens/settings/SettingsWindow.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -167,6 +170,15 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
+    case kCmdSaveMap:
+        SaveImageDialog::open(m_hWnd, &m_mapView);
+        break;
+    case kCmdSettings:
+        openSettings();
+        break;
+    case kCmdCctv:
+        CctvViewer::openAfterWarning(m_hWnd);
+        break;
     case kCmdCurrentPosition:
         if (HIWORD(wParam) == 1) {
             offerCurrentPositionRetry(m_hWnd);
@@ -177,15 +189,12 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdSaveMap:
-    case kCmdSettings:
     case kCmdMapTypeWindow:
     case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
     case kCmdFavourite:
-    case kCmdCctv:
     case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);
@@ -194,6 +203,16 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     }
     return 0;
+}
+
+void MainFrame::openSettings() {
+    // The user chose to update: the updater starts once the program has closed.
+    if (showSettingsWindow(m_hWnd) == kSettingsUpdateRequested) {
+        if (App* app = App::instance()) {
+            app->setStartUpdaterAtExit(true);
+        }
+        ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    }
 }
 
 void MainFrame::setMapType(UINT command) {

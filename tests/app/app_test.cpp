@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "clock_pusher.h"
 #include "core/App.h"
 #include "core/DatabaseFiles.h"
 #include "core/HandsetMessageBox.h"
@@ -18,8 +19,8 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "screens/common/ScreenBox.h"
 #include "toolkit/BaseWindow.h"
-#include "clock_pusher.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
 
@@ -239,6 +240,47 @@ TEST_F(Application, TheExitClosesTheFrameSavesTheSettingsAndThenStartsTheUpdater
     EXPECT_TRUE(frameGone);
     EXPECT_EQ(firstRun, 0u);
     EXPECT_EQ(app->mainFrame(), nullptr);
+}
+
+TEST_F(Application, AnUpdateAskedForInTheSettingsClosesTheProgramAndStartsTheUpdater) {
+    ASSERT_TRUE(app->initInstance(GetModuleHandleW(nullptr)));
+    {
+        testapp::ClockPusher clock;
+        ASSERT_TRUE(app->runSplash());
+    }
+    std::filesystem::create_directories(platform::nativePath(L"\\Windows"));
+    std::ofstream(platform::nativePath(L"\\Windows\\Kivo Maps Updater.exe")) << "x";
+    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.installedPath",
+                 L"\\Windows\\Kivo Maps Updater.exe");
+    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"updater.app.version", L"9.9.9.9"); // newer
+    setScreenBoxHook([](const wchar_t*, const wchar_t*, int, MessageBoxOptions*) { return 0; });
+    std::vector<std::wstring> started;
+    platform::setLaunchHook([&](const std::wstring& file, const std::wstring&) {
+        started.push_back(file);
+        return true;
+    });
+    // Inside the settings' own loop: a tap on the update row ("업데이트", 337 to 406).
+    testui::MessageSpy spy;
+    HWND tapper = spy.create(WS_POPUP, 0, 0, 1, 1);
+    spy.setHandler(tapper, [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_APP) {
+            HWND settings = GetForegroundWindow();
+            SendMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(240, 371));
+            SendMessageW(settings, WM_LBUTTONUP, 0, MAKELPARAM(240, 371));
+            return 0;
+        }
+        return std::nullopt;
+    });
+    HWND frame = FindWindowW(kMainFrameClass, nullptr);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(tapper, WM_APP, 0, 0);
+    SendMessageW(frame, WM_COMMAND, 32815, 0); // "환경설정"
+    EXPECT_FALSE(IsWindow(frame));             // the frame closed itself
+    EXPECT_TRUE(app->exitInstance());
+    setScreenBoxHook(nullptr);
+    platform::setLaunchHook(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], L"\\Windows\\Kivo Maps Updater.exe");
 }
 
 TEST_F(Application, TheUpdaterPathFromTheRegistryIsCheckedBeforeItIsStarted) {

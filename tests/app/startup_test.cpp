@@ -221,14 +221,16 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    for (UINT command : {32783u, 32784u, 32785u, 32787u, 32815u, 32816u, 32822u, 32823u, 32824u, 32826u,
-                         32827u, 32866u, 32913u, 40003u}) {
+    // Commands whose screens are not in the program yet.
+    const std::vector<UINT> commands{32783u, 32784u, 32785u, 32816u, 32822u, 32823u,
+                                     32824u, 32826u, 32827u, 32913u, 40003u};
+    for (UINT command : commands) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 14u);
+    EXPECT_EQ(reached, commands);
     EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }

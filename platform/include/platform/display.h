@@ -13,7 +13,7 @@
 // every loop style (blocking GetMessageW, polling PeekMessageW, nested modal loops) keeps the screen
 // shown and the input flowing. A script (--script FILE) plays one command a line, through the real
 // hit-testing, whenever the UI thread has nothing left to do:
-//     tap X Y | drag X1 Y1 X2 Y2 MS | type TEXT | key NAME | wait MS | shot NAME.png | quit
+//     tap X Y | drag X1 Y1 X2 Y2 MS | type TEXT | key NAME | command ID | wait MS | shot NAME.png | quit
 // (key names: the soft keys F1 F2, RETURN ESCAPE BACK DELETE TAB SPACE LEFT RIGHT UP DOWN, a letter or a
 // digit; "quit" posts WM_QUIT to the UI thread; a line starting with # is a comment.)
 #pragma once

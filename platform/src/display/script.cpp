@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 struct Step {
-    enum Kind { Tap, Drag, Type, Key, Wait, Shot, Quit } kind;
+    enum Kind { Tap, Drag, Type, Key, Command, Wait, Shot, Quit } kind;
     int v[5] = {};
     std::wstring text;
     std::string name;
@@ -112,6 +112,10 @@ bool loadScript(const std::string& text, std::string* error) {
             UINT vk = 0;
             ok = (in >> name) && keyCode(name, vk);
             s.v[0] = (int)vk;
+        } else if (verb == "command") {
+            // A menu command to the foreground window, for screens whose menu is not in the program yet.
+            s.kind = Step::Command;
+            ok = parseInts(in, s.v, 1) && s.v[0] > 0 && s.v[0] <= 0xFFFF;
         } else if (verb == "shot") {
             s.kind = Step::Shot;
             ok = (bool)(in >> s.name);
@@ -199,6 +203,10 @@ uint32_t scriptStep() {
     case Step::Key:
         injectKey((UINT)s.v[0], true);
         injectKey((UINT)s.v[0], false);
+        done();
+        return 0;
+    case Step::Command:
+        PostMessageW(GetForegroundWindow(), WM_COMMAND, (WPARAM)s.v[0], 0);
         done();
         return 0;
     case Step::Wait:

@@ -22,7 +22,8 @@ namespace {
 constexpr int kDefaultPort = 8631;
 
 const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--update-version V]
-                    [--update-faults LIST] [--update-program NAME=PATH] [--verbose] [--help]
+                    [--update-faults LIST] [--update-program NAME=PATH] [--cctv-video FILE]
+                    [--verbose] [--help]
 
 Plays the map service, its tile hosts, the panorama image hosts and the update server on 127.0.0.1,
 all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contacts nothing.
@@ -37,6 +38,8 @@ all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contac
               no-items server-error
   --update-program NAME=PATH  serve the program file PATH (its version record set to the release's)
               for the offered file installed as NAME ("Kivo Maps.exe", "Kivo Maps Updater.exe"); repeatable
+  --cctv-video FILE    the video every CCTV stream "/cctv/<stream>" answers (kivo-cctv-video makes one);
+              "/cctv/streams" lists the streams
   --verbose   one line per request on stderr
   --help      this text
 
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
     std::string updateVersion = "1.0.6.0";
     std::string updateFaults;
     std::vector<std::string> updatePrograms;
+    std::string cctvVideo;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
             dataFolder = argv[++i];
         } else if (arg == "--update-version" && i + 1 < argc) {
             updateVersion = argv[++i];
+        } else if (arg == "--cctv-video" && i + 1 < argc) {
+            cctvVideo = argv[++i];
         } else if (arg == "--update-faults" && i + 1 < argc) {
             updateFaults = argv[++i];
         } else if (arg == "--update-program" && i + 1 < argc) {
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
     kivo::standin::addPageRoutes(standin, dataFolder);
+    kivo::standin::addCctvRoutes(standin, cctvVideo);
     kivo::standin::UpdateFixture updateFixture(updateVersion);
     for (const std::string& program : updatePrograms) {
         const size_t eq = program.find('=');
