@@ -14,6 +14,8 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/capture/SaveImageDialog.h"
+#include "screens/cctv/CctvViewer.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -163,11 +165,17 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
+    case kCmdSaveMap:
+        SaveImageDialog::open(m_hWnd, &m_mapView);
+        break;
+    case kCmdCctv:
+        // The data-charge question comes with the main menu's flow; the viewer opens here.
+        CctvViewer::open(m_hWnd);
+        break;
     case kCmdCurrentPosition:
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:
     case kCmdNearbySearch:
@@ -175,7 +183,6 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdRouteEnd:
     case kCmdPanorama:
     case kCmdFavourite:
-    case kCmdCctv:
     case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);

@@ -18,6 +18,8 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// The handset's mark of a storage card's folder ("\Storage Card" in a listing of the root).
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 
 // Errors follow Win32: a missing entry is ERROR_FILE_NOT_FOUND when its folder exists, else
 // ERROR_PATH_NOT_FOUND; a full disk ERROR_DISK_FULL; no permission or a read-only medium

@@ -313,6 +313,7 @@ std::wstring editText(HWND hwnd) {
 namespace platform {
 
 void registerControlClasses() {
+    controls::registerTreeViewClass();
     WNDCLASSW wc{};
     if (GetClassInfoW(nullptr, L"EDIT", &wc)) {
         return;

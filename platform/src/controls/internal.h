@@ -27,5 +27,6 @@ size_t editHitTest(HWND hwnd, EditState& s, int x);
 int editCaretX(HWND hwnd, EditState& s, size_t position);
 
 void registerHtmlClass(HINSTANCE instance);
+void registerTreeViewClass();
 
 } // namespace platform::controls

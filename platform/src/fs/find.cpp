@@ -76,6 +76,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         return INVALID_HANDLE_VALUE;
     }
     auto find = std::make_shared<FindObject>();
+    const bool atRoot = platform::handsetPath(native) == L"\\";
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") {
@@ -91,6 +92,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         }
         WIN32_FIND_DATAW item{};
         item.dwFileAttributes = attributesOf(st);
+        if (atRoot && S_ISDIR(st.st_mode) && wide == L"Storage Card") {
+            item.dwFileAttributes |= FILE_ATTRIBUTE_TEMPORARY;
+        }
         item.ftCreationTime = fileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         item.ftLastAccessTime = fileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
         item.ftLastWriteTime = fileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

@@ -82,5 +82,7 @@ void addTileRoutes(Standin& standin, const MapTiles* mapLike = nullptr);
 void addHttpCheckRoutes(Standin& standin);
 // The HTML view's test pages from <dataFolder>/pages.
 void addPageRoutes(Standin& standin, const std::string& dataFolder);
+// The CCTV streams: the video file's bytes for every stream name (503 without a file).
+void addCctvRoutes(Standin& standin, const std::string& videoFile);
 
 } // namespace kivo::standin

@@ -19,7 +19,7 @@ namespace {
 constexpr int kDefaultPort = 8631;
 
 const char* kUsage = R"(usage: kivo-standin [--port N] [--tiles flat|map] [--data DIR] [--update-version V]
-                    [--update-faults LIST] [--verbose] [--help]
+                    [--update-faults LIST] [--cctv-video FILE] [--verbose] [--help]
 
 Plays the map service, its tile hosts, the panorama image hosts and the update server on 127.0.0.1,
 all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contacts nothing.
@@ -32,6 +32,8 @@ all on one port, told apart by path prefix. Listens on 127.0.0.1 only and contac
   --update-faults LIST the update server's switches (also /update/control/faults?set=LIST):
               wrong-checksum[:NAME] cut[:NAME] missing-file[:NAME] malformed no-answer[:MS] redirect
               no-items server-error
+  --cctv-video FILE    the video every CCTV stream "/cctv/<stream>" answers (kivo-cctv-video makes one);
+              "/cctv/streams" lists the streams
   --verbose   one line per request on stderr
   --help      this text
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     std::string dataFolder = kivo::standin::defaultDataFolder();
     std::string updateVersion = "1.0.6.0";
     std::string updateFaults;
+    std::string cctvVideo;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
             dataFolder = argv[++i];
         } else if (arg == "--update-version" && i + 1 < argc) {
             updateVersion = argv[++i];
+        } else if (arg == "--cctv-video" && i + 1 < argc) {
+            cctvVideo = argv[++i];
         } else if (arg == "--update-faults" && i + 1 < argc) {
             updateFaults = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
     kivo::standin::addTileRoutes(standin, mapTiles.get());
     kivo::standin::addHttpCheckRoutes(standin);
     kivo::standin::addPageRoutes(standin, dataFolder);
+    kivo::standin::addCctvRoutes(standin, cctvVideo);
     kivo::standin::UpdateFixture updateFixture(updateVersion);
     kivo::standin::UpdateSwitches updateSwitches;
     std::string switchError;

@@ -1,0 +1,59 @@
+// The CCTV viewer: the live video of one expressway region with its roads and caption under it, a
+// landscape full-screen picture, the region list, and a close after five minutes without a counted action.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screens/cctv/MediaPlayerHost.h"
+#include "toolkit/BaseWindow.h"
+#include "toolkit/ImageButton.h"
+
+constexpr WORD kCctvViewerTemplate = 133;
+constexpr UINT kCmdOtherRegion = 12002;
+constexpr UINT_PTR kCctvFirstStreamTimer = 1000;
+constexpr UINT_PTR kCctvIdleTimer = 1001;
+constexpr DWORD kCctvIdleCloseMs = 300000;
+constexpr const wchar_t* kCctvFirstStream = L"cctv35";
+// The registry value that names the stream host with its scheme; the default is the operator's server.
+constexpr const wchar_t* kCctvStreamBaseValue = L"cctv.streamBase";
+constexpr const wchar_t* kDefaultCctvStreamBase = L"mms://cctv-stream.local";
+
+class CctvViewer : public BaseWindow {
+public:
+    CctvViewer();
+    ~CctvViewer() override;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
+    void onPaint(HDC dc) override;
+
+    // The main frame's command: a new viewer over the parent, shown.
+    static CctvViewer* open(HWND parent);
+    // The base, "/" and the stream name.
+    static std::wstring streamUrl(const wchar_t* stream);
+
+    MediaPlayerHost* playerHost() const { return m_playerHost; }
+    int regionIndex() const { return m_regionIndex; }
+    bool isFullScreen() const { return m_fullScreen != 0; }
+    HWND menuBar() const { return m_menuBar; }
+    HWND regionButton() const { return m_regionButton.m_hWnd; }
+
+private:
+    void onInitDialog();
+    void onSize(int width, int height);
+    void onCommand(UINT command);
+    void onTimer(UINT_PTR id);
+    void selectRegion(LPARAM index);
+    void setFullScreen(bool on);
+    void openRegionWindow();
+    void onDestroy();
+
+    MediaPlayerHost* m_playerHost = nullptr;
+    CImgBtn m_regionButton;
+    int32_t m_regionIndex = 0;
+    int32_t m_textTop = 431;
+    int32_t m_fullScreen = 0;
+    DWORD m_lastActionTick = 0;
+    HWND m_menuBar = nullptr;
+};
