@@ -16,6 +16,8 @@
 #include "platform/shell.h"
 #include "screens/capture/SaveImageDialog.h"
 #include "screens/cctv/CctvViewer.h"
+#include "screens/favorite/FavoriteNameDialog.h"
+#include "screens/maptype/MapTypeSelector.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -79,6 +81,10 @@ MainFrame::~MainFrame() {
     if (m_hWnd) {
         DestroyWindow();
     }
+}
+
+SHACTIVATEINFO* MainFrame::activateInfo() {
+    return &gActivateInfo;
 }
 
 void MainFrame::setNotAvailableHook(std::function<void(UINT)> hook) {
@@ -177,15 +183,19 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdCarRoute:
     case kCmdTransitRoute:
     case kCmdSettings:
-    case kCmdMapTypeWindow:
     case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
-    case kCmdFavourite:
     case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);
+        break;
+    case kCmdMapTypeWindow:
+        showMapTypeSelector(m_hWnd);
+        break;
+    case kCmdFavourite:
+        addCentreToFavorites(m_hWnd);
         break;
     default:
         break;
