@@ -305,18 +305,24 @@ IMAGES = [
 ]
 
 
-def main():
+def write_images(folder, images, header):
+    """Writes each (id, file name, draw) image into resources/<folder>/ and the index naming them."""
     here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(here, "..", "map")
+    out = os.path.join(here, "..", folder)
     os.makedirs(out, exist_ok=True)
-    index = ["# The map engine's images: PNG resources named \"res:<id>\" (drawn by",
-             "# resources/images/draw_map_images.py; do not edit the PNG files by hand)."]
-    for rid, name, draw in IMAGES:
+    index = list(header)
+    for rid, name, draw in images:
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw().png())
         index.append("PNG %d %s" % (rid, name))
     with open(os.path.join(out, "resources.txt"), "w") as f:
         f.write("\n".join(index) + "\n")
+
+
+def main():
+    write_images("map", IMAGES,
+                 ["# The map engine's images: PNG resources named \"res:<id>\" (drawn by",
+                  "# resources/images/draw_map_images.py; do not edit the PNG files by hand)."])
 
 
 if __name__ == "__main__":

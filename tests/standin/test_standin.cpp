@@ -79,8 +79,6 @@ TEST_F(Standin, ServesEveryTileKindInItsFormulaColour) {
         {"/tiles/hybrid/L4/100/-5.jpg", "image/jpeg", TileKind::Hybrid, 4, -5, 100, 128, 128},
         {"/tiles/traffic/map/mapdata/mobile/L3/4/3.png", "image/png", TileKind::Traffic, 3, 3, 4, 128, 128},
         {"/tiles/coverage/L7/576/-59.png", "image/png", TileKind::Coverage, 7, -59, 576, 128, 128},
-        {"/pano/pano/0812/P123.jpg", "image/jpeg", TileKind::PanoramaThumbnail, 0, 0, 0, 512, 256},
-        {"/pano1/pano/0812/P123/P123_06.jpg", "image/jpeg", TileKind::PanoramaTile, 0, 5, 0, 256, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -103,6 +101,37 @@ TEST_F(Standin, ServesEveryTileKindInItsFormulaColour) {
                               "/tiles/map/L2/x/2.png", "/nowhere"}) {
         EXPECT_EQ(standin().get(wrong).status, 404) << wrong;
     }
+}
+
+// The panorama hosts draw one scene per photograph: the thumbnail is the whole of it (sky above, ground
+// below), tile n its cell (n mod 8, n div 8) at four times the resolution, with a border and its number.
+TEST_F(Standin, PanoramaImagesShowOneSceneCutIntoTiles) {
+    const HttpReply thumbReply = standin().get("/pano/p/0905/PN0003.jpg");
+    ASSERT_EQ(thumbReply.status, 200);
+    EXPECT_EQ(thumbReply.header("Content-Type"), "image/jpeg");
+    const Image thumb = decode(thumbReply);
+    ASSERT_EQ(thumb.width, 512);
+    ASSERT_EQ(thumb.height, 256);
+    EXPECT_GT(thumb.at(10, 2)[2], 180);                         // blue overhead
+    EXPECT_LT(thumb.at(10, 250)[2], thumb.at(10, 250)[0] + 40); // no sky underfoot
+    const HttpReply tileReply = standin().get("/pano1/p/0905/PN0003/PN0003_06.jpg");
+    ASSERT_EQ(tileReply.status, 200);
+    const Image tile = decode(tileReply);
+    ASSERT_EQ(tile.width, 256);
+    ASSERT_EQ(tile.height, 256);
+    // Its border is yellow; away from border and number it matches the thumbnail's cell (5, 0).
+    EXPECT_GT(tile.at(0, 100)[0], 200);
+    EXPECT_LT(tile.at(0, 100)[2], 80);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(tile.at(20, 20)[c], thumb.at(5 * 64 + 5, 5)[c], 24) << c;
+    }
+    // Another photograph is another scene; the same one is the same bytes.
+    EXPECT_EQ(standin().get("/pano/p/0905/PN0003.jpg").body, thumbReply.body);
+    EXPECT_NE(standin().get("/pano/p/0905/PN0004.jpg").body, thumbReply.body);
+    // Faults for the viewer: a wrong size, and a file past its 512 KiB buffer.
+    const Image wrong = decode(standin().get("/pano2/p/0905/PN0003/PN0003_07.jpg?fault=oversized:300"));
+    EXPECT_EQ(wrong.width, 300);
+    EXPECT_GE(standin().get("/pano/p/0905/PN0003.jpg?fault=pad:600000").body.size(), 600000u);
 }
 
 TEST_F(Standin, FaultSwitchesByQuery) {

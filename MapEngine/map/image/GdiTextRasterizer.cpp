@@ -65,6 +65,17 @@ HBITMAP createDibSection(HDC dc, int32_t width, int32_t height, void** bits) {
 
 } // namespace
 
+HFONT createTextFont(const wchar_t* face, int32_t height) {
+    LOGFONTW logFont;
+    std::memset(&logFont, 0, sizeof logFont);
+    logFont.lfHeight = height;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    std::wcsncpy(logFont.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&logFont);
+}
+
 GdiTextRasterizer* GdiTextRasterizer::create() {
     GdiTextRasterizer* rasterizer = new GdiTextRasterizer();
     autorelease(rasterizer);
@@ -105,15 +116,7 @@ bool GdiTextRasterizer::createSurface(int32_t width, int32_t height) {
         _dibHeight = height;
     }
     if (!_font) {
-        LOGFONTW logFont;
-        std::memset(&logFont, 0, sizeof logFont);
-        logFont.lfHeight = _fontSize;
-        logFont.lfWeight = FW_NORMAL;
-        logFont.lfCharSet = DEFAULT_CHARSET;
-        logFont.lfQuality = CLEARTYPE_QUALITY;
-        const wchar_t* face = _fontName ? _fontName->c_str() : kDefaultFontName;
-        std::wcsncpy(logFont.lfFaceName, face, LF_FACESIZE - 1);
-        _font = CreateFontIndirectW(&logFont);
+        _font = createTextFont(_fontName ? _fontName->c_str() : kDefaultFontName, _fontSize);
         if (!_font) {
             logError(L"cannot create text surface %d x %d", width, height);
             return false;

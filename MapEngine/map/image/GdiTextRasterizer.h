@@ -8,6 +8,9 @@
 #include "map/drawable/TextRasterizerSettings.h"
 #include "platform/types.h"
 
+// A font of the face at the height, of normal weight and the smoothest quality; null when none could be made.
+HFONT createTextFont(const wchar_t* face, int32_t height);
+
 class GdiTextRasterizer : public TextRasterizerSettings {
     KIVO_RUNTIME_INFO(GdiTextRasterizer)
 

@@ -79,7 +79,7 @@ protected:
         testui::start(480, 800);
         _pool = new AutoreleasePoolScope();
         _spy = new testui::MessageSpy(); // after start: the window system starts afresh there
-        _window = _spy->create(WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+        _window = _spy->create(WS_POPUP | WS_VISIBLE, 0, 0, _surfaceWidth, _surfaceHeight);
         testui::pump();
         _dc = GetDC(_window);
         _egl = EglContext::create();
@@ -91,7 +91,7 @@ protected:
         _renderer->retain();
         _renderer->initGlState();
         ASSERT_NE(Gles2Program::current(), nullptr);
-        _renderer->onViewSizeChanged(FloatPair(kWidth, kHeight));
+        _renderer->onViewSizeChanged(FloatPair(_surfaceWidth, _surfaceHeight));
         setCurrentGraphicsContext(GraphicsContextOpenGles2::create());
         _graphics = Graphics2D::create();
         _graphics->retain();
@@ -139,6 +139,9 @@ protected:
         return out;
     }
 
+    // A fixture of another surface size sets these in its constructor (frame() reads kWidth x kHeight).
+    int _surfaceWidth = kWidth;
+    int _surfaceHeight = kHeight;
     testui::MessageSpy* _spy = nullptr;
     HWND _window = nullptr;
     HDC _dc = nullptr;

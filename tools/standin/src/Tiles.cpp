@@ -1,7 +1,8 @@
-// Synthetic tiles of every map kind and synthetic panorama images, each a flat colour (standin/TileColor.h).
+// Synthetic tiles of every map kind, each a flat colour (standin/TileColor.h), and the drawn panorama images.
 #include "Hosts.h"
 #include "Images.h"
 #include "MapTiles.h"
+#include "PanoramaImages.h"
 #include "Standin.h"
 #include "standin/TileColor.h"
 
@@ -132,8 +133,10 @@ Answer panoramaThumbnail(const httplib::Request&, std::string_view rest, const F
     if (rest.size() < 6 || !rest.ends_with(".jpg")) {
         return notFound("panorama thumbnail");
     }
-    return imageAnswer(TileKind::PanoramaThumbnail, panoramaThumbnailColor(), kPanoramaThumbnailWidth,
-                       kPanoramaThumbnailHeight, faults);
+    const int w = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaThumbnailWidth;
+    const int h = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaThumbnailHeight;
+    return encodedAnswer(TileKind::PanoramaThumbnail,
+                         panoramaImage(rest.substr(0, rest.size() - 4), -1, w, h));
 }
 
 Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultSet& faults) {
@@ -141,8 +144,9 @@ Answer panoramaTile(const httplib::Request&, std::string_view rest, const FaultS
     if (!n) {
         return notFound("panorama tile");
     }
-    return imageAnswer(TileKind::PanoramaTile, panoramaTileColor(*n), kPanoramaTileSize, kPanoramaTileSize,
-                       faults);
+    const int side = faults.oversizePx > 0 ? faults.oversizePx : kPanoramaTileSize;
+    return encodedAnswer(TileKind::PanoramaTile,
+                         panoramaImage(rest.substr(0, rest.rfind('/')), *n, side, side));
 }
 
 } // namespace
