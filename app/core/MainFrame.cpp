@@ -18,6 +18,7 @@
 #include "screens/cctv/CctvViewer.h"
 #include "screens/favorite/FavoriteNameDialog.h"
 #include "screens/maptype/MapTypeSelector.h"
+#include "screens/panorama/StrevioHostWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -77,6 +78,7 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+    removePanoramaApplication();
     m_childWindows.clear();
     if (m_hWnd) {
         DestroyWindow();
@@ -108,6 +110,7 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     GetClientRect(&client);
     RECT view{0, 2, client.right, client.bottom};
     m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    installPanoramaApplication(m_hWnd, &m_mapView);
     m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
