@@ -19,6 +19,7 @@
 #include "screens/favorite/FavoriteNameDialog.h"
 #include "screens/maptype/MapTypeSelector.h"
 #include "screens/panorama/StrevioHostWindow.h"
+#include "screens/share/MapShare.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -190,7 +191,6 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
-    case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);
         break;
@@ -199,6 +199,9 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     case kCmdFavourite:
         addCentreToFavorites(m_hWnd);
+        break;
+    case kCmdSendByEmail:
+        sendMapCentreByEmail(&m_mapView);
         break;
     default:
         break;

@@ -17,6 +17,8 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "screen_support.h"
+#include "core/Settings.h"
+#include "screens/share/MapShare.h"
 #include "screens/share/OperatorName.h"
 #include "screens/share/Sharing.h"
 
@@ -252,6 +254,23 @@ TEST_F(Sharing, AContactIsAVCardWithItsFieldsInOrderAndNoInjectedOnes) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"등록에 실패하였습니다.");
     EXPECT_EQ(boxes[0].title, L"Kivo 지도");
+}
+
+TEST_F(Sharing, TheMapPictureIsWrittenUnderASafeUnusedNameInThePictureFolderAndAttached) {
+    Settings::instance()->setImageSavePath(L"\\My Documents\\My Pictures\\Kivo Maps\\");
+    std::filesystem::create_directories(platform::nativePath(L"\\My Documents\\My Pictures\\Kivo Maps"));
+    for (int i = 0; i < 2; ++i) {
+        ShareRequest r;
+        r.service = L"a";
+        ASSERT_TRUE(sendMapPictureByEmail(r, L"..\\..\\Windows\\중구", nullptr));
+    }
+    ASSERT_EQ(started.size(), 2u);
+    std::vector<std::wstring> first = platform::splitCommandLine(started[0].second);
+    std::vector<std::wstring> second = platform::splitCommandLine(started[1].second);
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(first[9], L"\\My Documents\\My Pictures\\Kivo Maps\\Windows중구.jpg");
+    EXPECT_EQ(second[9], L"\\My Documents\\My Pictures\\Kivo Maps\\Windows중구(2).jpg");
+    EXPECT_TRUE(std::filesystem::exists(platform::nativePath(first[9])));
 }
 
 // The composer as the real program behind the program map.
