@@ -4,9 +4,8 @@
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/Settings.h"
-#include "foundation/store/TextHelpers.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "foundation/core/Log.h"
+#include "foundation/store/TextHelpers.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -20,6 +19,7 @@
 #include "screens/maptype/MapTypeSelector.h"
 #include "screens/panorama/StrevioHostWindow.h"
 #include "screens/share/MapShare.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {

@@ -103,7 +103,8 @@ std::string uniqueStem(const char* kind) {
 }
 
 // Writes the text beside its final name and renames it, so that the outbox never holds half a draft.
-bool writeDraft(const std::string& stem, const char* extension, const std::string& text, std::string& written) {
+bool writeDraft(const std::string& stem, const char* extension, const std::string& text,
+                std::string& written) {
     std::string folder = platform::nativePath(platform::outboxFolder());
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -119,8 +119,8 @@ void FavoriteNameDialog::onPaint(HDC dc) {
             FontSelector font(out);
             font.select(26, FW_BOLD);
             ::SetTextColor(out, RGB(255, 255, 255));
-            drawThreePartImage(out, frame, title, L"즐겨찾기 등록", DT_CENTER | DT_VCENTER | DT_SINGLELINE, 524,
-                               523, 522);
+            drawThreePartImage(out, frame, title, L"즐겨찾기 등록", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                               524, 523, 522);
         }
         RECT field{11, 47, client.right - 11, 99};
         drawThreePartImage(out, field, field, nullptr, 0, 391, 388, 390);

@@ -48,15 +48,17 @@ void MapTypeSelector::buildRows(int w) {
         {L"지도 선택", kRowHeader, 0, 0, 47, 403, 401, 404},
         {L"지도보기", kRowHeader, 0, 61, 130, 494, 493, 491},
         {L"지도", kRowOption | (s->isNormalMap() ? kRowChecked : 0), kMapTypeNormal, 130, 199, 495, 496, 495},
-        {L"셀레스토", kRowOption | (s->isAerialMap() ? kRowChecked : 0), kMapTypeAerial, 199, 268, 495, 496, 495},
-        {L"지도+셀레스토", kRowOption | (s->isHybridMap() ? kRowChecked : 0), kMapTypeHybrid, 268, 337, 495, 626,
+        {L"셀레스토", kRowOption | (s->isAerialMap() ? kRowChecked : 0), kMapTypeAerial, 199, 268, 495, 496,
          495},
+        {L"지도+셀레스토", kRowOption | (s->isHybridMap() ? kRowChecked : 0), kMapTypeHybrid, 268, 337, 495,
+         626, 495},
         {L"지도부가기능 선택", kRowHeader, 0, 337, 406, 495, 493, 495},
-        {L"선택하지 않음", kRowOption | (s->isLayerNone() ? kRowChecked : 0), kOverlayNone, 406, 475, 495, 496, 495},
-        {L"스트레비오", kRowOption | (s->isPanoramaLayer() ? kRowChecked : 0), kOverlayPanorama, 475, 544, 495, 496,
-         495},
-        {L"실시간 교통", kRowOption | (s->isTrafficLayer() ? kRowChecked : 0), kOverlayTraffic, 544, 613, 495, 626,
-         495},
+        {L"선택하지 않음", kRowOption | (s->isLayerNone() ? kRowChecked : 0), kOverlayNone, 406, 475, 495,
+         496, 495},
+        {L"스트레비오", kRowOption | (s->isPanoramaLayer() ? kRowChecked : 0), kOverlayPanorama, 475, 544,
+         495, 496, 495},
+        {L"실시간 교통", kRowOption | (s->isTrafficLayer() ? kRowChecked : 0), kOverlayTraffic, 544, 613, 495,
+         626, 495},
         {L"", kRowClosing, 0, 613, 621, 500, 499, 498},
     };
     m_rows.clear();
@@ -194,8 +196,8 @@ void MapTypeSelector::close() {
     }
 }
 
-BOOL MapTypeSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                           DWORD dwMsgMapID) {
+BOOL MapTypeSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& lResult, DWORD dwMsgMapID) {
     lResult = 0;
     switch (uMsg) {
     case WM_INITDIALOG:
@@ -252,8 +254,8 @@ void MapTypeSelector::onPaint(HDC dc) {
         ::SetTextColor(out, r.color);
         last = r.color;
         drawThreePartImage(out, r.row, r.text, r.label.empty() ? nullptr : r.label.c_str(),
-                           r.format | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, r.bitmaps[0], r.bitmaps[1],
-                           r.bitmaps[2]);
+                           r.format | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, r.bitmaps[0],
+                           r.bitmaps[1], r.bitmaps[2]);
         if (r.flags & kRowOption) {
             drawMark(out, r);
         }

@@ -48,7 +48,8 @@ void sendMapCentreByEmail(MapViewWindow* mapView) {
     const CoordPoint wgs = centre.toWgs84();
     std::wstring host = TileHosts::host(kMapTypeBase, kSubTypeMap);
     host = host.substr(0, host.find(L'/'));
-    BasicString* link = BasicString::format(L"http://%s/map/look?p=%f,%f", host.c_str(), wgs.x, wgs.y); // latitude first
+    BasicString* link =
+        BasicString::format(L"http://%s/map/look?p=%f,%f", host.c_str(), wgs.x, wgs.y); // latitude first
     request.subject = address->c_str();
     request.body = std::wstring(L"주소 : ") + address->c_str() + L" ( " + link->c_str() + L" )";
     sendMapPictureByEmail(request, address->c_str(), mapView);

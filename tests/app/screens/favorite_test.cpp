@@ -247,7 +247,8 @@ TEST_F(Favorites, TheStoresLimitedAnswerIsListedAndAnEmptyStoreSaysSo) {
     }
     window = openList();
     // The list shows what the store's limited answer holds, not all 150.
-    EXPECT_EQ(window->table()->getItemCount(), FavoriteManager::getInstance()->loadAll(kFavoriteListLimit)->count());
+    EXPECT_EQ(window->table()->getItemCount(),
+              FavoriteManager::getInstance()->loadAll(kFavoriteListLimit)->count());
     EXPECT_LT(window->table()->getItemCount(), 110);
     testui::saveScreen("favorites_list.png");
     DestroyWindow(window->m_hWnd);

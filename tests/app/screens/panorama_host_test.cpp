@@ -9,13 +9,13 @@
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetFactories.h"
-#include "platform/shell.h"
-#include "services/request/ServiceHosts.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "screen_support.h"
 #include "screens/panorama/StrevioHostWindow.h"
 #include "services/panorama/viewer/StrevioMain.h"
+#include "services/request/ServiceHosts.h"
 #include "standin/StandinProcess.h"
 
 namespace {
@@ -32,7 +32,8 @@ public:
     static RecordingLauncher* create() { return new RecordingLauncher(); }
     void launch() override {}
     void onExit(StrevioViewerResult* result) override {
-        exits.push_back({result->id() && result->id()->c_str() ? result->id()->c_str() : L"", result->coordinate()});
+        exits.push_back(
+            {result->id() && result->id()->c_str() ? result->id()->c_str() : L"", result->coordinate()});
     }
     std::vector<Exit> exits;
 };
@@ -124,7 +125,7 @@ TEST_F(PanoramaHost, TheViewerRunsFullScreenAndTheExitButtonGivesTheLastPlaceBac
     EXPECT_EQ(host->viewer(), nullptr);
     EXPECT_FALSE(IsWindowVisible(host->m_hWnd));
     EXPECT_TRUE(IsWindow(host->m_hWnd)); // kept for the next entry
-    EXPECT_TRUE(taskBarShown()); // given back to the shell
+    EXPECT_TRUE(taskBarShown());         // given back to the shell
     ASSERT_EQ(launcher->exits.size(), 1u);
     EXPECT_EQ(launcher->exits[0].id, L"PN0002");
     EXPECT_EQ(launcher->exits[0].where.system, kCoordSystemCong);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/Settings.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/messaging.h"
@@ -17,7 +18,6 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "screen_support.h"
-#include "core/Settings.h"
 #include "screens/share/MapShare.h"
 #include "screens/share/OperatorName.h"
 #include "screens/share/Sharing.h"
@@ -80,8 +80,7 @@ TEST(ShareCommandLine, EveryValueStaysOneArgumentOfItsSwitch) {
     struct Case {
         const wchar_t* value;
         const wchar_t* argument;
-    } cases[] = {
-        {L"a\\\" -to \"evil", L"a\\ -to evil"}, {L"\\\\", L"\\\\"}, {L"", L""}, {L"a\\b", L"a\\b"}};
+    } cases[] = {{L"a\\\" -to \"evil", L"a\\ -to evil"}, {L"\\\\", L"\\\\"}, {L"", L""}, {L"a\\b", L"a\\b"}};
     for (const Case& c : cases) {
         std::vector<std::wstring> one = platform::splitCommandLine(quotedArgument(c.value));
         ASSERT_EQ(one.size(), 1u) << platform::toUtf8(c.value);
@@ -99,7 +98,8 @@ TEST_F(Sharing, TheAccountChoiceAsksOnlyWhenItMustAndNeverListsPseudoStores) {
     EXPECT_EQ(started, (std::vector<std::pair<std::wstring, std::wstring>>{{L"tmail.exe", L""}}));
 
     // One real account beside the pseudo-stores, in any letter case: taken at once.
-    writeHandsetFile(platform::mailAccountsFile(), "# accounts\nactivesync\nSms <sms@x>\n집 <home@example.com>\n");
+    writeHandsetFile(platform::mailAccountsFile(),
+                     "# accounts\nactivesync\nSms <sms@x>\n집 <home@example.com>\n");
     boxes.clear();
     EXPECT_EQ(chooseEmailAccount(name), 1);
     EXPECT_EQ(name, L"집");
@@ -128,6 +128,8 @@ TEST_F(Sharing, WithSeveralAccountsTheTappedRowIsChosenAndBackChoosesNone) {
         }
         HWND window = GetActiveWindow();
         if (step == 0) {
+            UpdateWindow(window);
+            UpdateWindow(SHFindMenuBar(window));
             testui::saveScreen("share_accounts.png");
             PostMessageW(window, WM_USER, kListRowTapped, 1); // the second row
         } else {
@@ -162,10 +164,11 @@ TEST_F(Sharing, TheOperatorNameLookupResults) {
     };
     const Case cases[] = {
         {"a name", script(RIL_RESULT_OK, platform::operatorNamesRecord("SKTelecom")), 0, L"SKTelecom"},
-        {"a long name is cut to 30 bytes", script(RIL_RESULT_OK, platform::operatorNamesRecord(std::string(40, 'K'))),
-         0, L"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKK"},
-        {"an error answer leaves the buffer", script(RIL_RESULT_ERROR, platform::operatorNamesRecord("KT")), 4,
-         L"untouched"},
+        {"a long name is cut to 30 bytes",
+         script(RIL_RESULT_OK, platform::operatorNamesRecord(std::string(40, 'K'))), 0,
+         L"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKK"},
+        {"an error answer leaves the buffer", script(RIL_RESULT_ERROR, platform::operatorNamesRecord("KT")),
+         4, L"untouched"},
         {"an answer without data", script(RIL_RESULT_OK, std::nullopt), 3, L"untouched"},
         {"a refused query", script(RIL_RESULT_OK, std::nullopt, true), 2, L"untouched"},
     };
@@ -230,7 +233,8 @@ TEST_F(Sharing, ACallIsHandedToTheTelHandlerOrRefused) {
     EXPECT_TRUE(started.empty());
     writeHandsetFile(L"\\Windows\\handset.ini", "operator=KT\ntel.handler=/usr/bin/true\n");
     EXPECT_EQ(makePhoneCall(L"02-123-4567; rm -rf ~"), 1);
-    EXPECT_EQ(started, (std::vector<std::pair<std::wstring, std::wstring>>{{L"tel-handler", L"\"tel:021234567\""}}));
+    EXPECT_EQ(started,
+              (std::vector<std::pair<std::wstring, std::wstring>>{{L"tel-handler", L"\"tel:021234567\""}}));
     EXPECT_EQ(makePhoneCall(L"--"), 0);
     platform::setLaunchHook([](const std::wstring&, const std::wstring&) { return false; });
     EXPECT_EQ(makePhoneCall(L"114"), 0);
@@ -310,7 +314,8 @@ protected:
     static std::vector<std::string> outbox(const char* extension) {
         std::vector<std::string> out;
         std::error_code ec;
-        for (auto& e : std::filesystem::directory_iterator(platform::nativePath(platform::outboxFolder()), ec)) {
+        for (auto& e :
+             std::filesystem::directory_iterator(platform::nativePath(platform::outboxFolder()), ec)) {
             if (e.path().extension() == extension) {
                 out.push_back(readFile(e.path().string()));
             }
