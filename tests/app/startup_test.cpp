@@ -221,14 +221,15 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    for (UINT command : {32782u, 32783u, 32784u, 32785u, 32787u, 32815u, 32816u, 32822u, 32823u, 32824u,
-                         32826u, 32827u, 32866u, 32913u, 40003u}) {
+    // Save map (32787), map type (32816), favourite (32827), CCTV (32866) and send by e-mail (32913)
+    // have their screens.
+    for (UINT command : {32782u, 32783u, 32784u, 32785u, 32815u, 32822u, 32823u, 32824u, 32826u, 40003u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 16u); // the fifteen, and the main menu the right soft key opens
+    EXPECT_EQ(reached.size(), 11u); // the ten, and the main menu the right soft key opens
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
 

@@ -59,6 +59,10 @@ StrevioHostWindow::~StrevioHostWindow() {
         m_egl->terminate();
         m_egl->release();
     }
+    if (m_contextSwitched) {
+        setCurrentGraphicsContext(m_mapGraphics);
+    }
+    releaseAndClear(m_mapGraphics);
     if (m_windowDC && m_hWnd) {
         ::ReleaseDC(m_hWnd, m_windowDC);
     }
@@ -90,9 +94,12 @@ void StrevioHostWindow::enterSteps(StrevioViewerArgument* argument) {
     }
     m_egl->init(m_hWnd, m_windowDC);
     m_egl->makeCurrent(true);
-    if (!m_mapGraphics && currentGraphicsContext()) {
+    if (!m_contextSwitched) {
         m_mapGraphics = currentGraphicsContext();
-        m_mapGraphics->retain();
+        if (m_mapGraphics) {
+            m_mapGraphics->retain();
+        }
+        m_contextSwitched = true;
     }
     setCurrentGraphicsContext(GraphicsContextOpenGles2::create());
     m_viewer = StrevioMain::instance();
@@ -149,8 +156,11 @@ void StrevioHostWindow::leave() {
         m_viewer = nullptr;
     }
     m_egl->terminate();
-    setCurrentGraphicsContext(m_mapGraphics);
-    releaseAndClear(m_mapGraphics);
+    if (m_contextSwitched) {
+        setCurrentGraphicsContext(m_mapGraphics);
+        releaseAndClear(m_mapGraphics);
+        m_contextSwitched = false;
+    }
     ::ShowWindow(m_hWnd, SW_HIDE);
     restoreTaskBar();
     StrevioViewerResult* result = StrevioViewerResult::create();

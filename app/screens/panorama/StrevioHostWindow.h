@@ -68,6 +68,7 @@ private:
     int32_t m_idleTicks = -10;
     uint8_t m_moved = 0;
     GraphicsContext* m_mapGraphics = nullptr; // the map's, put back on leaving
+    bool m_contextSwitched = false;
 };
 
 // What the panorama layer asks of the application: the kept host, the layer choice in the settings and

@@ -2,7 +2,10 @@
 // button and the dialog's cancel both leave it and give the last place back, and the host is kept.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/MapEngine.h"
@@ -17,6 +20,40 @@
 #include "services/panorama/viewer/StrevioMain.h"
 #include "services/request/ServiceHosts.h"
 #include "standin/StandinProcess.h"
+
+// An injected allocation failure: the next allocation, once armed, throws std::bad_alloc.
+namespace {
+std::atomic<bool> gFailNextAllocation{false};
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (gFailNextAllocation.exchange(false)) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+// The replaced new takes its blocks from malloc, so free gives them back.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -172,6 +209,28 @@ TEST_F(PanoramaHost, DeactivationStopsTheFramesAndActivationGoesFullScreenAgain)
     SendMessageW(host->m_hWnd, WM_COMMAND, kStrevioLeaveCommand, 0);
     testui::pump();
     EXPECT_EQ(launcher->exits.size(), 1u);
+}
+
+TEST_F(PanoramaHost, AnEntryThatRunsOutOfMemoryLeavesAtOnceAndThePanoramaStaysClosed) {
+    connector = StrevioLauncherConnector(launcher);
+    auto* host = static_cast<StrevioHostWindow*>(app->openStreetPanoramaHost());
+    ASSERT_NE(host, nullptr);
+    launcher->setBusy(true);
+    host->setLauncher(&connector);
+    StrevioViewerArgument* argument = StrevioViewerArgument::create();
+    argument->setId(BasicString::create(L"PN0002"));
+    gFailNextAllocation = true;
+    host->enterViewer(argument);
+    gFailNextAllocation = false;
+    EXPECT_EQ(host->viewer(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(host->m_hWnd));
+    ASSERT_EQ(launcher->exits.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"메모리 부족으로 스트레비오에 진입 할 수 없습니다.");
+    EXPECT_EQ(boxes[0].title, L"Kivo 지도");
+    EXPECT_EQ(panoramaMemoryShortage, 1);
+    EXPECT_EQ(app->openStreetPanoramaHost(), nullptr);
+    panoramaMemoryShortage = 0;
 }
 
 } // namespace
