@@ -112,6 +112,10 @@ TEST_F(Favorites, TheNameDialogGivesTheTypedNameCutToTheBufferOrNothingOnCancel)
         MapWindowPoints(nullptr, dialog, (POINT*)&field, 2);
         GetClientRect(dialog, &client);
         SetWindowTextW(edit, std::wstring(300, L'가').c_str());
+        UpdateWindow(dialog);
+        UpdateWindow(edit);
+        UpdateWindow(SHFindMenuBar(dialog));
+        testui::saveScreen("favorite_name.png");
         PostMessageW(dialog, WM_COMMAND, 40004, 0);
     });
     wchar_t name[260];
