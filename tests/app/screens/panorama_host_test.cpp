@@ -170,6 +170,22 @@ TEST_F(PanoramaHost, TheViewerRunsFullScreenAndTheExitButtonGivesTheLastPlaceBac
     ASSERT_TRUE(runUntil([&] { return host->viewer()->loadState == kLoadStreaming; }));
     runUntil([&] { return !host->viewer()->renderer || !host->viewer()->renderer->hasMotion(); });
     testui::saveScreen("panorama_host.png");
+    // A tap on a photo point (the compass label of a link) walks there and holds the finer drawing back.
+    POINT spot{-1, -1};
+    for (int sy = 100; sy < 800 && spot.x < 0; sy += 4) {
+        for (int sx = 0; sx < 400 && spot.x < 0; sx += 4) {
+            if (host->viewer()->findRecordNear(static_cast<float>(sx), static_cast<float>(800 - sy)) >= 0) {
+                spot = POINT{sx, sy};
+            }
+        }
+    }
+    ASSERT_GE(spot.x, 0);
+    testui::tap(spot.x, spot.y);
+    EXPECT_EQ(host->idleTicks(), -25);
+    ASSERT_TRUE(
+        runUntil([&] { return host->viewer()->loadState == kLoadStreaming && host->viewer()->photoLoaded; }));
+    const std::wstring walkedTo = host->viewer()->current.id;
+    EXPECT_NE(walkedTo, L"PN0002");
     const int32_t x = host->viewer()->current.x;
     const int32_t y = host->viewer()->current.y;
     ASSERT_GT(x, 0);
@@ -180,7 +196,7 @@ TEST_F(PanoramaHost, TheViewerRunsFullScreenAndTheExitButtonGivesTheLastPlaceBac
     EXPECT_TRUE(IsWindow(host->m_hWnd)); // kept for the next entry
     EXPECT_TRUE(taskBarShown());         // given back to the shell
     ASSERT_EQ(launcher->exits.size(), 1u);
-    EXPECT_EQ(launcher->exits[0].id, L"PN0002");
+    EXPECT_EQ(launcher->exits[0].id, walkedTo);
     EXPECT_EQ(launcher->exits[0].where.system, kCoordSystemCong);
     EXPECT_EQ(launcher->exits[0].where.x, x);
     EXPECT_EQ(launcher->exits[0].where.y, y);
