@@ -128,6 +128,7 @@ TEST_F(Sharing, WithSeveralAccountsTheTappedRowIsChosenAndBackChoosesNone) {
         }
         HWND window = GetActiveWindow();
         if (step == 0) {
+            InvalidateRect(SHFindMenuBar(window), nullptr, TRUE);
             UpdateWindow(window);
             UpdateWindow(SHFindMenuBar(window));
             testui::saveScreen("share_accounts.png");
