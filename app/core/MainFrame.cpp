@@ -18,6 +18,10 @@
 #include "screens/capture/SaveImageDialog.h"
 #include "screens/cctv/CctvViewer.h"
 #include "screens/settings/SettingsWindow.h"
+#include "screens/favorite/FavoriteNameDialog.h"
+#include "screens/maptype/MapTypeSelector.h"
+#include "screens/panorama/StrevioHostWindow.h"
+#include "screens/share/MapShare.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -78,10 +82,15 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+    removePanoramaApplication();
     m_childWindows.clear();
     if (m_hWnd) {
         DestroyWindow();
     }
+}
+
+SHACTIVATEINFO* MainFrame::activateInfo() {
+    return &gActivateInfo;
 }
 
 void MainFrame::setNotAvailableHook(std::function<void(UINT)> hook) {
@@ -108,6 +117,7 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_toolbar.setMapView(&m_mapView);
     m_toolbar.create(m_hWnd, menuShown, false);
+    installPanoramaApplication(m_hWnd, &m_mapView);
     m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
@@ -189,15 +199,21 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdPlaceSearch:
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdMapTypeWindow:
     case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
-    case kCmdFavourite:
-    case kCmdSendByEmail:
     case kCmdLeftSoftKey:
         notAvailable(command);
+        break;
+    case kCmdMapTypeWindow:
+        showMapTypeSelector(m_hWnd);
+        break;
+    case kCmdFavourite:
+        addCentreToFavorites(m_hWnd);
+        break;
+    case kCmdSendByEmail:
+        sendMapCentreByEmail(&m_mapView);
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include "core/MainToolbar.h"
 #include "core/MapViewWindow.h"
 #include "platform/classlib.h"
+#include "platform/shell.h"
 
 // Timers of the main frame beyond the frame timer: the connection arms them (AppConnection.h).
 constexpr UINT_PTR kConnectedRefreshTimerId = kConnectionRefreshTimerId;
@@ -53,6 +54,8 @@ public:
     // Commands whose screens are not in the program yet end here, logged; nothing else happens.
     static void setNotAvailableHook(std::function<void(UINT)> hook);
     static void notAvailable(UINT command);
+    // The frame's shell activation record, which its own pop-ups hand to SHHandleWMActivate.
+    static SHACTIVATEINFO* activateInfo();
 
 private:
     LRESULT onCreate(UINT, WPARAM, LPARAM, BOOL&);

@@ -8,11 +8,24 @@
 // The application object, built before the entry runs.
 App theApp;
 
+namespace {
+
+// The message box and the messaging programs (the mail composer and the carriers' composers).
+void mapOwnPrograms() {
+    mapHandsetMessageBoxProgram(KIVO_MSGBOX_BUILD_PATH);
+    const std::string composer = ownProgramPath("KIVO_COMPOSE", "kivo-compose", KIVO_COMPOSE_BUILD_PATH);
+    for (const wchar_t* program : {L"tmail.exe", L"MMSC.exe", L"KTFMMS.exe"}) {
+        platform::mapProgram(program, composer);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (!platform::initDisplay(argc, argv)) {
         return 2;
     }
-    mapHandsetMessageBoxProgram(KIVO_MSGBOX_BUILD_PATH);
+    mapOwnPrograms();
     // The program reads no command line of its own.
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
     platform::shutdownDisplay();

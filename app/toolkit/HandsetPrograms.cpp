@@ -75,18 +75,19 @@ void closeProgramWindow(const ConflictingProgram& p, HWND window) {
 
 } // namespace
 
-void mapHandsetMessageBoxProgram(const char* buildPath) {
-    std::string program;
-    if (const char* configured = std::getenv("KIVO_MSGBOX")) {
-        program = configured;
-    } else {
-        char self[PATH_MAX] = {};
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-        std::string beside = n > 0 ? std::string(self, size_t(n)) : std::string();
-        beside = beside.substr(0, beside.find_last_of('/') + 1) + "kivo-msgbox";
-        program = ::access(beside.c_str(), X_OK) == 0 ? beside : std::string(buildPath);
+std::string ownProgramPath(const char* variable, const char* name, const char* buildPath) {
+    if (const char* configured = std::getenv(variable)) {
+        return configured;
     }
-    platform::mapProgram(L"\\Windows\\MsgBox.exe", program);
+    char self[PATH_MAX] = {};
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string beside = n > 0 ? std::string(self, size_t(n)) : std::string();
+    beside = beside.substr(0, beside.find_last_of('/') + 1) + name;
+    return ::access(beside.c_str(), X_OK) == 0 ? beside : std::string(buildPath);
+}
+
+void mapHandsetMessageBoxProgram(const char* buildPath) {
+    platform::mapProgram(L"\\Windows\\MsgBox.exe", ownProgramPath("KIVO_MSGBOX", "kivo-msgbox", buildPath));
 }
 
 std::wstring handsetMessageBoxCommandLine(const wchar_t* title, const wchar_t* text, const wchar_t* first,

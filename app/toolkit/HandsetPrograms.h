@@ -11,6 +11,9 @@
 std::wstring handsetMessageBoxCommandLine(const wchar_t* title, const wchar_t* text, const wchar_t* first,
                                           const wchar_t* second);
 
+// One of our own programs: the one $variable names, else the one called name beside this program (an
+// installation), else the build tree's.
+std::string ownProgramPath(const char* variable, const char* name, const char* buildPath);
 // Maps "\Windows\MsgBox.exe" to our message-box program: $KIVO_MSGBOX, else kivo-msgbox beside the
 // running program (an installation), else buildPath (the build tree's).
 void mapHandsetMessageBoxProgram(const char* buildPath);

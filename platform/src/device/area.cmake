@@ -1,5 +1,5 @@
 # The devices: the Connection Manager's prober (sockets) and the GPS sources, on the kernel's waits.
-target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_platform_kernel kivo_platform_text)
+target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_platform_kernel kivo_platform_text kivo_platform_fs)
 # gpsd through libgps when the host has it (Debian libgps-dev); without it the "gpsd" source fails to open.
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)

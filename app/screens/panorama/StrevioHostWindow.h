@@ -1,0 +1,93 @@
+// The full-screen window in which the street-panorama viewer runs: an EGL context of its own on the
+// window, frames on a 45 ms timer, the stylus turned into panning, photo-point taps and the viewer's
+// buttons (the landscape viewer on the portrait screen), and, on leaving, the last photograph's position
+// handed back to the launcher. Made once and kept hidden between entries.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "services/panorama/map/StrevioViewer.h"
+#include "toolkit/BaseWindow.h"
+#include "toolkit/FullScreenHelper.h"
+
+class EglContext;
+class GraphicsContext;
+class MapViewWindow;
+class StrevioMain;
+
+constexpr WORD kStrevioHostTemplate = 179;
+constexpr UINT kStrevioHostMenuBar = 339;
+constexpr UINT_PTR kStrevioFrameTimer = 1;
+constexpr UINT kStrevioFrameMs = 45;
+constexpr UINT kStrevioLeaveCommand = 1001;
+
+// Set when entering the viewer failed for lack of memory; the host is not shown again in this run.
+extern uint8_t panoramaMemoryShortage;
+
+class StrevioHostWindow : public BaseWindow, public StrevioHost {
+public:
+    StrevioHostWindow();
+    ~StrevioHostWindow() override;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
+
+    void setLauncher(StrevioLauncherConnector* connector) override { m_launcher = connector; }
+    void enterViewer(StrevioViewerArgument* argument) override;
+    // The exit button, command 1001 and a memory shortage end here.
+    void leave();
+
+    StrevioMain* viewer() const { return m_viewer; }
+    const std::wstring& panoramaId() const { return m_panoramaId; }
+    int32_t idleTicks() const { return m_idleTicks; }
+    bool isFullScreen() const { return m_fullScreen && m_fullScreen->fullScreen(); }
+
+    // The one host of the program, or null.
+    static StrevioHostWindow* current();
+
+private:
+    void enterSteps(StrevioViewerArgument* argument);
+    void memoryShortage();
+    void frameTick();
+    void stylusDown(int x, int y);
+    void stylusMove(int x, int y);
+    void stylusUp(int x, int y);
+    void activation(WPARAM wParam);
+    void restoreTaskBar();
+
+    std::wstring m_panoramaId;
+    StrevioMain* m_viewer = nullptr;
+    HWND m_menuBar = nullptr;
+    std::unique_ptr<FullScreenHelper> m_fullScreen;
+    int m_lastX = 0;
+    int m_lastY = 0;
+    EglContext* m_egl = nullptr;
+    HDC m_windowDC = nullptr;
+    StrevioLauncherConnector* m_launcher = nullptr;
+    int32_t m_idleTicks = -10;
+    uint8_t m_moved = 0;
+    GraphicsContext* m_mapGraphics = nullptr; // the map's, put back on leaving
+    bool m_contextSwitched = false;
+};
+
+// What the panorama layer asks of the application: the kept host, the layer choice in the settings and
+// the map back after the viewer. Installed by the main frame.
+class PanoramaApplication : public StrevioApplication {
+public:
+    PanoramaApplication(HWND parent, MapViewWindow* mapView) : m_parent(parent), m_mapView(mapView) {}
+    virtual ~PanoramaApplication();
+    StrevioHost* openStreetPanoramaHost() override;
+    void saveLayerChoice(bool panoramaOn) override;
+    void postViewEvent() override;
+    StrevioHostWindow* host() const { return m_host.get(); }
+
+private:
+    HWND m_parent;
+    MapViewWindow* m_mapView;
+    std::unique_ptr<StrevioHostWindow> m_host;
+};
+
+// The main frame's: the application's side goes into the panorama layer's slot, and out again.
+void installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView);
+void removePanoramaApplication();
