@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/RowFlags.h"
 #include "toolkit/BaseWindow.h"
 
 constexpr WORD kMapTypeTemplate = 180;
 
-// The row flags of the window.
-constexpr uint32_t kRowChecked = 0x8;
-constexpr uint32_t kRowClosing = 0x800;
-constexpr uint32_t kRowOption = 0x2000;
-constexpr uint32_t kRowHeader = 0x20000;
+// A row that can be marked.
+constexpr uint32_t kRowOption = kRowCheckBox;
 
 // The window's own commands: the map kinds and the overlays.
 constexpr UINT kMapTypeNormal = 32802;

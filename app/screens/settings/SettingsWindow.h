@@ -3,6 +3,8 @@
 // program information). Choices reach the settings only with "완료"; the reset acts at once.
 #pragma once
 
+#include "screens/common/RowFlags.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,13 +17,6 @@ constexpr int kSettingsCancelled = 0;
 constexpr int kSettingsConfirmed = 1;
 constexpr int kSettingsUpdateRequested = 2;
 
-// Row flags.
-constexpr uint32_t kRowDisabled = 0x2;
-constexpr uint32_t kRowChecked = 0x8;
-constexpr uint32_t kRowRadio = 0x200;
-constexpr uint32_t kRowCheckBox = 0x2000;
-constexpr uint32_t kRowClosing = 0x800;
-constexpr uint32_t kRowHeader = 0x20000;
 
 // Row commands.
 constexpr UINT kCmdGps = 32788;
