@@ -52,13 +52,6 @@ enum : UINT {
     kCmdRightSoftKey = 40004,
 };
 
-SHACTIVATEINFO makeActivateInfo() {
-    SHACTIVATEINFO info{};
-    info.cbSize = sizeof info;
-    return info;
-}
-
-SHACTIVATEINFO gActivateInfo = makeActivateInfo();
 bool gToolbarPlaced = false;
 // Refreshes still due after a connection: the first connection of a run gives four, later ones three.
 int32_t gRefreshCounter = 3;
@@ -67,7 +60,8 @@ std::function<void(UINT)> gNotAvailableHook;
 } // namespace
 
 MainFrame::MainFrame() {
-    gActivateInfo = makeActivateInfo();
+    sharedActivateInfo() = SHACTIVATEINFO{};
+    sharedActivateInfo().cbSize = sizeof(SHACTIVATEINFO);
     gToolbarPlaced = false;
     gRefreshCounter = 3;
 }
@@ -257,7 +251,7 @@ void MainFrame::refreshAfterConnecting() {
 }
 
 LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMActivate(m_hWnd, wParam, lParam, &gActivateInfo, 0);
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), 0);
     App* app = App::instance();
     if (LOWORD(wParam) == WA_INACTIVE) {
         if (App::isOwnPopupShown() == 1) {
@@ -295,7 +289,7 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 LRESULT MainFrame::onSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &gActivateInfo);
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &sharedActivateInfo());
     return 0;
 }
 

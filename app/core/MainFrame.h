@@ -50,6 +50,7 @@ public:
 
     // Commands whose screens are not in the program yet end here, logged; nothing else happens.
     static void setNotAvailableHook(std::function<void(UINT)> hook);
+    static void notAvailable(UINT command);
 
 private:
     LRESULT onCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -65,7 +66,6 @@ private:
     LRESULT onConsumed(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
-    void notAvailable(UINT command);
     void setMapType(UINT command);
     void setLayer(UINT command);
     void refreshAfterConnecting();
