@@ -16,3 +16,9 @@ void setSipButtonHiddenFlag(int flag) {
         toolkitAppFlags().setSipButtonHidden(flag);
     }
 }
+
+void setAnimatingFlag(int flag) {
+    if (toolkitAppFlags().setAnimating) {
+        toolkitAppFlags().setAnimating(flag);
+    }
+}

@@ -244,13 +244,17 @@ LRESULT ScreenHost::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     return 0;
 }
 
-LRESULT ScreenHost::onActivateMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+LRESULT ScreenHost::onActivateMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     const WORD state = LOWORD(wParam);
     if (!m_activated && (state == WA_ACTIVE || state == WA_CLICKACTIVE)) {
         m_activated = 1;
         if (m_page) {
             m_page->onFirstActivate();
         }
+    }
+    // Activation reaches top-level windows only; the caption's row (a photo to fetch) hears it from here.
+    if (m_caption && m_caption->window()) {
+        ::SendMessageW(m_caption->window(), WM_ACTIVATE, wParam, lParam);
     }
     handled = FALSE;
     return 0;

@@ -97,7 +97,7 @@ private:
     LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT onTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
-    LRESULT onActivateMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT onActivateMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }

@@ -43,6 +43,7 @@ public:
     ~FakePage() override { ++_log.deleted; }
     Caption* createCaption() override { return new FakeCaption(_spy, 100); }
     int tabCount() override { return _tabs; }
+    int currentTab() override { return 0; }
     std::wstring tabTitle(int index) override { return index ? L"주소" : L"장소"; }
     std::wstring leftButtonText() override { return L"이전"; }
     std::wstring rightButtonText() override { return _right; }

@@ -1,0 +1,88 @@
+#include "toolkit/ListPage.h"
+
+#include "toolkit/CaptionRows.h"
+
+RowBase* createRow(int kind) {
+    switch (kind) {
+    case kRowTitle:
+        return new Row();
+    case kRowPlaceSummary:
+        return new PlaceSummaryRow();
+    case kRowSubwayStation:
+        return new RowAdapter();
+    case kRowHtmlView:
+        return new RowHtmlView();
+    default:
+        return nullptr;
+    }
+}
+
+ListPage::~ListPage() {
+    delete m_row;
+    m_row = nullptr;
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        DestroyWindow();
+    }
+}
+
+HWND ListPage::createWindow(HWND parent, const RECT& rect, DWORD style) {
+    return Create(parent, rect, nullptr, style);
+}
+
+LRESULT ListPage::onCreate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onCreate(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (m_row) {
+        m_row->paint(m_hWnd, dc);
+    }
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT ListPage::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onSize(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onLButtonDown(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onLButtonUp(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onNotify(m_hWnd, (int)wParam, (NMHDR*)lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_row) {
+        m_row->onActivate(m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT ListPage::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    delete m_row;
+    m_row = nullptr;
+    return 0;
+}
