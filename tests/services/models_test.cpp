@@ -206,7 +206,7 @@ end="시청" length="1500" method="최적" success="true" taxiFare="3800" time="
     EXPECT_EQ(text(link->label()), "세종대로");
     EXPECT_EQ(link->coordinate().system, kCoordSystemWcong);
     EXPECT_EQ(link->coordinate().x, 0.0f);
-    EXPECT_EQ(link->routeType().kind, -1);
+    EXPECT_EQ(link->routeType(), 0);
     EXPECT_EQ(text(link->iconName()), "res:22024");
     EXPECT_STREQ(link->getRuntimeInfo()->name(), L"RouteResultItem");
 
@@ -225,7 +225,7 @@ end="시청" length="1500" method="최적" success="true" taxiFare="3800" time="
     ASSERT_EQ(nodes->count(), 2);
     auto* node = at<CarRouteNode>(nodes, 0);
     EXPECT_EQ(text(node->routeinfo()), "우회전");
-    EXPECT_EQ(node->routeType().mode, 100);
+    EXPECT_EQ(node->routeType(), 100);
     EXPECT_FLOAT_EQ(node->coordinate().x, 5.5f);
     auto* unnamed = at<CarRouteNode>(nodes, 1);
     unnamed->setLabel(BasicString::create(L"2"));
@@ -295,7 +295,7 @@ totalTime="14" walkDist="300" totalWalkTime="5" transferInfo="0"><graphicPaths>1
         auto* item = at<TransitListItem>(steps, i);
         EXPECT_EQ(item->kind(), kinds[i]);
         EXPECT_EQ(text(item->iconName()), icons[i]);
-        EXPECT_EQ(item->routeType().mode, 200);
+        EXPECT_EQ(item->routeType(), 200);
     }
     auto* boarding = at<TransitListItem>(steps, 0);
     EXPECT_EQ(text(boarding->label()), "승차");

@@ -34,6 +34,8 @@ public:
 class MapSearchViewFactory : public BaseObject {
 public:
     virtual PlacedView* createSearchOverlayGroup() = 0;
+    // The pin of one result item (one reference for the caller); null for an object that is none.
+    virtual PlacedView* createSearchResultMarker(BaseObject* item) = 0;
 };
 
 class MapRouteViewFactory : public BaseObject {

@@ -14,6 +14,8 @@ class RouteOverlayGroup;
 
 // One step of a route answer as a step marker shows it.
 class RouteResultItem : public BaseObject {
+    KIVO_RUNTIME_INFO(RouteResultItem)
+
 public:
     // The step's name (the info window's text).
     virtual BasicString* title() = 0;

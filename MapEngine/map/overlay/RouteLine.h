@@ -11,6 +11,8 @@ class RouteLine : public BaseObject {
 
 public:
     static RouteLine* create(); // autoreleased
+    // A line with one reference for the maker.
+    RouteLine() = default;
 
     std::vector<CoordPoint>& points() { return _points; }
     const std::vector<CoordPoint>& points() const { return _points; }
@@ -18,7 +20,6 @@ public:
     int32_t count() const { return static_cast<int32_t>(_points.size()); }
 
 protected:
-    RouteLine() = default;
     ~RouteLine() override = default;
 
 private:

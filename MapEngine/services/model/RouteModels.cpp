@@ -12,10 +12,6 @@ void releaseTexts(std::initializer_list<BasicString**> texts) {
 
 } // namespace
 
-BasicString* RouteResultItem::iconName() const {
-    return BasicString::format(L"res:%d", 22024);
-}
-
 CarRouteLink::~CarRouteLink() {
     releaseTexts({&_name, &_points});
 }
@@ -93,7 +89,7 @@ CarRouteResult::~CarRouteResult() {
     releaseAll(_paths);
 }
 
-BasicString* TransitListItem::iconName() const {
+BasicString* TransitListItem::iconName() {
     const bool transfer = _noticeType && _noticeType->equalsChars(L"환승");
     return BasicString::format(L"res:%d", transfer ? 22014 : 22013);
 }

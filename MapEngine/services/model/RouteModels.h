@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/geo/CoordPoint.h"
+#include "map/marker/MarkerRoles.h"
+#include "map/overlay/RouteLine.h"
 #include "services/model/ResultList.h"
 
 #include "foundation/core/BasicString.h"
@@ -23,50 +25,23 @@ constexpr RouteType kRouteTypeTransit = {200, 1};
 constexpr int32_t kMethodKindShortest = 0; // "최단"
 constexpr int32_t kMethodKindOptimal = 1;  // "최적", and no method at all
 
-// The points of a drawn route.
-class RouteLine : public BaseObject {
-    KIVO_RUNTIME_INFO(RouteLine)
-
-public:
-    RouteLine() = default;
-    std::vector<CoordPoint>& points() { return _points; }
-    const std::vector<CoordPoint>& points() const { return _points; }
-
-protected:
-    ~RouteLine() override = default;
-
-private:
-    std::vector<CoordPoint> _points;
-};
-
-// A step of a route: a car link, a car node or a transit list item; all answer this runtime name.
-class RouteResultItem : public BaseObject {
-    KIVO_RUNTIME_INFO(RouteResultItem)
-
-public:
-    virtual BasicString* name() const = 0;
-    virtual RouteType routeType() const = 0;
-    // Autoreleased "res:%d" image name.
-    virtual BasicString* iconName() const;
-    virtual BasicString* label() const = 0;
-    BasicString* title() const { return name(); }
-    // In wcong.
-    virtual CoordPoint coordinate() const = 0;
-    bool isSame(const RouteResultItem* other) const { return other == this; }
-
-protected:
-    ~RouteResultItem() override = default;
-};
+// Every step (car link, car node, transit list item) is the step role the step markers show; its runtime
+// name is "RouteResultItem".
+inline BasicString* defaultStepIconName() {
+    return BasicString::format(L"res:%d", 22024);
+}
 
 class CarRouteLink : public RouteResultItem {
     friend struct AnswerSchemaAccess;
 
 public:
     CarRouteLink() = default;
-    BasicString* name() const override { return _name; }
-    RouteType routeType() const override { return kRouteTypeNone; }
-    BasicString* label() const override { return _name; }
-    CoordPoint coordinate() const override { return CoordPoint(0, 0, kCoordSystemWcong); }
+    BasicString* name() const { return _name; }
+    BasicString* title() override { return _name; }
+    int32_t routeType() override { return kRouteTypeNone.mode; }
+    BasicString* iconName() override { return defaultStepIconName(); }
+    BasicString* label() override { return _name; }
+    CoordPoint coordinate() override { return CoordPoint(0, 0, kCoordSystemWcong); }
     void setName(BasicString* name) { setRetained(_name, name); }
     int32_t eangle() const { return _eangle; }
     int32_t grade() const { return _grade; }
@@ -91,10 +66,12 @@ class CarRouteNode : public RouteResultItem {
 
 public:
     CarRouteNode() = default;
-    BasicString* name() const override { return _name; }
-    RouteType routeType() const override { return kRouteTypeCar; }
-    BasicString* label() const override { return _label; }
-    CoordPoint coordinate() const override { return CoordPoint(_x, _y, kCoordSystemWcong); }
+    BasicString* name() const { return _name; }
+    BasicString* title() override { return _name; }
+    int32_t routeType() override { return kRouteTypeCar.mode; }
+    BasicString* iconName() override { return defaultStepIconName(); }
+    BasicString* label() override { return _label; }
+    CoordPoint coordinate() override { return CoordPoint(_x, _y, kCoordSystemWcong); }
     // Keeps the first label it is given.
     void setLabel(BasicString* label);
     void setName(BasicString* name) { setRetained(_name, name); }
@@ -175,11 +152,12 @@ class TransitListItem : public RouteResultItem {
 
 public:
     TransitListItem() = default;
-    BasicString* name() const override { return _name; }
-    RouteType routeType() const override { return kRouteTypeTransit; }
-    BasicString* iconName() const override;
-    BasicString* label() const override { return _noticeType; }
-    CoordPoint coordinate() const override { return CoordPoint(_x, _y, kCoordSystemWcong); }
+    BasicString* name() const { return _name; }
+    BasicString* title() override { return _name; }
+    int32_t routeType() override { return kRouteTypeTransit.mode; }
+    BasicString* iconName() override;
+    BasicString* label() override { return _noticeType; }
+    CoordPoint coordinate() override { return CoordPoint(_x, _y, kCoordSystemWcong); }
     // "승차" 0, "환승" 1, "하차" 2, anything else -1.
     int32_t kind();
     BasicString* noticeType() const { return _noticeType; }

@@ -144,6 +144,7 @@ class FakeSearchFactory : public seam::MapSearchViewFactory {
 public:
     explicit FakeSearchFactory(CallLog* log) : _log(log) {}
     seam::PlacedView* createSearchOverlayGroup() override { return new FakeEntry(_log, "searchGroup"); }
+    seam::PlacedView* createSearchResultMarker(BaseObject*) override { return new FakeEntry(_log, "pin"); }
 
 private:
     CallLog* _log;
