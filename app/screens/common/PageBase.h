@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/CaptionRows.h"
 #include "toolkit/ListPage.h"
 #include "toolkit/Page.h"
@@ -44,15 +46,10 @@ constexpr LPARAM kRowTapped = 1024;
 constexpr LPARAM kRowButtonTapped = 1025;
 constexpr LPARAM kCaptionButton = 1125;
 
-// Map-service constants the pages test.
-constexpr int kMapModeSearch = 100;
-constexpr int kMapModeCarRoute = 200;
-constexpr int kMapModeTransitRoute = 201;
-constexpr int kSearchKindPlace = 100;
-constexpr int kSearchKindBusStop = 101;
-constexpr int kSearchKindSubwayStation = 102;
-constexpr int kRoutePointStart = 1;
-constexpr int kRoutePointEnd = 2;
+// The map modes (kMapModeSearch 100, kMapModeCarRoute 200, kMapModeTransitRoute 201), result kinds
+// (kResultKindPlace 100, kResultKindBusStop 101, kResultKindSubwayStation 102), route point kinds
+// (kPointKindStart 1, kPointKindEnd 2) and SearchListener, the second part of most pages, come with the
+// services' headers.
 
 // The standard soft-key behaviour.
 // Removes the page's screen; the one below shows again (with one screen, the map does).
