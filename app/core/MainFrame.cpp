@@ -14,6 +14,10 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/ScreenFactories.h"
+#include "screens/search/PlaceSearchInput.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -104,6 +108,9 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_topLineHeight +=
         m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
+    setMainFrameWindow(m_hWnd);
+    installScreenHooks();
+    applyServiceHostSetting();
     return 0;
 }
 
@@ -157,27 +164,47 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
-    case kCmdCurrentPosition:
     case kCmdPlaceSearch:
+    case kCmdNearbySearch:
+        openPlaceSearch();
+        break;
+    case kCmdLeftSoftKey:
+        onLeftSoftKey();
+        break;
+    case kCmdCurrentPosition:
     case kCmdCarRoute:
     case kCmdTransitRoute:
     case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:
-    case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
     case kCmdFavourite:
     case kCmdCctv:
     case kCmdSendByEmail:
-    case kCmdLeftSoftKey:
         notAvailable(command);
         break;
     default:
         break;
     }
     return 0;
+}
+
+void MainFrame::openPlaceSearch() {
+    // The toolbar's search button does this when the toolbar is there.
+    setMapMode(kMapModeSearch);
+    PlaceSearchInput::open(m_hWnd);
+}
+
+void MainFrame::onLeftSoftKey() {
+    if (!m_hasResults && !Settings::instance()->isMenuShown()) {
+        openPlaceSearch();
+        return;
+    }
+    App::setOwnPopupShown(0);
+    showResultListScreen(m_hWnd);
+    sipButtonHidden = 1;
 }
 
 void MainFrame::setMapType(UINT command) {
@@ -276,10 +303,12 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         SetTimer(kFrameTimerId, framePeriod());
     }
     App::setOwnPopupShown(0);
-    // Results come with the toolbar and the search; until then there are none.
-    m_hasResults = 0;
-    m_mapView.setNavControlVisible(false);
-    if (Settings::instance()->isMenuShown()) {
+    m_hasResults = SearchManager::instance()->hasResults() ? 1 : 0;
+    m_mapView.setNavControlVisible(m_hasResults != 0);
+    if (m_hasResults) {
+        const int mode = getMapMode();
+        setLeftSoftKey(loadString(mode == kMapModeCarRoute ? 9 : mode == kMapModeTransitRoute ? 129 : 90), true);
+    } else if (Settings::instance()->isMenuShown()) {
         setLeftSoftKey(L"", false);
     } else {
         setLeftSoftKey(loadString(37), true);
