@@ -22,6 +22,8 @@
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "screens/common/PageHelpers.h"
+#include "toolkit/AppFlags.h"
 #include "toolkit/ShellFunctions.h"
 
 uint8_t sipButtonHidden = 0;
@@ -124,6 +126,8 @@ bool App::initInstance(HINSTANCE module) {
         return false;
     }
     setServiceMode(2);
+    toolkitAppFlags().setAnimating = [](int flag) { App::instance()->setAnimating(flag); };
+    installPageHelpers();
     return true;
 }
 
