@@ -17,8 +17,6 @@
 #include "toolkit/tableview/TableViewWindow.h"
 
 namespace {
-constexpr UINT kHeaderResults = 641;
-constexpr UINT kHeaderList = 642;
 constexpr UINT kNoSuggestion = 76;
 constexpr UINT kRecentRoutes = 26;
 constexpr UINT kNoResultFormat = 17;
@@ -26,62 +24,6 @@ constexpr COLORREF kRecentRoutesColour = 0xEA655B;
 // The panel the search controller shows its result text on.
 constexpr int32_t kSearchPanelId = kInfoPanelTop;
 } // namespace
-
-SearchRequest* currentSearchRequest() {
-    return SearchManager::instance()->activeRequest();
-}
-
-SearchResultItemList* currentSearchResults() {
-    SearchRequest* request = currentSearchRequest();
-    return request ? request->items() : nullptr;
-}
-
-SearchState* activeSearchState() {
-    SearchRequest* request = currentSearchRequest();
-    return request ? request->state() : nullptr;
-}
-
-SearchResultItem* selectedEntryObject() {
-    SearchOverlayGroup* group = searchOverlayGroup();
-    auto* marker = group ? dynamic_cast<SearchResultMarker*>(group->selectedMarker()) : nullptr;
-    return marker ? marker->item() : nullptr;
-}
-
-int32_t countResultsOfKind(int32_t kind) {
-    SearchResultItemList* items = currentSearchResults();
-    int32_t n = 0;
-    for (int32_t i = 0; items && i < items->count(); ++i) {
-        auto* place = dynamic_cast<PlaceSearchItem*>(items->item(i));
-        n += place && place->kind() == kind ? 1 : 0;
-    }
-    return n;
-}
-
-std::wstring formatSearchHeader(int listForm) {
-    SearchState* state = activeSearchState();
-    if (!state || !state->hasKeyword()) {
-        return L"";
-    }
-    wchar_t text[100];
-    _snwprintf(text, 100, loadString(listForm == 0 ? kHeaderResults : kHeaderList), state->keyword()->c_str());
-    text[99] = 0;
-    return text;
-}
-
-bool hasMoreResultPages(int32_t pageNo, int32_t total) {
-    return total > pageNo * kResultsPerPage;
-}
-
-void requestNextResultPage(SearchListener* listener) {
-    SearchRequest* request = currentSearchRequest();
-    SearchState* state = request ? request->state() : nullptr;
-    SearchManager::instance()->setListener(listener);
-    if (!state) {
-        return;
-    }
-    state->nextPage();
-    request->execute(state);
-}
 
 bool isInCurrentView(const CoordPoint& coordinate) {
     const CoordBounds bounds = MapViewManager::getInstance()->displayedViewBounds();
@@ -118,16 +60,6 @@ void fitMapToItems(ResultListView* items) {
         }
     }
     adviser.apply();
-}
-
-void setRoutePoint(int32_t kind, BasicString* name, const CoordPoint& at) {
-    RouteManager* routes = RouteManager::instance();
-    if (MapRouteModel* model = routes->routeModel()) {
-        model->pointFor(kind)->setTitle(name);
-        model->pointFor(kind)->setCoordinate(at);
-    }
-    routes->setPointCoordinate(kind, at);
-    routes->setPointName(kind, name);
 }
 
 void fillKeywordSuggestions(const std::wstring& text, TableViewWindow* list, bool addRecentRoutesRow,
