@@ -55,7 +55,7 @@ void CategoryButton::drawCaption(HDC dc, bool plain) {
         OffsetRect(&band, 1, 1);
     }
     FontSelector font(dc);
-    font.select(18, FW_BOLD);
+    font.select(16, FW_BOLD);
     const int mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF colour = SetTextColor(dc, plain ? 0x404040 : 0xFFFFFF);
     wchar_t text[64] = {};
@@ -230,7 +230,8 @@ LRESULT PlaceSearchInput::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
     HDC dc = reinterpret_cast<HDC>(wParam);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, showsHint() ? 0xBFBFBF : 0x000000);
-    return 1;
+    // The frame's inside is white: a white background keeps a shorter text from leaving old glyphs.
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
 LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
@@ -243,11 +244,16 @@ LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    // While the hint shows, the field has not been focused yet: what is typed goes to it.
-    if (keywordWindow() && showsHint()) {
-        ::SetFocus(keywordWindow());
-        ::SendMessageW(keywordWindow(), message, wParam, lParam);
+    // What is typed while the screen has the focus goes to the field; the first character moves the
+    // focus there (which takes the hint away). Characters already queued behind it still reach the
+    // field, so none of a quickly typed word is lost.
+    if (!keywordWindow()) {
+        return 0;
     }
+    if (::GetFocus() != keywordWindow()) {
+        ::SetFocus(keywordWindow());
+    }
+    ::SendMessageW(keywordWindow(), message, wParam, lParam);
     return 0;
 }
 
@@ -375,7 +381,7 @@ LRESULT PlaceSearchInput::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
     case IDOK:
     case IDCANCEL:
     case kCancelKey:
-        DestroyWindow();
+        ::DestroyWindow(m_hWnd); // the screen deletes itself: nothing of it is touched after
         return 0;
     case kSearchKey:
     case kSearchButtonId:
@@ -433,7 +439,7 @@ void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
     enableControls(true);
     auto* request = dynamic_cast<SearchRequest*>(sender);
     if (request && request->hasResults()) {
-        DestroyWindow();
+        ::DestroyWindow(m_hWnd); // the screen deletes itself: nothing of it is touched after
         return;
     }
     // After the manager's call has returned: the report runs a message box.
