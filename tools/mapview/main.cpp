@@ -23,6 +23,7 @@
 #include "platform/win.h"
 
 #include "MapViewDemo.h"
+#include "MapViewServices.h"
 #include "MapViewSession.h"
 
 namespace {
@@ -117,11 +118,14 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int usage(FILE* to, int code) {
     std::fputs(
         "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
-        "                    [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]\n"
+        "                    [--overlays] [--search KEYWORD] [--route car|transit] [--level N]\n"
+        "                    [--headless] [--script FILE] [--size WxH]\n"
         "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
         "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
         "with numbered steps and an open info window, the location marker, the walker button and a\n"
         "message over the map.\n"
+        "--search KEYWORD searches the stand-in's places in search mode; --route car|transit asks for the\n"
+        "route from 서울역 to 청계천 in that route mode.\n"
         "--level N starts at zoom level N (0 most detailed .. 11; default the engine's start view).\n"
         "Mouse drag pans, a double click zooms in; + = PageUp zoom in, - PageDown zoom out, the arrow\n"
         "keys pan; Escape or F2 quits.\n",
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
     std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
     bool traffic = false, coverage = false, overlays = false;
+    std::string searchKeyword, routeKind;
     int startLevel = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -156,6 +161,13 @@ int main(int argc, char** argv) {
             traffic = true;
         } else if (a == "--overlays") {
             overlays = true;
+        } else if (a == "--search" && i + 1 < argc) {
+            searchKeyword = argv[++i];
+        } else if (a == "--route" && i + 1 < argc) {
+            routeKind = argv[++i];
+            if (routeKind != "car" && routeKind != "transit") {
+                return usage(stderr, 2);
+            }
         } else if (a == "--coverage") {
             coverage = true;
         } else if (a == "--level" && i + 1 < argc) {
@@ -205,6 +217,12 @@ int main(int argc, char** argv) {
     mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
     if (overlays) {
         mapview::showDemoOverlays();
+    }
+    if (!searchKeyword.empty()) {
+        mapview::searchOnMap(platform::fromUtf8(searchKeyword));
+    }
+    if (!routeKind.empty()) {
+        mapview::routeOnMap(routeKind);
     }
     SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
 

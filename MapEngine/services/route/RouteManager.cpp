@@ -285,6 +285,7 @@ void MapRouteController::setPointCoordinate(int32_t kind, const CoordPoint& poin
     CoordPoint current = marker->coordinate();
     bool moved = !current.toWcong().equals(point.toWcong());
     marker->setCoordinate(point);
+    marker->alignAnchor();
     marker->setVisibleAnimated(true, true, moved);
 }
 
@@ -454,6 +455,7 @@ void MapRouteController::writePointsToMarkers() {
         RouteSelectionPointModel* model = _routeModel->pointFor(kind);
         if (RouteSelectionPointMarker* marker = holder->pointMarkerFor(kind)) {
             marker->setCoordinate(model->coordinate());
+            marker->alignAnchor();
             marker->setVisible(model->isSet() && isRouteMode(getMapMode()));
         }
     }
@@ -557,6 +559,7 @@ void MapRouteController::showRouteOverlays(Router* router) {
             continue;
         }
         marker->setNeedsLayout();
+        marker->alignAnchor();
         marker->setVisible(true);
         list->append(marker);
         marker->release();
@@ -1026,9 +1029,22 @@ void formatTransitRoutingSummary(std::wstring& summary, TransitRouting* routing,
 
 // ---- engine seams --------------------------------------------------------------------------------------
 
+namespace {
+// The route manager opens its history database when it is made, which needs the engine's document folder:
+// the markers reach it through this until then.
+class RouteManagerOnFirstUse : public RoutePointEditor {
+public:
+    RoutePointModel* pointModel(int32_t kind) override { return RouteManager::instance()->pointModel(kind); }
+    void clearPointTitle(int32_t kind) override { RouteManager::instance()->clearPointTitle(kind); }
+    void startIfBothSet() override { RouteManager::instance()->startIfBothSet(); }
+    RouteOverlayGroup* routeOverlayGroup() override { return RouteManager::instance()->routeOverlayGroup(); }
+};
+} // namespace
+
 void registerMapServiceTargets() {
     MapSearchPlatformAbstractionWin::setViewFactory(&MapSearchViewFactoryWin::make);
     MapRoutePlatformAbstractionWin::setViewFactory(&MapRouteViewFactoryWin::make);
     seam::engineParts.routeOverlays.set(RouteServiceHolder::instance());
-    markerServices.routePoints.set(RouteManager::instance());
+    static RouteManagerOnFirstUse editor;
+    markerServices.routePoints.set(&editor);
 }

@@ -313,7 +313,15 @@ void SearchOverlayGroup::hide() {
 
 void SearchOverlayGroup::setNeedsLayout() {
     MapOverlayGroup::setNeedsLayout();
-    _selectedMarker = nullptr;
+    if (!_stepping) {
+        _selectedMarker = nullptr;
+    }
+}
+
+void SearchOverlayGroup::update() {
+    _stepping = true;
+    MapOverlayGroup::update();
+    _stepping = false;
 }
 
 SearchResultMarker* SearchResultMarker::create() {
@@ -537,6 +545,10 @@ void MapSearchController::showResultsOnMap(SearchRequest* request) {
         if (!request->hasResults()) {
             SearchPolicy* policy = createSearchPolicy(request);
             if (state && state->isCategory() && state->retryCount() < 1) {
+                // The retry is still the same search: a second one must wait for it.
+                if (request == _currentRequest) {
+                    BusyIndicatorHolder::instance()->show(busyWord());
+                }
                 policy->relaxLevel();
                 state->setRetryCount(state->retryCount() + 1);
                 request->execute(state);

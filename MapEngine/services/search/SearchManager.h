@@ -184,8 +184,9 @@ public:
 
     // Info windows closed, then emptied and hidden.
     void hide() override;
-    // The selection is cleared.
+    // The selection is cleared, except by the per-frame step.
     void setNeedsLayout() override;
+    void update() override;
     // Not retained.
     virtual void setSelectedMarker(MapOverlay* marker) { _selectedMarker = marker; }
     virtual MapOverlay* selectedMarker() const { return _selectedMarker; }
@@ -196,6 +197,7 @@ protected:
 
 private:
     MapOverlay* _selectedMarker = nullptr;
+    bool _stepping = false;
 };
 
 // The pin of one result item.

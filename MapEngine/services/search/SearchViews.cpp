@@ -35,6 +35,8 @@ seam::PlacedView* MapSearchViewFactoryWin::createSearchResultMarker(BaseObject* 
     marker->images().set(ImageBox::createForImageId(kPinImage), kEntryImageNormal);
     marker->images().set(ImageBox::createForImageId(kPinDropImage), kEntryImageAnimating);
     marker->images().set(ImageBox::createForImageId(kPinSelectedImage), kEntryImageShadow);
+    // The pin's point stands on the item's coordinate.
+    marker->alignAnchor();
     double duration = 0.5 + (std::rand() % 100) * 0.01;
     TimedValueAnimation* drop = createTimedJump(duration);
     MapViewEntryVisibilityAnimation* visibility = marker->getVisibilityAnimation();

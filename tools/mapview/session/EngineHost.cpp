@@ -6,6 +6,7 @@
 #include "map/image/ImageRegistry.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/view/MapViewManager.h"
+#include "services/route/RouteManager.h"
 
 namespace enginehost {
 
@@ -24,6 +25,7 @@ void plugEngineParts(const HostParts& parts) {
     registerMapLayerTargets();
     registerMapOverlayTargets();
     ImageAnchorRegistry::install();
+    registerMapServiceTargets();
 }
 
 } // namespace enginehost

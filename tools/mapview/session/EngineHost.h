@@ -11,8 +11,10 @@
 // plugEngineParts puts them behind the core platform abstraction and fills every seam slot of the engine
 // with the engine's own parts: the EGL context factory, the map view manager and its redraw flags, the entry
 // manager and the search overlay holder, the layer registry with its tile client, the memory cache and the
-// map drawer, and the image table. Call it once, on the UI thread, before MapEngine::set and
-// MapViewHost::attach. The tile hosts and the UI thread's global autorelease pool stay the host's.
+// map drawer, and the image table; and the map services' search and route factories, the route overlay
+// holder and the route manager as the point markers' editor. Call it once, on the UI thread, before
+// MapEngine::set and MapViewHost::attach. The tile hosts and the UI thread's global autorelease pool stay the
+// host's.
 #pragma once
 
 #include "foundation/engine/EngineSeams.h"

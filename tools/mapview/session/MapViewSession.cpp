@@ -7,6 +7,7 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/HttpRequestWrapper.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/factory/ViewFactoriesWin.h"
@@ -56,9 +57,12 @@ void installEngineServices(const std::wstring& standinAuthority) {
     // The application fills the text table at start; the engine's views look their texts up there.
     LocalizedTextTable::instance()->initialize();
     TileHosts::pointAtStandin(standinAuthority);
+    setServiceHosts(standinAuthority.c_str(), standinAuthority.c_str());
     enginehost::HostParts parts;
     parts.coreViews = &MapCoreViewFactoryWin::make;
     parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    // The car route's first request is synchronous.
+    parts.syncNetConnection = []() -> NetConnection* { return new HttpRequestWrapper(); };
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
     parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};

@@ -220,7 +220,7 @@ Answer carRouteAnswer(const ServiceWorld& world, const ServiceParams& params, co
     std::string attributes = " xmlns:rout=\"urn:kivo:standin:route\"" + xmlAttr("start", "출발지") +
                              xmlAttr("end", "도착지") + xmlAttr("length", std::to_string(m));
     if (!method.empty()) {
-        attributes += xmlAttr("method", shortest ? "최단" : "최적");
+        attributes += xmlAttr("method", shortest || f.methodShortest ? "최단" : "최적");
     }
     attributes += xmlAttr("success", "true") + xmlAttr("taxiFare", std::to_string(3800 + m / 132 * 100)) +
                   xmlAttr("time", std::to_string(m / 500 + 2)) + xmlAttr("walk", "0");

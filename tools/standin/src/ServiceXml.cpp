@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kXmlFaults[] = {"xml-cut",         "xml-malformed", "xml-no-root",
                                            "xml-second-root", "xml-misplaced", "xml-entities",
                                            "xml-long-hangul", "xml-amp-ids",   "xml-imgpath-noslash",
-                                           "xml-imgpath-dot", "xml-bad-date"};
+                                           "xml-imgpath-dot", "xml-bad-date",  "xml-method-shortest"};
 
 // 40 syllables, 120 bytes; three of them make a text longer than 300 bytes.
 constexpr const char* kHangulRun =
@@ -49,6 +49,7 @@ XmlFaults XmlFaults::from(const FaultSet& faults) {
         f.longHangul |= name == "xml-long-hangul";
         f.ampIds |= name == "xml-amp-ids";
         f.badDate |= name == "xml-bad-date";
+        f.methodShortest |= name == "xml-method-shortest";
         if (name == "xml-imgpath-noslash") {
             f.imgPath = 1;
         } else if (name == "xml-imgpath-dot") {

@@ -24,6 +24,7 @@ struct XmlFaults {
     bool ampIds = false;  // xml-amp-ids: ids carry "&" and "=" (a client must encode them to send them back)
     int imgPath = 0;      // xml-imgpath-noslash (1), xml-imgpath-dot (2): unusable panorama image paths
     bool badDate = false; // xml-bad-date: a panorama date without separators
+    bool methodShortest = false; // xml-method-shortest: a car route of either method names itself "최단"
 
     static XmlFaults from(const FaultSet& faults);
 };

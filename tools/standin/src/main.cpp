@@ -63,7 +63,7 @@ SWITCHES is a comma-separated list of
   no-content-type  content-type:TYPE  html  huge-length[:N]  corrupt  oversized[:PX]  pad:BYTES
 and, for the map service's documents,
   xml-cut[:N]  xml-malformed  xml-no-root  xml-second-root  xml-misplaced  xml-entities  xml-long-hangul
-  xml-amp-ids  xml-imgpath-noslash  xml-imgpath-dot  xml-bad-date
+  xml-amp-ids  xml-imgpath-noslash  xml-imgpath-dot  xml-bad-date  xml-method-shortest
 
 Control: /control/log[?format=json]  /control/reset  /control/faults  /control/clear-faults  /control/quit
 )";
