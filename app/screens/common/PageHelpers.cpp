@@ -4,18 +4,31 @@
 #include <cmath>
 
 #include "foundation/core/BasicString.h"
+#include "foundation/store/Favorites.h"
+#include "foundation/store/TextHelpers.h"
+#include "foundation/store/WordHistory.h"
+#include "map/control/InfoPanelMessage.h"
 #include "map/marker/RouteMarkers.h"
 #include "map/overlay/RouteOverlayGroup.h"
+#include "map/view/MapViewManager.h"
 #include "platform/text.h"
+#include "screens/common/PageBase.h"
 #include "services/model/SearchModels.h"
 #include "toolkit/CaptionRows.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
+#include "toolkit/tableview/TableViewWindow.h"
 
 namespace {
 
 constexpr int32_t kResultsPerPage = 15;
 constexpr UINT kSearchResultHeader = 641;
 constexpr UINT kSearchListHeader = 642;
+constexpr UINT kNoSearchResult = 17;
+constexpr UINT kRecentRoutes = 26;
+constexpr UINT kNoSuggestion = 76;
+constexpr int32_t kSearchTextPanel = 20;
+constexpr COLORREF kRecentRoutesColour = 0xEA655B;
 
 const wchar_t* textOf(const BasicString* s) {
     return s && s->c_str() ? s->c_str() : L"";
@@ -206,6 +219,107 @@ int countResultsOfKind(int32_t kind) {
         n += item && item->kind() == kind;
     }
     return n;
+}
+
+void forgetSearchListener(SearchListener* listener) {
+    if (listener && SearchManager::instance()->resultDelegate() == listener) {
+        SearchManager::instance()->setListener(nullptr);
+    }
+    SearchRequest* request = currentSearchRequest();
+    if (listener && request && request->listener() == listener) {
+        request->setListener(nullptr);
+    }
+}
+
+void reportNoSearchResult() {
+    SearchState* state = activeSearchState();
+    if (!state || !state->keyword() || !state->keyword()->c_str() || !*state->keyword()->c_str()) {
+        return;
+    }
+    BasicString* keyword = ellipsize(state->keyword(), 9);
+    const std::wstring text = formatField<260>(loadString(kNoSearchResult), textOf(keyword));
+    InfoPanelMessage* message =
+        InfoPanelMessage::create(BasicString::createFromStdString(text), kSearchTextPanel);
+    if (message) {
+        message->show();
+    }
+    showMessageBox(text.c_str(), nullptr, 1, nullptr);
+}
+
+// ---- the map
+// -------------------------------------------------------------------------------------------------
+bool isInCurrentView(const CoordPoint& coordinate) {
+    MapViewManager* view = MapViewManager::getInstance();
+    if (!view) {
+        return false;
+    }
+    const CoordBounds bounds = view->displayedViewBounds();
+    const CoordPoint a = bounds.min.toCong();
+    const CoordPoint b = bounds.max.toCong();
+    return std::min(a.x, b.x) <= coordinate.x && coordinate.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= coordinate.y && coordinate.y <= std::max(a.y, b.y);
+}
+
+bool showItemOnMap(SearchResultItem* item, bool keepLevel) {
+    SearchOverlayGroup* group = searchOverlayGroup();
+    SearchResultMarker* marker = findOverlayForItem(group, item);
+    if (!group || !marker) {
+        return false;
+    }
+    group->setSelectedMarker(marker);
+    const CoordPoint point = item->coordinate();
+    if (!keepLevel) {
+        MapCommandFacade::instance()->focusOn(point);
+    } else if (!isInCurrentView(point)) {
+        MapCommandFacade::instance()->moveTo(point);
+    }
+    return true;
+}
+
+CoordPoint favoriteCoordinate(FavoriteItem* favorite) {
+    if (!favorite || favorite->positions.empty()) {
+        return CoordPoint(0, 0, kCoordSystemWcong);
+    }
+    const CoordPoint& first = favorite->positions.front();
+    return CoordPoint(first.x, first.y, favorite->coordSystem);
+}
+
+// ---- keyword suggestions
+// -----------------------------------------------------------------------------------
+KeywordSuggester* KeywordSuggester::instance() {
+    static KeywordSuggester* suggester = new KeywordSuggester();
+    return suggester;
+}
+
+void KeywordSuggester::fillKeywordSuggestions(const std::wstring& text, TableViewWindow* list,
+                                              bool addRecentRoutesRow, bool placeSearch) {
+    if (!list) {
+        return;
+    }
+    list->removeAllItems();
+    WordHistory* history = WordHistory::getInstance();
+    WordHistoryEntityList* words =
+        history ? history->search(BasicString::createFromStdString(text), placeSearch) : nullptr;
+    int added = 0;
+    for (int32_t i = 0; words && i < words->count(); ++i) {
+        WordHistoryEntity* word = words->objectAt(i);
+        if (!word || !word->key()) {
+            continue;
+        }
+        ++added;
+        if (!placeSearch && word->address() && word->address()->length() > 0) {
+            list->addTwoLineItem(word->key()->c_str(), word->address()->c_str());
+        } else {
+            list->addTextItem(textOf(word->key()), nullptr, 0, 0);
+        }
+    }
+    if (added == 0) {
+        list->addTextItem(loadString(kNoSuggestion), nullptr, 0, 0);
+    }
+    if (addRecentRoutesRow) {
+        list->addTextItem(loadString(kRecentRoutes), rowCommandData(kRowRecentRoutes), 0,
+                          kRecentRoutesColour);
+    }
 }
 
 // ---- ordering by distance --------------------------------------------------------------------------------

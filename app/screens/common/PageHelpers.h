@@ -11,8 +11,10 @@
 #include "services/search/SearchManager.h"
 
 class BasicString;
+class FavoriteItem;
 class MapOverlay;
 class PlaceSearchItem;
+class TableViewWindow;
 
 // ---- route points (kind 1 start, 2 end) ----------------------------------------------------------------
 // The point gets the name and coordinate, is marked set and shows its marker; an open route input shows
@@ -57,6 +59,33 @@ bool requestNextResultPage(SearchListener* listener);
 std::wstring formatSearchHeader(int listForm);
 // Items of the current results of that place kind (0 address, 1 place).
 int countResultsOfKind(int32_t kind);
+// The page's listener is no longer told of a next page (a page going while one loads).
+void forgetSearchListener(SearchListener* listener);
+// "'keyword'에 대한 검색결과가 없습니다." (the keyword cut to 9 characters) on the info panel and in a box;
+// nothing without an active keyword.
+void reportNoSearchResult();
+
+// ---- the map
+// ----------------------------------------------------------------------------------------------- The
+// coordinate (taken as cong) lies in the current view, edges included.
+bool isInCurrentView(const CoordPoint& coordinate);
+// Selects the item's marker and brings it into view: focused (zoomed in to level 2 at most) unless
+// keepLevel, else moved to only when it is out of view. False when the item has no marker.
+bool showItemOnMap(SearchResultItem* item, bool keepLevel);
+// The favourite's first position; (wcong 0, 0) when it has none.
+CoordPoint favoriteCoordinate(FavoriteItem* favorite);
+
+// ---- keyword suggestions
+// -----------------------------------------------------------------------------------
+class KeywordSuggester {
+public:
+    static KeywordSuggester* instance();
+    // The history words matching text as rows of list: two-line rows with their address unless
+    // placeSearch, "추천 검색어가 없습니다." when none match, and a last "최근 경로" row (code 1009) when
+    // addRecentRoutesRow.
+    void fillKeywordSuggestions(const std::wstring& text, TableViewWindow* list, bool addRecentRoutesRow,
+                                bool placeSearch);
+};
 
 // ---- ordering by distance -------------------------------------------------------------------------------
 // a is nearer to reference than b (differences in single, the root in double precision).

@@ -3,9 +3,11 @@
 #include "BindSupport.h"
 #include "drawing_support.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "foundation/store/Favorites.h"
 #include "screens/common/PageBase.h"
 #include "screens/common/PageHelpers.h"
 #include "services/model/SearchModels.h"
+#include "toolkit/tableview/TableViewWindow.h"
 #include "ui_harness.h"
 
 namespace {
@@ -31,6 +33,8 @@ protected:
         res.string(35, L"지도");
         res.string(641, L"'%s' 검색결과");
         res.string(642, L"'%s' 검색목록");
+        res.string(76, L"추천 검색어가 없습니다.");
+        res.string(26, L"최근 경로");
         res.install();
     }
     void TearDown() override {
@@ -213,6 +217,42 @@ TEST_F(Ordering, AResultListIsSortedInPlace) {
     EXPECT_EQ(names(after), "3210");
     list->release();
     sortSearchResultsByDistance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageTexts, WithoutMatchingWordsTheSuggestionsSayThereAreNone) {
+    testui::MessageSpy spy;
+    HWND window = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 600);
+    TableViewWindow list;
+    ASSERT_EQ(list.create(nullptr, window), 1);
+    list.setStyle(1);
+    list.addTextItem(L"지난 행", nullptr, 0, 0);
+    for (bool recent : {false, true}) {
+        // No word history is open: nothing matches.
+        KeywordSuggester::instance()->fillKeywordSuggestions(L"없는말", &list, recent, true);
+        ASSERT_EQ(list.getItemCount(), recent ? 2 : 1);
+        EXPECT_STREQ(list.getItemCellText(0), L"추천 검색어가 없습니다.");
+        EXPECT_EQ(rowCommandCode(list.getItemData(0)), 0);
+        if (recent) {
+            EXPECT_STREQ(list.getItemCellText(1), L"최근 경로");
+            EXPECT_EQ(rowCommandCode(list.getItemData(1)), kRowRecentRoutes);
+        }
+    }
+}
+
+TEST(Favorites, TheFirstPositionInTheFavouritesSystemOrWcongZero) {
+    FavoriteItem* none = new FavoriteItem();
+    EXPECT_TRUE(favoriteCoordinate(none).equals(CoordPoint(0, 0, kCoordSystemWcong)));
+    FavoriteItem* two = new FavoriteItem();
+    two->coordSystem = kCoordSystemCong;
+    two->positions = {CoordPoint(309000, 552000, kCoordSystemCong), CoordPoint(1, 2, kCoordSystemCong)};
+    EXPECT_TRUE(favoriteCoordinate(two).equals(CoordPoint(309000, 552000, kCoordSystemCong)));
+    EXPECT_TRUE(favoriteCoordinate(nullptr).equals(CoordPoint(0, 0, kCoordSystemWcong)));
+    none->release();
+    two->release();
 }
 
 } // namespace
