@@ -3,7 +3,7 @@
 #include "platform/text.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "screens/ScreenFactories.h"
-#include "screens/search/SearchHelpers.h"
+#include "screens/common/PageHelpers.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"

@@ -2,7 +2,7 @@
 #include "screens/busstop/PlaceListPage.h"
 
 #include "screens/ScreenFactories.h"
-#include "screens/search/SearchHelpers.h"
+#include "screens/common/PageHelpers.h"
 #include "services/model/SearchModels.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"

@@ -4,7 +4,7 @@
 #include "foundation/core/BasicString.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageBase.h"
-#include "screens/search/SearchHelpers.h"
+#include "screens/common/PageHelpers.h"
 #include "services/model/StrevioModels.h"
 #include "services/request/ApiRequest.h"
 #include "toolkit/AppFlags.h"

@@ -5,7 +5,7 @@
 #include "platform/text.h"
 #include "foundation/store/Favorites.h"
 #include "screens/ScreenFactories.h"
-#include "screens/search/SearchHelpers.h"
+#include "screens/common/PageHelpers.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"
 #include "toolkit/MessageBoxWindow.h"

@@ -7,7 +7,7 @@
 #include "platform/controls.h"
 #include "platform/shell.h"
 #include "screens/common/EditField.h"
-#include "screens/search/SearchHelpers.h"
+#include "screens/common/PageHelpers.h"
 #include "services/request/RecommendedKeywords.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -281,7 +281,7 @@ void PlaceSearchInput::showSuggestions(bool show) {
 }
 
 void PlaceSearchInput::fillSuggestions(const std::wstring& text) {
-    fillKeywordSuggestions(text, m_list->currentPage(), false, true);
+    KeywordSuggester::instance()->fillKeywordSuggestions(text, m_list->currentPage(), false, true);
     ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
 }
 

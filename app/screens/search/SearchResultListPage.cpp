@@ -5,7 +5,8 @@
 #include "toolkit/AppFlags.h"
 #include "platform/text.h"
 #include "foundation/store/WordHistory.h"
-#include "screens/search/SearchHelpers.h"
+#include "map/advise/ViewpointAdviser.h"
+#include "screens/common/PageHelpers.h"
 #include "screens/detail/PlaceDetailPage.h"
 #include "services/model/SearchModels.h"
 #include "toolkit/ShellFunctions.h"
@@ -37,6 +38,17 @@ std::wstring textOf(BasicString* s) {
     return s && s->c_str() ? s->c_str() : L"";
 }
 
+// Fits the map to the items of a page that has just come.
+void fitMapToItems(ResultListView* items) {
+    ViewpointAdviser adviser;
+    for (items->reset(); items->hasNext();) {
+        if (auto* item = dynamic_cast<SearchResultItem*>(items->next())) {
+            adviser.addCoordinate(item->coordinate());
+        }
+    }
+    adviser.apply();
+}
+
 } // namespace
 
 SearchResultListPage::SearchResultListPage() {
@@ -50,9 +62,7 @@ SearchResultListPage::~SearchResultListPage() {
     // A next page still on its way must not reach this page, and must not leave the loop polling or
     // the wait cursor up.
     SearchManager* manager = SearchManager::instance();
-    if (manager->resultDelegate() == static_cast<SearchListener*>(this)) {
-        manager->setListener(nullptr);
-    }
+    forgetSearchListener(this);
     if (m_waitingForMore) {
         endWaiting();
     }
