@@ -56,6 +56,30 @@ void splitString(std::vector<std::wstring>& out, const wchar_t* text, wchar_t se
     }
 }
 
+RetainedResultList::~RetainedResultList() {
+    releaseAll();
+}
+
+void RetainedResultList::appendObject(BaseObject* item) {
+    if (item) {
+        item->retain();
+        _items.push_back(item);
+    }
+}
+
+BaseObject* RetainedResultList::itemAt(int32_t index) const {
+    return index >= 0 && index < count() ? _items[static_cast<size_t>(index)] : nullptr;
+}
+
+BaseObject* RetainedResultList::next() {
+    return hasNext() ? _items[static_cast<size_t>(_cursor++)] : nullptr;
+}
+
+void RetainedResultList::releaseAll() {
+    ::releaseAll(_items);
+    _cursor = 0;
+}
+
 float readFloat(const std::wstring& text) {
     std::wistringstream in(text);
     in.imbue(std::locale::classic());

@@ -60,6 +60,27 @@ private:
     const std::vector<BaseObject*>* _vector;
 };
 
+// A list that owns its items: each appended item is retained, and released with the list.
+class RetainedResultList : public ResultList {
+public:
+    int32_t count() const override { return static_cast<int32_t>(_items.size()); }
+    BaseObject* itemAt(int32_t index) const override;
+    BaseObject* next() override;
+    bool hasNext() const override { return _cursor < count(); }
+    void reset() override { _cursor = 0; }
+    const std::vector<BaseObject*>* vector() const override { return &_items; }
+    void releaseAll();
+
+protected:
+    RetainedResultList() = default;
+    ~RetainedResultList() override;
+    void appendObject(BaseObject* item);
+
+private:
+    std::vector<BaseObject*> _items;
+    int32_t _cursor = 0;
+};
+
 // Releases every element once and empties the vector.
 void releaseAll(std::vector<BaseObject*>& items);
 

@@ -210,34 +210,6 @@ RouteResultItemList* RouteResultItemList::create() {
     return new RouteResultItemList();
 }
 
-RouteResultItemList::~RouteResultItemList() {
-    releaseAll();
-}
-
-void RouteResultItemList::append(RouteResultItem* item) {
-    if (item) {
-        item->retain();
-        _items.push_back(item);
-    }
-}
-
-RouteResultItem* RouteResultItemList::item(int32_t index) const {
-    return static_cast<RouteResultItem*>(itemAt(index));
-}
-
-BaseObject* RouteResultItemList::itemAt(int32_t index) const {
-    return index >= 0 && index < count() ? _items[static_cast<size_t>(index)] : nullptr;
-}
-
-BaseObject* RouteResultItemList::next() {
-    return hasNext() ? _items[static_cast<size_t>(_cursor++)] : nullptr;
-}
-
-void RouteResultItemList::releaseAll() {
-    ::releaseAll(_items);
-    _cursor = 0;
-}
-
 // ---- controller ----------------------------------------------------------------------------------------
 
 MapRouteController::MapRouteController() : _routeModel(MapRouteModel::create()) {
@@ -691,9 +663,7 @@ void RouteRequest::reset() {
     setSteps(nullptr);
     setRouteLine(nullptr);
     releaseAndClear(_results);
-    if (_executor) {
-        _executor->setListener(nullptr);
-    }
+    // Releasing the executor cancels a request still in flight.
     releaseAndClear(_executor);
     _variant = 0;
     _subVariant = 0;

@@ -139,30 +139,18 @@ private:
 using RouteOverlayHolder = RouteServiceHolder;
 
 // The steps of a route, in order, each retained.
-class RouteResultItemList : public ResultList {
+class RouteResultItemList : public RetainedResultList {
     KIVO_RUNTIME_INFO(RouteResultItemList)
 
 public:
     static RouteResultItemList* create(); // one reference for the caller
 
-    void append(RouteResultItem* item);
-    RouteResultItem* item(int32_t index) const;
-    void releaseAll();
-
-    int32_t count() const override { return static_cast<int32_t>(_items.size()); }
-    BaseObject* itemAt(int32_t index) const override;
-    BaseObject* next() override;
-    bool hasNext() const override { return _cursor < count(); }
-    void reset() override { _cursor = 0; }
-    const std::vector<BaseObject*>* vector() const override { return &_items; }
+    void append(RouteResultItem* item) { appendObject(item); }
+    RouteResultItem* item(int32_t index) const { return static_cast<RouteResultItem*>(itemAt(index)); }
 
 protected:
     RouteResultItemList() = default;
-    ~RouteResultItemList() override;
-
-private:
-    std::vector<BaseObject*> _items;
-    int32_t _cursor = 0;
+    ~RouteResultItemList() override = default;
 };
 
 // What the route controller asks of the request of one route type.

@@ -1,3 +1,3 @@
-# Routes reach the route markers and their factory, the info panel, the route history and the search manager.
-target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_services_request kivo_services_executor kivo_services_model
-    kivo_foundation_store kivo_platform)
+#Routes reach the route markers and their factory, the info panel, the route history and the search manager.
+target_link_libraries(${KIVO_AREA_TARGET} PUBLIC kivo_services_request kivo_services_executor
+                          kivo_services_model kivo_foundation_store kivo_platform)

@@ -49,34 +49,6 @@ SearchResultItemList* SearchResultItemList::create() {
     return new SearchResultItemList();
 }
 
-SearchResultItemList::~SearchResultItemList() {
-    releaseAll();
-}
-
-void SearchResultItemList::append(SearchResultItem* item) {
-    if (item) {
-        item->retain();
-        _items.push_back(item);
-    }
-}
-
-SearchResultItem* SearchResultItemList::item(int32_t index) const {
-    return static_cast<SearchResultItem*>(itemAt(index));
-}
-
-BaseObject* SearchResultItemList::itemAt(int32_t index) const {
-    return index >= 0 && index < count() ? _items[static_cast<size_t>(index)] : nullptr;
-}
-
-BaseObject* SearchResultItemList::next() {
-    return hasNext() ? _items[static_cast<size_t>(_cursor++)] : nullptr;
-}
-
-void SearchResultItemList::releaseAll() {
-    ::releaseAll(_items);
-    _cursor = 0;
-}
-
 // ---- sorting -------------------------------------------------------------------------------------------
 
 void setSearchResultSorter(SearchResultSorter sorter) {
@@ -124,9 +96,7 @@ SearchRequest* SearchRequest::create(int32_t kind) {
 
 SearchRequest::~SearchRequest() {
     clearResults();
-    if (_executor) {
-        _executor->setListener(nullptr);
-    }
+    // Releasing the executor cancels what it still runs.
     releaseAndClear(_executor);
     releaseAndClear(_answer);
     releaseAndClear(_state);

@@ -13,6 +13,7 @@
 #include "platform/win.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/ResultList.h"
+#include "services/model/SearchModels.h"
 #include "services/request/RecommendedKeywords.h"
 #include "services/request/SearchState.h"
 
@@ -40,30 +41,18 @@ public:
 };
 
 // The items of all pages of one request, in order, each retained.
-class SearchResultItemList : public ResultList {
+class SearchResultItemList : public RetainedResultList {
     KIVO_RUNTIME_INFO(SearchResultItemList)
 
 public:
     static SearchResultItemList* create(); // one reference for the caller
 
-    void append(SearchResultItem* item);
-    SearchResultItem* item(int32_t index) const;
-    void releaseAll();
-
-    int32_t count() const override { return static_cast<int32_t>(_items.size()); }
-    BaseObject* itemAt(int32_t index) const override;
-    BaseObject* next() override;
-    bool hasNext() const override { return _cursor < count(); }
-    void reset() override { _cursor = 0; }
-    const std::vector<BaseObject*>* vector() const override { return &_items; }
+    void append(SearchResultItem* item) { appendObject(item); }
+    SearchResultItem* item(int32_t index) const { return static_cast<SearchResultItem*>(itemAt(index)); }
 
 protected:
     SearchResultItemList() = default;
-    ~SearchResultItemList() override;
-
-private:
-    std::vector<BaseObject*> _items;
-    int32_t _cursor = 0;
+    ~SearchResultItemList() override = default;
 };
 
 // One place, bus-stop or subway-station search with its executor, answer and result list.

@@ -35,6 +35,7 @@
 #include "standin/TileColor.h"
 
 #include "MapViewSession.h"
+#include "engine_window.h"
 #include "ui_harness.h"
 
 using kivo::standin::TileKind;
@@ -43,22 +44,6 @@ using kivo::standin::harness::StandinProcess;
 namespace {
 
 constexpr int kWidth = 480, kHeight = 800;
-
-LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp)) {
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) {
-        return 1;
-    }
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
 
 } // namespace
 
@@ -69,16 +54,9 @@ protected:
         ASSERT_TRUE(standin->start());
         testui::start(kWidth, kHeight);
         mapview::installEngineServices(platform::fromUtf8(standin->host("")));
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = viewProc;
-        wc.lpszClassName = L"E2E_MAPVIEW";
-        RegisterClassW(&wc);
-        window = CreateWindowExW(0, L"E2E_MAPVIEW", L"map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        testui::pump();
         host = new MapViewHost();
-        ASSERT_TRUE(mapview::attachEngine(*host, window, kWidth, kHeight));
-        mapview::startEngine(*host, kWidth, kHeight);
+        window = testengine::openMapWindow(host, L"E2E_MAPVIEW", kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
     }
 
     static void TearDownTestSuite() {
@@ -92,14 +70,7 @@ protected:
     }
 
     // One frame tick of 22 ms of virtual time, with a moment of real time for the HTTP workers.
-    static void tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            platform::advanceVirtualClock(22);
-            host->loopStep();
-            testui::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    static void tick(int frames = 1) { testengine::tick(host, frames); }
 
     // Ticks until the client has nothing left to do and the layer's tiles are textured (or 30 s of
     // virtual time pass).

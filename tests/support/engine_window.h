@@ -1,0 +1,62 @@
+// The map engine on a headless window, as the map program attaches it, for the end-to-end tests that link
+// kivo_mapview_session and kivo_test_ui: the window, the engine started on it, and frame ticks of the
+// virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "foundation/engine/MapViewHost.h"
+#include "platform/kernel.h"
+
+#include "MapViewSession.h"
+#include "ui_harness.h"
+
+namespace testengine {
+
+inline LRESULT mapWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (mapview::handleStylus(hwnd, msg, lp)) {
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) {
+        return 1;
+    }
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A full-size map window with the engine attached and started on it (the engine's services installed
+// first, see MapViewSession.h). Null when no EGL context could be made.
+inline HWND openMapWindow(MapViewHost* host, const wchar_t* className, int width, int height) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = mapWindowProc;
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, className, L"map", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                                  nullptr, nullptr, nullptr);
+    testui::pump();
+    if (!mapview::attachEngine(*host, window, static_cast<float>(width), static_cast<float>(height))) {
+        return nullptr;
+    }
+    mapview::startEngine(*host, static_cast<float>(width), static_cast<float>(height));
+    return window;
+}
+
+// Frame ticks of 22 ms of virtual time, each with a moment of real time for the HTTP workers.
+inline void tick(MapViewHost* host, int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+        platform::advanceVirtualClock(22);
+        host->loopStep();
+        testui::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace testengine
