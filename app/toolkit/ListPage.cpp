@@ -30,10 +30,7 @@ HWND ListPage::createWindow(HWND parent, const RECT& rect, DWORD style) {
 }
 
 LRESULT ListPage::onCreate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onCreate(m_hWnd, wParam, lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onCreate, wParam, lParam);
 }
 
 LRESULT ListPage::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
@@ -47,38 +44,23 @@ LRESULT ListPage::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT ListPage::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onSize(m_hWnd, wParam, lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onSize, wParam, lParam);
 }
 
 LRESULT ListPage::onLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onLButtonDown(m_hWnd, wParam, lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onLButtonDown, wParam, lParam);
 }
 
 LRESULT ListPage::onLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onLButtonUp(m_hWnd, wParam, lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onLButtonUp, wParam, lParam);
 }
 
 LRESULT ListPage::onNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onNotify(m_hWnd, (int)wParam, (NMHDR*)lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onNotify, (int)wParam, (NMHDR*)lParam);
 }
 
 LRESULT ListPage::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_row) {
-        m_row->onActivate(m_hWnd, wParam, lParam);
-    }
-    return 0;
+    return toRow(&RowBase::onActivate, wParam, lParam);
 }
 
 LRESULT ListPage::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {

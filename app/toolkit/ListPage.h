@@ -72,5 +72,13 @@ private:
     LRESULT onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
 
+    // Hands a message to the row's operation when there is a row; result 0.
+    template <class... Args> LRESULT toRow(void (RowBase::*operation)(HWND, Args...), Args... args) {
+        if (m_row) {
+            (m_row->*operation)(m_hWnd, args...);
+        }
+        return 0;
+    }
+
     RowBase* m_row;
 };

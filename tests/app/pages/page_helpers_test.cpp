@@ -256,3 +256,20 @@ TEST(Favorites, TheFirstPositionInTheFavouritesSystemOrWcongZero) {
 }
 
 } // namespace
+
+namespace {
+
+struct QuietListener : SearchListener {
+    void onSearchDone(BaseObject*, bool) override {}
+};
+
+TEST(SearchListeners, APageGoingLetsGoOfTheNextPagesListenerOnlyWhenItIsItself) {
+    QuietListener page, other;
+    SearchManager::instance()->setListener(&page);
+    forgetSearchListener(&other);
+    EXPECT_EQ(SearchManager::instance()->resultDelegate(), &page);
+    forgetSearchListener(&page);
+    EXPECT_EQ(SearchManager::instance()->resultDelegate(), nullptr);
+}
+
+} // namespace

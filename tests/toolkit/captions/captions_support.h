@@ -93,13 +93,7 @@ protected:
 
     // A caption window of the row's height at the top of the parent.
     std::vector<std::pair<WPARAM, LPARAM>> userMessages(HWND to) const {
-        std::vector<std::pair<WPARAM, LPARAM>> out;
-        for (const auto& e : spy->entries()) {
-            if (e.hwnd == to && e.message == WM_USER) {
-                out.push_back({e.wParam, e.lParam});
-            }
-        }
-        return out;
+        return screentest::userMessagesTo(*spy, to);
     }
 
     ListPage* show(RowBase* row, int width = 480) {

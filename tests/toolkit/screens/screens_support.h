@@ -11,6 +11,17 @@ constexpr uint32_t kTabSelected = 0x2050A0;
 constexpr uint32_t kTabNormal = 0x607080;
 constexpr uint32_t kTabRow = 0x101820;
 
+// The WM_USER messages the spy saw reach a window, as (wParam, lParam) in order.
+inline std::vector<std::pair<WPARAM, LPARAM>> userMessagesTo(const testui::MessageSpy& spy, HWND to) {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    for (const auto& e : spy.entries()) {
+        if (e.hwnd == to && e.message == WM_USER) {
+            out.push_back({e.wParam, e.lParam});
+        }
+    }
+    return out;
+}
+
 class ScreensTest : public testui::UiTest {
 protected:
     void SetUp() override {
@@ -37,15 +48,7 @@ protected:
         spy.reset();
         testui::UiTest::TearDown();
     }
-    std::vector<std::pair<WPARAM, LPARAM>> userMessages(HWND to) const {
-        std::vector<std::pair<WPARAM, LPARAM>> out;
-        for (const auto& e : spy->entries()) {
-            if (e.hwnd == to && e.message == WM_USER) {
-                out.push_back({e.wParam, e.lParam});
-            }
-        }
-        return out;
-    }
+    std::vector<std::pair<WPARAM, LPARAM>> userMessages(HWND to) const { return userMessagesTo(*spy, to); }
 
     ToolkitResources dialogs;
     toolkittest::Resources res{nullptr};
