@@ -306,8 +306,10 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     m_hasResults = SearchManager::instance()->hasResults() ? 1 : 0;
     m_mapView.setNavControlVisible(m_hasResults != 0);
     if (m_hasResults) {
+        // The results label of the map mode: "경로 보기", "대중교통 선택" or "검색 결과".
         const int mode = getMapMode();
-        setLeftSoftKey(loadString(mode == kMapModeCarRoute ? 9 : mode == kMapModeTransitRoute ? 129 : 90), true);
+        const UINT label = mode == kMapModeCarRoute ? 9 : (mode == kMapModeTransitRoute ? 129 : 90);
+        setLeftSoftKey(loadString(label), true);
     } else if (Settings::instance()->isMenuShown()) {
         setLeftSoftKey(L"", false);
     } else {

@@ -2,9 +2,9 @@
 
 #include "core/App.h"
 #include "core/RegistryHelpers.h"
+#include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/core/Log.h"
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"

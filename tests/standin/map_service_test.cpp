@@ -98,7 +98,9 @@ TEST(MapService, AnswersByParameters) {
           "<categoryName1>음식점</categoryName1>"},
          {"<categoryName1>none", "<categoryName1>restaurant"}},
         // The bus line's web page lists the stops it serves, and only those.
-        {"/bus/busDetail.html", {{"busId", "B9401"}}, {"9401번", "공항버스", "<li>서울역버스환승센터</li>"},
+        {"/bus/busDetail.html",
+         {{"busId", "B9401"}},
+         {"9401번", "공항버스", "<li>서울역버스환승센터</li>"},
          {"<li>광화문</li>"}},
         {"/subway/subwayDetail.xml",
          {{"subwayStationId", "M0202"}},

@@ -1,7 +1,7 @@
 #include "screens/busstop/BusStopPage.h"
 
-#include "platform/text.h"
 #include "foundation/engine/EngineGlobals.h"
+#include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
 #include "services/executor/ApiRequestExecutor.h"
@@ -35,8 +35,8 @@ int busIconOf(int32_t busType) {
 BusStopPage::BusStopPage()
     : m_panorama([this](bool found) {
           if (found) {
-              enablePanoramaRow(tabList(0), host() && host()->tabBar() ? host()->tabBar()->list()->m_hWnd
-                                                                       : nullptr);
+              enablePanoramaRow(tabList(0),
+                                host() && host()->tabBar() ? host()->tabBar()->list()->m_hWnd : nullptr);
           }
       }) {
     BusStopItem* item = stop();
@@ -89,7 +89,8 @@ void BusStopPage::attachHost(ScreenHost* host) {
     if (TableViewWindow* basic = tabList(0)) {
         basic->setStyle(kFirstTabStyle);
         if (BusStopItem* item = stop()) {
-            basic->addImageItem(textOf(item->address()), kAddressImage, rowCommandData(kRowShowOnMap), kPngImage);
+            basic->addImageItem(textOf(item->address()), kAddressImage, rowCommandData(kRowShowOnMap),
+                                kPngImage);
             basic->addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
             basic->addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
             basic->addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama), 1, 0);
@@ -143,8 +144,8 @@ void BusStopPage::onListNotify(LPARAM, LPARAM, LPARAM) {
     case kRowSetStart:
     case kRowSetEnd:
         if (item) {
-            useAsRoutePoint(rowCommandCode(data) == kRowSetStart ? kPointKindStart : kPointKindEnd, item->name(),
-                            item->coordinate());
+            useAsRoutePoint(rowCommandCode(data) == kRowSetStart ? kPointKindStart : kPointKindEnd,
+                            item->name(), item->coordinate());
         }
         break;
     case kRowStreetPanorama:

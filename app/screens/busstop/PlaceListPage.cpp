@@ -1,5 +1,5 @@
-#include "platform/text.h"
 #include "screens/busstop/PlaceListPage.h"
+#include "platform/text.h"
 
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
@@ -41,8 +41,8 @@ void PlaceListPage::attachHost(ScreenHost* host) {
     BaseObject* selected = selectedEntryObject();
     for (int32_t i = 0; items && i < items->count(); ++i) {
         auto* stop = dynamic_cast<BusStopItem*>(items->item(i));
-        if (!stop || !list->addTaggedItem(textOf(stop->name()), textOf(stop->address()), loadString(kBusStopTag),
-                                          stop)) {
+        if (!stop || !list->addTaggedItem(textOf(stop->name()), textOf(stop->address()),
+                                          loadString(kBusStopTag), stop)) {
             continue;
         }
         if (stop == selected) {

@@ -2,8 +2,8 @@
 
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
-#include "platform/text.h"
 #include "foundation/store/Favorites.h"
+#include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
 #include "services/model/SearchModels.h"
@@ -46,7 +46,8 @@ bool present(BasicString* s) {
 // The portal's mobile search host: a setting, by default the stand-in's.
 std::wstring portalSearchHost() {
     wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portalSearch", L"127.0.0.1:8631/portal", host, 256);
+    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portalSearch", L"127.0.0.1:8631/portal", host,
+                 256);
     return host;
 }
 
@@ -68,8 +69,8 @@ bool isBrowsableLink(const std::wstring& link) {
 PlaceDetailPage::PlaceDetailPage()
     : m_panorama([this](bool found) {
           if (found) {
-              enablePanoramaRow(tabList(0), host() && host()->tabBar() ? host()->tabBar()->list()->m_hWnd
-                                                                       : nullptr);
+              enablePanoramaRow(tabList(0),
+                                host() && host()->tabBar() ? host()->tabBar()->list()->m_hWnd : nullptr);
           }
       }) {
     SearchState* state = activeSearchState();

@@ -2,8 +2,8 @@
 
 #include "core/App.h"
 #include "core/MainFrame.h"
-#include "foundation/store/Favorites.h"
 #include "foundation/core/BasicString.h"
+#include "foundation/store/Favorites.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
 #include "screens/common/EditField.h"
@@ -36,11 +36,11 @@ struct CategorySpec {
 // In the order of the screen's fields: restaurant, bank, pharmacy, subway, bus, movie and exhibition,
 // lodging, cafe, gas station, parking.
 constexpr CategorySpec kCategorySpecs[PlaceSearchInput::kCategoryCount] = {
-    {32852, kKeywordRestaurant, 11, 114, 379, 510},    {32903, kKeywordBank, 105, 114, 512, 513},
-    {32854, kKeywordPharmacy, 199, 114, 374, 516},     {32856, kKeywordSubway, 294, 114, 382, 511},
-    {32857, kKeywordBus, 388, 114, 372, 514},          {32858, kKeywordMovieExhibition, 11, 214, 376, 517},
+    {32852, kKeywordRestaurant, 11, 114, 379, 510},     {32903, kKeywordBank, 105, 114, 512, 513},
+    {32854, kKeywordPharmacy, 199, 114, 374, 516},      {32856, kKeywordSubway, 294, 114, 382, 511},
+    {32857, kKeywordBus, 388, 114, 372, 514},           {32858, kKeywordMovieExhibition, 11, 214, 376, 517},
     {32859, kKeywordAccommodation, 105, 214, 381, 520}, {32860, kKeywordCafe, 199, 214, 373, 515},
-    {32861, kKeywordGasStation, 294, 214, 377, 518},   {32862, kKeywordParkingLot, 388, 214, 378, 519},
+    {32861, kKeywordGasStation, 294, 214, 377, 518},    {32862, kKeywordParkingLot, 388, 214, 378, 519},
 };
 
 PlaceSearchInput* gCurrent = nullptr;
@@ -475,8 +475,8 @@ void PlaceSearchInput::onPaint(HDC dc) {
         font.select(26, FW_BOLD);
         SetBkMode(back, TRANSPARENT);
         SetTextColor(back, 0xFFFFFF);
-        drawThreePartImage(back, header, title, loadString(kTitleText), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                           524, 523, 522);
+        drawThreePartImage(back, header, title, loadString(kTitleText),
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE, 524, 523, 522);
     }
     const RECT frame{11, 52, w - 79, 104};
     drawThreePartImage(back, frame, frame, nullptr, 0, 391, 388, 390);

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "services/search/SearchManager.h"
 #include "toolkit/BaseWindow.h"
 #include "toolkit/ImageButton.h"
 #include "toolkit/ListControl.h"
-#include "services/search/SearchManager.h"
 
 class EditField;
 

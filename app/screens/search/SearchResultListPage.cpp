@@ -1,14 +1,14 @@
 #include "screens/search/SearchResultListPage.h"
 
 #include "core/App.h"
-#include "screens/ScreenFactories.h"
-#include "toolkit/AppFlags.h"
-#include "platform/text.h"
 #include "foundation/store/WordHistory.h"
 #include "map/advise/ViewpointAdviser.h"
+#include "platform/text.h"
+#include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/detail/PlaceDetailPage.h"
 #include "services/model/SearchModels.h"
+#include "toolkit/AppFlags.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/TabBar.h"
 #include "toolkit/tableview/TableViewWindow.h"
@@ -195,8 +195,7 @@ void SearchResultListPage::retitle(int tabIndex, const Tab& tab) {
         return;
     }
     const int rows = list->getItemCount() - (endsWithMoreRow(list) ? 1 : 0);
-    const std::wstring title =
-        countTitle(tab.listKind == kListPlaces ? kPlacesTitle : kAddressesTitle, rows);
+    const std::wstring title = countTitle(tab.listKind == kListPlaces ? kPlacesTitle : kAddressesTitle, rows);
     host()->tabBar()->setTabTitle(tabIndex, title.c_str());
 }
 
@@ -277,8 +276,9 @@ void SearchResultListPage::onSearchDone(BaseObject* sender, bool) {
         auto* answer = dynamic_cast<PlaceSearchResult*>(request->answer());
         for (const auto& [index, tab] : m_tabs) {
             TableViewWindow* list = tabList(index);
-            ResultListView* view =
-                !answer ? nullptr : tab.listKind == kListPlaces ? answer->placeItems() : answer->addressItems();
+            ResultListView* view = !answer                       ? nullptr
+                                   : tab.listKind == kListPlaces ? answer->placeItems()
+                                                                 : answer->addressItems();
             if (!list || !view || view->count() == 0) {
                 retitle(index, tab);
                 continue;

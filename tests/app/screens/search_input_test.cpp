@@ -23,13 +23,13 @@ protected:
         MapCore::getInstance()->set(_core);
         const std::string folder = platform::nativePath(kProgramFolder);
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(std::string(KIVO_TEST_DB_TEMPLATE_DIR) + "/history.db", folder + "/history.db",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(KIVO_TEST_DB_TEMPLATE_DIR) + "/history.db",
+                                   folder + "/history.db", std::filesystem::copy_options::overwrite_existing);
         setModuleInstance(GetModuleHandleW(nullptr));
         LocalizedTextTable::instance()->initialize();
         WordHistory::getInstance()->open();
         WordHistory::getInstance()->addOrTouch(BasicString::create(L"서울숲"), BasicString::create(L"성동구"),
-                                                CoordPoint(0.0, 0.0, kCoordSystemWcong));
+                                               CoordPoint(0.0, 0.0, kCoordSystemWcong));
         screen = PlaceSearchInput::open(nullptr);
         ASSERT_NE(screen, nullptr);
         testui::pump();

@@ -140,10 +140,10 @@ const char* const kTypeSeoulStation = "wait 3000\nkey F1\nwait 1000\ntype 서울
 
 TEST_F(SearchScreens, AKeywordIsSearchedListedAndBackLeavesItsResultsOnTheMap) {
     const std::string script = std::string(kTypeSeoulStation) + "shot typed.png\n"
-                               "key F2\nwait 3000\nshot map.png\n"
-                               "key F1\nwait 1500\nshot list.png\n"
-                               "key F1\nwait 1500\nshot back.png\n"
-                               "key F1\nwait 1500\nshot again.png\nquit\n";
+                                                                "key F2\nwait 3000\nshot map.png\n"
+                                                                "key F1\nwait 1500\nshot list.png\n"
+                                                                "key F1\nwait 1500\nshot back.png\n"
+                                                                "key F1\nwait 1500\nshot again.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     // One request for the keyword, its value encoded.
     EXPECT_EQ(requests("/mm/search/poi.xml"), 1);
@@ -163,9 +163,10 @@ TEST_F(SearchScreens, AKeywordIsSearchedListedAndBackLeavesItsResultsOnTheMap) {
 
 TEST_F(SearchScreens, ABusStopCategoryOpensTheStopsBusesAndALinesPage) {
     // The bus-stop category, the list, the first stop's button, its first bus.
-    const std::string script = "wait 3000\nkey F1\nwait 1000\ntap 429 205\nwait 3000\n"
-                               "key F1\nwait 1500\ntap 430 140\nwait 3000\nshot stop.png\n"
-                               "tap 240 240\nwait 3000\nshot line.png\nkey F1\nwait 1500\nshot back.png\nquit\n";
+    const std::string script =
+        "wait 3000\nkey F1\nwait 1000\ntap 429 205\nwait 3000\n"
+        "key F1\nwait 1500\ntap 430 140\nwait 3000\nshot stop.png\n"
+        "tap 240 240\nwait 3000\nshot line.png\nkey F1\nwait 1500\nshot back.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     EXPECT_TRUE(requested("type=bus"));
     EXPECT_EQ(requests("/mm/bus/busStopDetail.xml?busStopId="), 1);

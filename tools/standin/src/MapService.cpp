@@ -75,8 +75,8 @@ std::string inViewOf(bool inside) {
 // The Korean name of a place's category code, as the lists show it; none for plain places.
 std::string categoryLabel(const std::string& code) {
     static const std::pair<const char*, const char*> kLabels[] = {
-        {"restaurant", "음식점"}, {"bank", "은행"},          {"pharmacy", "약국"},
-        {"cafe", "카페"},         {"parkinglot", "주차장"},  {"movieExhibition", "영화관·전시"},
+        {"restaurant", "음식점"},  {"bank", "은행"},         {"pharmacy", "약국"},
+        {"cafe", "카페"},          {"parkinglot", "주차장"}, {"movieExhibition", "영화관·전시"},
         {"accommodation", "숙박"}, {"gasstation", "주유소"}, {"station", "기차역"}};
     for (const auto& [from, label] : kLabels) {
         if (code == from) {
@@ -258,10 +258,14 @@ Answer subwayDetailAnswer(const ServiceWorld& world, const ServiceParams& params
 
 // The web page of one bus line: its name and kind and the stops it serves, in the fixture's order.
 Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults&) {
-    static const std::pair<const char*, const char*> kKinds[] = {
-        {"0101", "간선버스"}, {"0102", "지선버스"}, {"0103", "광역버스"}, {"0104", "마을버스"}, {"0110", "공항버스"}};
+    static const std::pair<const char*, const char*> kKinds[] = {{"0101", "간선버스"},
+                                                                 {"0102", "지선버스"},
+                                                                 {"0103", "광역버스"},
+                                                                 {"0104", "마을버스"},
+                                                                 {"0110", "공항버스"}};
     const BusLine* line = world.busLine(param(params, "busId"));
-    const std::string head = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>버스노선</title></head><body>";
+    const std::string head =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>버스노선</title></head><body>";
     if (!line) {
         return {404, "text/html; charset=utf-8", head + "<p>노선 정보가 없습니다.</p></body></html>\n", {}};
     }
@@ -271,7 +275,8 @@ Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params,
             kind = name;
         }
     }
-    std::string body = head + "<h1>" + xmlEscape(line->name) + "번</h1><p>" + kind + "</p><h2>정류장</h2><ol>";
+    std::string body =
+        head + "<h1>" + xmlEscape(line->name) + "번</h1><p>" + kind + "</p><h2>정류장</h2><ol>";
     for (const BusStop& stop : world.busStops) {
         if (std::find(stop.lines.begin(), stop.lines.end(), line->id) != stop.lines.end()) {
             body += "<li>" + xmlEscape(stop.name) + "</li>";
