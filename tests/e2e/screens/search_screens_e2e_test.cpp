@@ -3,8 +3,6 @@
 // page, and a failing service that leaves every screen usable.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,9 +16,8 @@
 #include "core/RegistryHelpers.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "program_process.h"
 #include "standin/StandinProcess.h"
-
-extern char** environ;
 
 using kivo::standin::Image;
 using kivo::standin::harness::StandinProcess;
@@ -62,31 +59,8 @@ protected:
             placed += line + "\n";
         }
         std::ofstream(path) << placed;
-        std::vector<std::string> args{KIVO_MAPS, "--headless", "--script", path};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::string rootVar = "KIVO_HANDSET_ROOT=" + root;
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            env.push_back(*e);
-        }
-        env.push_back(rootVar.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1000;
+        return testsupport::waitForExit(
+            testsupport::spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), seconds);
     }
 
     std::string shot(const std::string& name) const { return root + "/" + name; }
