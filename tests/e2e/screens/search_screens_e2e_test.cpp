@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,10 @@ protected:
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
         platform::setHandsetRoot("");
+        if (HasFailure()) {
+            std::cerr << "screenshots kept in " << root << "\n"; // for looking at what went wrong
+            return;
+        }
         std::error_code error;
         std::filesystem::remove_all(root, error);
     }
@@ -148,6 +153,29 @@ TEST_F(SearchScreens, ABusStopCategoryOpensTheStopsBusesAndALinesPage) {
     EXPECT_EQ(requests("/mm/bus/busDetail.html?busId="), 1);
     EXPECT_TRUE(sameScreen(image("stop.png"), image("back.png"))) << "Back did not return to the stop";
     EXPECT_FALSE(sameScreen(image("stop.png"), image("line.png")));
+}
+
+TEST_F(SearchScreens, MoreFetchesTheNextPageAndAppendsIt) {
+    // Places and addresses: the places tab, then its last row ("검색결과 더보기...").
+    const std::string script =
+        "wait 3000\nkey F1\nwait 1000\ntype 서울특별시 중구\nwait 500\nkey F2\nwait 3000\n"
+        "key F1\nwait 1500\ntap 126 165\nwait 1000\n"
+        "drag 240 700 240 250 400\nwait 2500\nshot scrolled.png\ntap 240 715\nwait 3000\nshot "
+        "more.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    EXPECT_EQ(requests("/mm/search/poi.xml"), 2);
+    EXPECT_TRUE(requested("pageNo=2"));
+    EXPECT_TRUE(requested("nil_wmmap=pagemore"));
+    const Image scrolled = image("scrolled.png"), more = image("more.png");
+    // The rows above the old "more" row stay; the tab titles change with the appended rows.
+    bool rowsKept = true;
+    for (int y = 200; y < 660 && rowsKept; ++y) {
+        for (int x = 0; x < 400 && rowsKept; ++x) {
+            rowsKept = pixel(scrolled, x, y) == pixel(more, x, y);
+        }
+    }
+    EXPECT_TRUE(rowsKept) << "the first page's rows moved";
+    EXPECT_FALSE(sameScreen(scrolled, more)) << "nothing was appended";
 }
 
 TEST_F(SearchScreens, AFailingServiceReportsAndNoScreenWaits) {
