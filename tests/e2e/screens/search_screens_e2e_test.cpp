@@ -34,7 +34,8 @@ protected:
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
         // The service on the stand-in's port; without the bottom menu the left soft key opens the search.
-        const std::wstring host(standin.host("").begin(), standin.host("").end());
+        const std::string address = standin.host("");
+        const std::wstring host(address.begin(), address.end());
         ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
         ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.ui.menu.show", 0));
     }
