@@ -61,6 +61,14 @@ bool gToolbarPlaced = false;
 int32_t gRefreshCounter = 3;
 std::function<void(UINT)> gNotAvailableHook;
 
+// The bottom toolbar is not in this build: until it comes, its search button is the left soft key's, as
+// with the bottom menu hidden.
+constexpr bool kBottomToolbarBuilt = false;
+
+bool bottomMenuShown() {
+    return kBottomToolbarBuilt && Settings::instance()->isMenuShown();
+}
+
 } // namespace
 
 MainFrame::MainFrame() {
@@ -198,7 +206,7 @@ void MainFrame::openPlaceSearch() {
 }
 
 void MainFrame::onLeftSoftKey() {
-    if (!m_hasResults && !Settings::instance()->isMenuShown()) {
+    if (!m_hasResults && !bottomMenuShown()) {
         openPlaceSearch();
         return;
     }
@@ -310,7 +318,7 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         const int mode = getMapMode();
         const UINT label = mode == kMapModeCarRoute ? 9 : (mode == kMapModeTransitRoute ? 129 : 90);
         setLeftSoftKey(loadString(label), true);
-    } else if (Settings::instance()->isMenuShown()) {
+    } else if (bottomMenuShown()) {
         setLeftSoftKey(L"", false);
     } else {
         setLeftSoftKey(loadString(37), true);
