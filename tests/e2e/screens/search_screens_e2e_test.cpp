@@ -156,6 +156,24 @@ TEST_F(SearchScreens, ABusStopCategoryOpensTheStopsBusesAndALinesPage) {
     EXPECT_FALSE(sameScreen(image("stop.png"), image("line.png")));
 }
 
+TEST_F(SearchScreens, AStopWhoseBusesCannotBeHadOpensWithAnEmptyBusList) {
+    standin.setFault("/mm/bus/busStopDetail.xml", "status:500", 0);
+    const std::string script = "wait 3000\nkey F1\nwait 1000\ntap 429 205\nwait 3000\n"
+                               "key F1\nwait 1500\ntap 430 140\nwait 3000\nshot stop.png\n"
+                               "key F1\nwait 1500\nshot list.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml"), 1);
+    const Image stop = image("stop.png");
+    bool blank = !stop.pixels.empty();
+    for (int y = 210; y < 740 && blank; ++y) {
+        for (int x = 0; x < 480 && blank; ++x) {
+            blank = pixel(stop, x, y) == 0xFFFFFF;
+        }
+    }
+    EXPECT_TRUE(blank) << "the bus tab shows rows, or a message";
+    EXPECT_FALSE(sameScreen(stop, image("list.png"))) << "Back did not leave the stop";
+}
+
 TEST_F(SearchScreens, MoreFetchesTheNextPageAndAppendsIt) {
     // Places and addresses: the places tab, then its last row ("검색결과 더보기...").
     const std::string script =
