@@ -23,6 +23,10 @@
 #include "screens/panorama/StrevioHostWindow.h"
 #include "screens/share/MapShare.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "screens/ScreenFactories.h"
+#include "screens/search/PlaceSearchInput.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -61,22 +65,21 @@ enum : UINT {
     kCmdRightSoftKey = 40004,
 };
 
-SHACTIVATEINFO makeActivateInfo() {
-    SHACTIVATEINFO info{};
-    info.cbSize = sizeof info;
-    return info;
-}
-
-SHACTIVATEINFO gActivateInfo = makeActivateInfo();
 bool gToolbarPlaced = false;
 // Refreshes still due after a connection: the first connection of a run gives four, later ones three.
 int32_t gRefreshCounter = 3;
 std::function<void(UINT)> gNotAvailableHook;
 
+// With the bottom menu hidden, its search button is the left soft key's.
+bool bottomMenuShown() {
+    return Settings::instance()->isMenuShown();
+}
+
 } // namespace
 
 MainFrame::MainFrame() {
-    gActivateInfo = makeActivateInfo();
+    sharedActivateInfo() = SHACTIVATEINFO{};
+    sharedActivateInfo().cbSize = sizeof(SHACTIVATEINFO);
     gToolbarPlaced = false;
     gRefreshCounter = 3;
 }
@@ -90,7 +93,7 @@ MainFrame::~MainFrame() {
 }
 
 SHACTIVATEINFO* MainFrame::activateInfo() {
-    return &gActivateInfo;
+    return &sharedActivateInfo();
 }
 
 void MainFrame::setNotAvailableHook(std::function<void(UINT)> hook) {
@@ -128,6 +131,9 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_topLineHeight +=
         m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
+    setMainFrameWindow(m_hWnd);
+    installScreenHooks();
+    applyServiceHostSetting();
     return 0;
 }
 
@@ -197,13 +203,17 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         }
         break;
     case kCmdPlaceSearch:
+    case kCmdNearbySearch:
+        openPlaceSearch();
+        break;
+    case kCmdLeftSoftKey:
+        onLeftSoftKey();
+        break;
     case kCmdCarRoute:
     case kCmdTransitRoute:
-    case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
-    case kCmdLeftSoftKey:
         notAvailable(command);
         break;
     case kCmdMapTypeWindow:
@@ -229,6 +239,22 @@ void MainFrame::openSettings() {
         }
         ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
     }
+}
+
+void MainFrame::openPlaceSearch() {
+    // The toolbar's search button does this when the toolbar is there.
+    setMapMode(kMapModeSearch);
+    PlaceSearchInput::open(m_hWnd);
+}
+
+void MainFrame::onLeftSoftKey() {
+    if (!m_hasResults && !bottomMenuShown()) {
+        openPlaceSearch();
+        return;
+    }
+    App::setOwnPopupShown(0);
+    showResultListScreen(m_hWnd);
+    sipButtonHidden = 1;
 }
 
 void MainFrame::setMapType(UINT command) {
@@ -311,7 +337,7 @@ void MainFrame::refreshAfterConnecting() {
 }
 
 LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMActivate(m_hWnd, wParam, lParam, &gActivateInfo, 0);
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), 0);
     App* app = App::instance();
     if (LOWORD(wParam) == WA_INACTIVE) {
         if (App::isOwnPopupShown() == 1) {
@@ -350,7 +376,7 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 LRESULT MainFrame::onSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &gActivateInfo);
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &sharedActivateInfo());
     return 0;
 }
 

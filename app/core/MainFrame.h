@@ -72,6 +72,8 @@ private:
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
     void openSettings();
+    void openPlaceSearch();
+    void onLeftSoftKey();
     void setMapType(UINT command);
     void setLayer(UINT command);
     void refreshAfterConnecting();

@@ -1,5 +1,8 @@
 #include "core/MainToolbar.h"
 
+#include "screens/ScreenFactories.h"
+#include "screens/search/PlaceSearchInput.h"
+
 #include "core/App.h"
 #include "core/MainFrame.h"
 #include "core/MapViewWindow.h"
@@ -177,7 +180,7 @@ LRESULT MainToolbar::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     case kResultsButton:
         App::setOwnPopupShown(0);
-        MainFrame::notAvailable(kResultsButton); // the result lists come with their pages
+        showResultListScreen(::GetParent(m_hWnd));
         break;
     case kMenuButton:
     case kMenuButtonAlt:
@@ -256,7 +259,7 @@ void MainToolbar::onPlaceSearchButton() {
 void MainToolbar::openSearchPanel() {
     setMode(kMapModeSearch);
     App::setOwnPopupShown(0);
-    MainFrame::notAvailable(kPlaceSearchButton); // the place-search input screen comes with its page
+    PlaceSearchInput::open(::GetParent(m_hWnd));
 }
 
 void MainToolbar::onRouteButton(int32_t mode) {

@@ -222,7 +222,7 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
     // Commands whose screens are not in the program yet.
-    const std::vector<UINT> commands{32783u, 32784u, 32785u, 32822u, 32823u, 32824u, 32826u, 40003u};
+    const std::vector<UINT> commands{32784u, 32785u, 32823u, 32824u, 32826u};
     for (UINT command : commands) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
