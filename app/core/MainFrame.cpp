@@ -27,6 +27,12 @@
 #include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
+#include "foundation/core/AutoreleasePool.h"
+#include "map/camera/MapCamera.h"
+#include "screens/common/PageHelpers.h"
+#include "services/executor/AddressLookup.h"
+#include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioViewer.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -210,11 +216,19 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         onLeftSoftKey();
         break;
     case kCmdCarRoute:
+        switchRouting(kMapModeCarRoute);
+        break;
     case kCmdTransitRoute:
+        switchRouting(kMapModeTransitRoute);
+        break;
     case kCmdRouteStart:
+        routePointFromCentre(kPointKindStart);
+        break;
     case kCmdRouteEnd:
+        routePointFromCentre(kPointKindEnd);
+        break;
     case kCmdPanorama:
-        notAvailable(command);
+        panoramaAtCentre();
         break;
     case kCmdMapTypeWindow:
         showMapTypeSelector(m_hWnd);
@@ -239,6 +253,81 @@ void MainFrame::openSettings() {
         }
         ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
     }
+}
+
+namespace {
+
+CoordPoint mapCentreInCong() {
+    return MapCamera::instance()->displayed()->getCenter().toCong();
+}
+
+} // namespace
+
+void MainFrame::routePointFromCentre(int32_t kind) {
+    AutoreleasePoolScope pool;
+    const CoordPoint centre = mapCentreInCong();
+    BasicString* address = lookupAddressAtPoint(centre);
+    if (!address) {
+        return;
+    }
+    setRoutePoint(kind, address, centre);
+    const int32_t mode = getMapMode();
+    if (mode == kMapModeSearch || mode == kMapModeNone) {
+        m_toolbar.openRouteInput(kMapModeCarRoute);
+        return;
+    }
+    m_toolbar.setMode(mode);
+    m_toolbar.refreshResultsState(true);
+    RouteManager::instance()->setOwnerWindow(&m_toolbar);
+    if (!startRouteSearchIfReady()) {
+        m_toolbar.openRouteInput(mode);
+    }
+}
+
+void MainFrame::switchRouting(int32_t mode) {
+    if (getMapMode() != mode) {
+        // The chosen points outlive the reset of the route manager.
+        struct Point {
+            bool set = false;
+            BasicString* name = nullptr;
+            CoordPoint coordinate;
+        } points[2];
+        for (int32_t kind : {kPointKindStart, kPointKindEnd}) {
+            Point& p = points[kind - 1];
+            p.set = isRoutePointSet(kind);
+            if (p.set) {
+                p.name = routePointName(kind);
+                if (p.name) {
+                    p.name->retain();
+                }
+                p.coordinate = routePointCoordinate(kind);
+            }
+        }
+        RouteManager::instance()->clearRoute();
+        for (int32_t kind : {kPointKindStart, kPointKindEnd}) {
+            Point& p = points[kind - 1];
+            if (p.set) {
+                setRoutePoint(kind, p.name, p.coordinate);
+            }
+            if (p.name) {
+                p.name->release();
+            }
+        }
+    }
+    m_toolbar.openRouteInput(mode);
+}
+
+void MainFrame::panoramaAtCentre() {
+    AutoreleasePoolScope pool;
+    const CoordPoint centre = mapCentreInCong();
+    StrevioPointRequest request;
+    std::wstring id;
+    CoordPoint at;
+    if (request.findNearest(id, at, centre, 100.0f)) {
+        launchStrevio(StrevioMode::instance(), StrevioInfoRecord::create(id.c_str()), centre, false);
+        return;
+    }
+    showMessageBox(loadString(14), loadString(25), kMessageBoxOneButton, nullptr);
 }
 
 void MainFrame::openPlaceSearch() {

@@ -73,6 +73,11 @@ private:
 
     void openSettings();
     void openPlaceSearch();
+    // The map centre, with its address as the name, becomes the route's start (1) or end (2) point.
+    void routePointFromCentre(int32_t kind);
+    // Car (200) or transit (201) routing, the chosen points carried over.
+    void switchRouting(int32_t mode);
+    void panoramaAtCentre();
     void onLeftSoftKey();
     void setMapType(UINT command);
     void setLayer(UINT command);

@@ -6,6 +6,8 @@
 #include "screens/common/PageBase.h"
 #include "screens/common/PageHelpers.h"
 #include "services/model/StrevioModels.h"
+#include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioViewer.h"
 #include "services/request/ApiRequest.h"
 #include "toolkit/AppFlags.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -15,7 +17,6 @@
 namespace {
 constexpr float kPanoramaRadius = 100.0f;
 constexpr UINT kNotPanoramaAreaText = 14;
-constexpr UINT kPanoramaCommand = 32826;
 constexpr UINT kCarRouteCommand = 32784;
 constexpr UINT_PTR kStartRouteTimer = 1024;
 constexpr UINT kStartRouteDelayMs = 33;
@@ -81,13 +82,16 @@ void PanoramaLookup::finish(bool ok) {
     }
 }
 
-void PanoramaLookup::open(const CoordPoint&) {
+void PanoramaLookup::open(const CoordPoint& place) {
     if (m_id.empty()) {
         // One button: a box without any could not be closed.
         showMessageBox(loadString(kNotPanoramaAreaText), nullptr, 1, nullptr);
         return;
     }
-    MainFrame::notAvailable(kPanoramaCommand); // the viewer comes with the panorama host
+    StrevioInfoRecord* record = StrevioInfoRecord::create(m_id.c_str());
+    record->setPan(m_photoX);
+    record->setTilt(m_photoY);
+    launchStrevio(StrevioMode::instance(), record, place, false);
 }
 
 void enablePanoramaRow(TableViewWindow* list, HWND listWindow) {

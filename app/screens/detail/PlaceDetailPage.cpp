@@ -1,11 +1,14 @@
 #include "screens/detail/PlaceDetailPage.h"
 
+#include "core/App.h"
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/store/Favorites.h"
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/share/MapShare.h"
+#include "screens/share/Sharing.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -30,8 +33,9 @@ constexpr int kPngImage = 1;
 constexpr int kRowStyle = 17;
 constexpr int kVisibleRows = 7;
 constexpr int kStartRouteTimer = 1024;
-// Sharing, calls and contacts come with their own screens; until then their rows say so.
-constexpr UINT kSmsCommand = 40004;
+constexpr UINT kContactQuestion = 12, kContactFailed = 13, kCallQuestion = 15, kCallFailed = 16;
+constexpr UINT kSmsQuestion = 101, kPlacePageTemplate = 124;
+constexpr const wchar_t* kCallTitle = L"전화걸기";
 
 const wchar_t* const kFavouriteTag = L"BOOKMARKITEM";
 
@@ -41,6 +45,21 @@ std::wstring textOf(BasicString* s) {
 
 bool present(BasicString* s) {
     return s && s->length() > 0;
+}
+
+bool askTwoButtons(UINT text, const wchar_t* title) {
+    return showMessageBox(loadString(text), title, kMessageBoxTwoButtons, nullptr) == 0;
+}
+
+void tell(UINT text) {
+    showMessageBox(loadString(text), nullptr, kMessageBoxOneButton, nullptr);
+}
+
+// The map portal's place page host: a setting, by default the stand-in's.
+std::wstring placePageHost() {
+    wchar_t host[256];
+    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
+    return host;
 }
 
 // The portal's mobile search host: a setting, by default the stand-in's.
@@ -176,9 +195,13 @@ void PlaceDetailPage::onListNotify(LPARAM, LPARAM, LPARAM) {
         m_panorama.open(item ? item->coordinate() : CoordPoint::invalid(kCoordSystemWcong));
         break;
     case kRowCall:
+        callPlace(item);
+        break;
     case kRowContact:
+        saveAsContact(item);
+        break;
     case kRowEmail:
-        MainFrame::notAvailable(static_cast<UINT>(rowCommandCode(data)));
+        sendByEmail(item);
         break;
     default:
         break;
@@ -186,7 +209,56 @@ void PlaceDetailPage::onListNotify(LPARAM, LPARAM, LPARAM) {
 }
 
 void PlaceDetailPage::onRightCommand(WORD, WORD) {
-    MainFrame::notAvailable(kSmsCommand);
+    PlaceSearchItem* item = place();
+    if (!askTwoButtons(kSmsQuestion, nullptr) || !item) {
+        return;
+    }
+    wchar_t text[1024];
+    _snwprintf(text, 1024, L"장소명:%s\n주소:%s \n전화번호:%s", textOf(item->name()).c_str(),
+               textOf(item->address()).c_str(), textOf(item->primaryPhone()).c_str());
+    text[1023] = 0;
+    sendMms(text);
+}
+
+void PlaceDetailPage::callPlace(PlaceSearchItem* item) {
+    if (!askTwoButtons(kCallQuestion, kCallTitle)) {
+        return;
+    }
+    if (!item) {
+        tell(kCallFailed);
+        return;
+    }
+    makePhoneCall(textOf(item->primaryPhone()));
+}
+
+void PlaceDetailPage::saveAsContact(PlaceSearchItem* item) {
+    if (!item) {
+        tell(kContactFailed);
+        return;
+    }
+    if (askTwoButtons(kContactQuestion, nullptr)) {
+        saveContact(textOf(item->name()), textOf(item->primaryPhone()), textOf(item->address()));
+    }
+}
+
+void PlaceDetailPage::sendByEmail(PlaceSearchItem* item) {
+    ShareRequest request;
+    if (!chooseEmailAccount(request.service) || !item) {
+        return;
+    }
+    wchar_t page[512];
+    _snwprintf(page, 512, loadString(kPlacePageTemplate), placePageHost().c_str());
+    page[511] = 0;
+    const std::wstring pageAddress = std::wstring(page) + textOf(item->id());
+    wchar_t body[1024];
+    _snwprintf(body, 1024, L"%s\r\n주소 : %s ( %s )\r\n전화 : %s\r\n홈페이지 : %s", textOf(item->name()).c_str(),
+               textOf(item->address()).c_str(), pageAddress.c_str(), textOf(item->primaryPhone()).c_str(),
+               textOf(item->webLink()).c_str());
+    body[1023] = 0;
+    request.subject = textOf(item->name());
+    request.body = body;
+    MainFrame* frame = App::instance() ? App::instance()->mainFrame() : nullptr;
+    sendMapPictureByEmail(request, textOf(item->name()), frame ? &frame->mapView() : nullptr);
 }
 
 void PlaceDetailPage::addToFavourites(PlaceSearchItem* item) {

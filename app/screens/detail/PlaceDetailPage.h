@@ -44,6 +44,9 @@ private:
     void setRouteEndpoint(int kind, PlaceSearchItem* item);
     void openHomePage(PlaceSearchItem* item);
     void searchOnPortal(PlaceSearchItem* item);
+    void callPlace(PlaceSearchItem* item);
+    void saveAsContact(PlaceSearchItem* item);
+    void sendByEmail(PlaceSearchItem* item);
 
     PanoramaLookup m_panorama;
     uint8_t m_pickingEndpoint = 0;

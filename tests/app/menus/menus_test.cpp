@@ -15,6 +15,7 @@
 #include "map/layer/LayerRegistry.h"
 #include "map/view/MapViewManager.h"
 #include "msgbox_support.h"
+#include "screens/search/PlaceSearchInput.h"
 #include "platform/controls.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -144,7 +145,8 @@ TEST_F(MapScreen, AMainMenuRowSendsItsCommandOnceAndSpacersNothing) {
     const POINT route = rowPoint(menu, model, 3); // "길찾기"
     testui::tap(route.x, route.y);
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(menu); }));
-    EXPECT_EQ(notAvailable, std::vector<UINT>{kMenuCarRoute});
+    // The frame switches to car routing, which asks the toolbar for the route input.
+    EXPECT_EQ(notAvailable, std::vector<UINT>{MainToolbar::kCarRouteButton});
 }
 
 TEST_F(MapScreen, TheMapTypeButtonTwiceClosesItsMenuAndAChosenKindIsSaved) {
@@ -277,8 +279,16 @@ TEST_F(MapScreen, TheToolbarKeepsItsModeButtonsInStepWithTheMapMode) {
         EXPECT_EQ(toolbar().button(MainToolbar::kPlaceSearchButton).isChecked() != 0, c.search) << c.button;
         EXPECT_EQ(toolbar().button(MainToolbar::kCarRouteButton).isChecked() != 0, c.car) << c.button;
         EXPECT_EQ(toolbar().button(MainToolbar::kTransitRouteButton).isChecked() != 0, c.transit) << c.button;
-        // Without results or route points the mode's input screen is asked for.
-        EXPECT_EQ(notAvailable, std::vector<UINT>{c.button}) << c.button;
+        // Without results or route points the mode's input screen opens (the route input screens are not
+        // in the program yet).
+        if (c.button == MainToolbar::kPlaceSearchButton) {
+            EXPECT_TRUE(notAvailable.empty());
+            ASSERT_NE(PlaceSearchInput::current(), nullptr);
+            ::DestroyWindow(PlaceSearchInput::current()->m_hWnd);
+            testui::pump();
+        } else {
+            EXPECT_EQ(notAvailable, std::vector<UINT>{c.button}) << c.button;
+        }
     }
     toolbar().setMode(kMapModeNone);
     for (UINT id :
