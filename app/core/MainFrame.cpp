@@ -6,8 +6,10 @@
 #include "core/CurrentPosition.h"
 #include "core/Gps.h"
 #include "core/Settings.h"
+#include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Log.h"
 #include "foundation/store/TextHelpers.h"
+#include "map/camera/MapCamera.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
@@ -15,24 +17,22 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/ScreenFactories.h"
 #include "screens/capture/SaveImageDialog.h"
 #include "screens/cctv/CctvViewer.h"
-#include "screens/settings/SettingsWindow.h"
+#include "screens/common/PageHelpers.h"
 #include "screens/favorite/FavoriteNameDialog.h"
 #include "screens/maptype/MapTypeSelector.h"
 #include "screens/panorama/StrevioHostWindow.h"
-#include "screens/share/MapShare.h"
-#include "toolkit/MessageBoxWindow.h"
-#include "screens/ScreenFactories.h"
 #include "screens/search/PlaceSearchInput.h"
-#include "services/route/RouteManager.h"
-#include "services/search/SearchManager.h"
-#include "foundation/core/AutoreleasePool.h"
-#include "map/camera/MapCamera.h"
-#include "screens/common/PageHelpers.h"
+#include "screens/settings/SettingsWindow.h"
+#include "screens/share/MapShare.h"
 #include "services/executor/AddressLookup.h"
 #include "services/panorama/map/StrevioLayer.h"
 #include "services/panorama/map/StrevioViewer.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -268,6 +268,7 @@ void MainFrame::routePointFromCentre(int32_t kind) {
     const CoordPoint centre = mapCentreInCong();
     BasicString* address = lookupAddressAtPoint(centre);
     if (!address) {
+        logInfo(L"no address at the map centre (%f, %f)", centre.x, centre.y);
         return;
     }
     setRoutePoint(kind, address, centre);

@@ -9,7 +9,9 @@
 #include "core/CurrentPosition.h"
 #include "core/Gps.h"
 #include "core/MainFrame.h"
+#include "core/MainToolbar.h"
 #include "core/MapViewWindow.h"
+#include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
@@ -25,6 +27,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "screens/common/PageHelpers.h"
 #include "standin/StandinProcess.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
@@ -42,6 +45,8 @@ protected:
         ASSERT_TRUE(standin.start());
         std::wstring host = platform::fromUtf8(standin.host(""));
         setServiceHosts(host.c_str(), host.c_str());
+        // The frame takes the map service's host from the settings when it is made.
+        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str());
         platform::setGpsSource("script");
         frame = std::make_unique<MainFrame>();
         RECT r{0, 52, 480, 748};
@@ -183,6 +188,40 @@ TEST_F(CurrentPosition, ATimeOutEndsTheWaitAndOffersTheRetry) {
     testui::pump();
     EXPECT_EQ(texts.size(), 1u);
     EXPECT_FALSE(isMessageBoxOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The frame's commands on the map centre share the frame and the stand-in of the position flow.
+using MapCentreCommands = CurrentPosition;
+
+TEST_F(MapCentreCommands, TheCentreBecomesARoutePointNamedByItsAddress) {
+    MapCamera* camera = MapCamera::instance();
+    camera->target()->setCenter(kStation.toWcong());
+    camera->displayed()->assign(*camera->target());
+    std::vector<UINT> reached;
+    MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32824, 0); // "도착지로 설정"
+    MainFrame::setNotAvailableHook(nullptr);
+    ASSERT_TRUE(isRoutePointSet(kPointKindEnd));
+    EXPECT_EQ(std::wstring(routePointName(kPointKindEnd)->c_str()).rfind(L"서울특별시 중구", 0), 0u);
+    CoordPoint at = routePointCoordinate(kPointKindEnd).toCong();
+    EXPECT_NEAR(at.x, kStation.x, 3.0);
+    EXPECT_NEAR(at.y, kStation.y, 3.0);
+    EXPECT_FALSE(isRoutePointSet(kPointKindStart));
+    // Outside the route modes the car route's input is asked for next.
+    EXPECT_EQ(reached, std::vector<UINT>{MainToolbar::kCarRouteButton});
+}
+
+TEST_F(MapCentreCommands, NoPanoramaNearTheCentreSaysSo) {
+    MapCamera* camera = MapCamera::instance();
+    camera->target()->setCenter(CoordPoint(300000, 500000, kCoordSystemCong).toWcong());
+    camera->displayed()->assign(*camera->target());
+    script->then(10, answer(kMessageBoxFirstCommand));
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32826, 0); // "스트레비오 보기"
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"스트레비오 지역이 아닙니다."});
 }
 
 } // namespace

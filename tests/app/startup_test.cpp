@@ -12,6 +12,7 @@
 #include "core/AppLinks.h"
 #include "core/IntroDialog.h"
 #include "core/MainFrame.h"
+#include "core/MainToolbar.h"
 #include "core/MapViewWindow.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -221,15 +222,14 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    // Commands whose screens are not in the program yet.
-    const std::vector<UINT> commands{32784u, 32785u, 32823u, 32824u, 32826u};
-    for (UINT command : commands) {
+    // Car and transit routing ask the toolbar for their input screens, which are not in the program yet.
+    for (UINT command : {32784u, 32785u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached, commands);
+    EXPECT_EQ(reached, (std::vector<UINT>{MainToolbar::kCarRouteButton, MainToolbar::kTransitRouteButton}));
     EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }

@@ -251,9 +251,9 @@ void PlaceDetailPage::sendByEmail(PlaceSearchItem* item) {
     page[511] = 0;
     const std::wstring pageAddress = std::wstring(page) + textOf(item->id());
     wchar_t body[1024];
-    _snwprintf(body, 1024, L"%s\r\n주소 : %s ( %s )\r\n전화 : %s\r\n홈페이지 : %s", textOf(item->name()).c_str(),
-               textOf(item->address()).c_str(), pageAddress.c_str(), textOf(item->primaryPhone()).c_str(),
-               textOf(item->webLink()).c_str());
+    _snwprintf(body, 1024, L"%s\r\n주소 : %s ( %s )\r\n전화 : %s\r\n홈페이지 : %s",
+               textOf(item->name()).c_str(), textOf(item->address()).c_str(), pageAddress.c_str(),
+               textOf(item->primaryPhone()).c_str(), textOf(item->webLink()).c_str());
     body[1023] = 0;
     request.subject = textOf(item->name());
     request.body = body;
