@@ -1,5 +1,6 @@
 #include "toolkit/ListControl.h"
 
+#include "platform/kernel.h"
 #include "platform/shell.h"
 #include "toolkit/AppFlags.h"
 #include "toolkit/ToolkitHost.h"
@@ -169,4 +170,18 @@ void CctvRegionWindow::paint(HDC dc) {
         SetTextColor(buffer, old);
     }
     BitBlt(dc, 0, 0, client.right, client.bottom, m_buffer->dc(), 0, 0, SRCCOPY);
+}
+
+TableViewWindow* ListControl::createWithOnePage(HWND parent, const RECT& rect, HWND notify) {
+    setNotifyWindow(notify);
+    if (!create(parent, rect)) {
+        return nullptr;
+    }
+    setPageCount(1);
+    TableViewWindow* only = page(0);
+    only->create(::GetModuleHandleW(nullptr), m_hWnd);
+    setCurrentPageIndex(0);
+    onSize();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return only;
 }

@@ -22,6 +22,9 @@ public:
     ListControl& operator=(const ListControl&) = delete;
 
     BOOL create(HWND parent, const RECT& rect);
+    // The window with one page, created, current and fitted, telling notify; the page, or null when the
+    // window could not be made.
+    TableViewWindow* createWithOnePage(HWND parent, const RECT& rect, HWND notify);
     // n constructed pages; the owner creates each on this window (TableViewWindow::create).
     void setPageCount(int n);
     int pageCount() const { return m_pageCount; }

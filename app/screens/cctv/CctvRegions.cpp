@@ -43,14 +43,7 @@ void CctvRegionSelector::build() {
     ::GetClientRect(m_hWnd, &rect);
     rect.top = kListTop;
     m_listControl = std::make_unique<ListControl>();
-    m_listControl->setNotifyWindow(m_hWnd);
-    if (m_listControl->create(m_hWnd, rect)) {
-        m_listControl->setPageCount(1);
-        TableViewWindow* page = m_listControl->page(0);
-        page->create(::GetModuleHandleW(nullptr), m_listControl->m_hWnd);
-        m_listControl->setCurrentPageIndex(0);
-        m_listControl->onSize();
-        m_listControl->Invalidate();
+    if (TableViewWindow* page = m_listControl->createWithOnePage(m_hWnd, rect, m_hWnd)) {
         page->setStyle(kCctvRegionListStyle);
         for (int i = 0; const CctvRegion* region = CctvRegionTable(i); ++i) {
             std::wstring title = std::wstring(region->area) + L" \u2192 " + region->roads;

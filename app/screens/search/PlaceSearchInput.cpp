@@ -182,14 +182,9 @@ void PlaceSearchInput::createControls() {
 
     m_list = std::make_unique<ListControl>();
     RECT listRect{client.left, kListTop, client.right, client.bottom};
-    m_list->create(m_hWnd, listRect);
-    m_list->setNotifyWindow(m_hWnd);
-    m_list->setPageCount(1);
-    m_list->page(0)->create(GetModuleHandleW(nullptr), m_list->m_hWnd);
-    m_list->setCurrentPageIndex(0);
-    m_list->onSize();
-    ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
-    m_list->page(0)->setStyle(0);
+    if (TableViewWindow* page = m_list->createWithOnePage(m_hWnd, listRect, m_hWnd)) {
+        page->setStyle(0);
+    }
 }
 
 void PlaceSearchInput::prefill() {

@@ -133,14 +133,8 @@ void EmailAccountSelector::onInitDialog() {
     ::GetClientRect(m_hWnd, &rect);
     rect.top = kListTop;
     m_listControl = std::make_unique<ListControl>();
-    m_listControl->setNotifyWindow(m_hWnd);
-    if (m_listControl->create(m_hWnd, rect)) {
-        m_listControl->setPageCount(1);
-        m_table = m_listControl->page(0);
-        m_table->create(::GetModuleHandleW(nullptr), m_listControl->m_hWnd);
-        m_listControl->setCurrentPageIndex(0);
-        m_listControl->onSize();
-        m_listControl->Invalidate();
+    m_table = m_listControl->createWithOnePage(m_hWnd, rect, m_hWnd);
+    if (m_table) {
         m_table->setStyle(kAccountListStyle);
         std::vector<EmailAccount> accounts;
         listEmailAccounts(accounts);
