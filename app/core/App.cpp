@@ -28,6 +28,15 @@
 
 uint8_t sipButtonHidden = 0;
 
+SHACTIVATEINFO& sharedActivateInfo() {
+    static SHACTIVATEINFO info = [] {
+        SHACTIVATEINFO i{};
+        i.cbSize = sizeof i;
+        return i;
+    }();
+    return info;
+}
+
 namespace {
 
 App* gApp = nullptr;

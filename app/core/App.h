@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/shell.h"
 #include "platform/win.h"
 #include "toolkit/ToolkitHost.h"
 
@@ -85,6 +86,8 @@ protected:
 // Process-wide flags of the screens (UI thread only).
 // 1: the shell's input-panel button is hidden on the next frame tick; 0: shown.
 extern uint8_t sipButtonHidden;
+// The one activation record that the main frame and the input screens hand to the shell.
+SHACTIVATEINFO& sharedActivateInfo();
 
 // Turns the display: 0 upright, 4 by 270 degrees; true on success.
 bool setDisplayOrientation(DWORD orientation);

@@ -14,6 +14,10 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "toolkit/MessageBoxWindow.h"
+#include "screens/ScreenFactories.h"
+#include "screens/search/PlaceSearchInput.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -52,13 +56,6 @@ enum : UINT {
     kCmdRightSoftKey = 40004,
 };
 
-SHACTIVATEINFO makeActivateInfo() {
-    SHACTIVATEINFO info{};
-    info.cbSize = sizeof info;
-    return info;
-}
-
-SHACTIVATEINFO gActivateInfo = makeActivateInfo();
 bool gToolbarPlaced = false;
 // Refreshes still due after a connection: the first connection of a run gives four, later ones three.
 int32_t gRefreshCounter = 3;
@@ -67,7 +64,8 @@ std::function<void(UINT)> gNotAvailableHook;
 } // namespace
 
 MainFrame::MainFrame() {
-    gActivateInfo = makeActivateInfo();
+    sharedActivateInfo() = SHACTIVATEINFO{};
+    sharedActivateInfo().cbSize = sizeof(SHACTIVATEINFO);
     gToolbarPlaced = false;
     gRefreshCounter = 3;
 }
@@ -113,6 +111,9 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_topLineHeight +=
         m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
+    setMainFrameWindow(m_hWnd);
+    installScreenHooks();
+    applyServiceHostSetting();
     return 0;
 }
 
@@ -165,27 +166,47 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
-    case kCmdCurrentPosition:
     case kCmdPlaceSearch:
+    case kCmdNearbySearch:
+        openPlaceSearch();
+        break;
+    case kCmdLeftSoftKey:
+        onLeftSoftKey();
+        break;
+    case kCmdCurrentPosition:
     case kCmdCarRoute:
     case kCmdTransitRoute:
     case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:
-    case kCmdNearbySearch:
     case kCmdRouteStart:
     case kCmdRouteEnd:
     case kCmdPanorama:
     case kCmdFavourite:
     case kCmdCctv:
     case kCmdSendByEmail:
-    case kCmdLeftSoftKey:
         notAvailable(command);
         break;
     default:
         break;
     }
     return 0;
+}
+
+void MainFrame::openPlaceSearch() {
+    // The toolbar's search button does this when the toolbar is there.
+    setMapMode(kMapModeSearch);
+    PlaceSearchInput::open(m_hWnd);
+}
+
+void MainFrame::onLeftSoftKey() {
+    if (!m_hasResults && !Settings::instance()->isMenuShown()) {
+        openPlaceSearch();
+        return;
+    }
+    App::setOwnPopupShown(0);
+    showResultListScreen(m_hWnd);
+    sipButtonHidden = 1;
 }
 
 void MainFrame::setMapType(UINT command) {
@@ -263,7 +284,7 @@ void MainFrame::refreshAfterConnecting() {
 }
 
 LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMActivate(m_hWnd, wParam, lParam, &gActivateInfo, 0);
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), 0);
     App* app = App::instance();
     if (LOWORD(wParam) == WA_INACTIVE) {
         if (App::isOwnPopupShown() == 1) {
@@ -302,7 +323,7 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 LRESULT MainFrame::onSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &gActivateInfo);
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &sharedActivateInfo());
     return 0;
 }
 

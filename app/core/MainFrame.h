@@ -68,6 +68,8 @@ private:
     LRESULT onConsumed(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
+    void openPlaceSearch();
+    void onLeftSoftKey();
     void setMapType(UINT command);
     void setLayer(UINT command);
     void refreshAfterConnecting();

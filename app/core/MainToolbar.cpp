@@ -4,7 +4,9 @@
 #include "core/MainFrame.h"
 #include "core/MapViewWindow.h"
 #include "map/view/MapViewManager.h"
+#include "screens/ScreenFactories.h"
 #include "screens/menu/MenuBuilders.h"
+#include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/ShellFunctions.h"
@@ -177,7 +179,7 @@ LRESULT MainToolbar::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     case kResultsButton:
         App::setOwnPopupShown(0);
-        MainFrame::notAvailable(kResultsButton); // the result lists come with their pages
+        showResultListScreen(GetParent());
         break;
     case kMenuButton:
     case kMenuButtonAlt:
@@ -256,7 +258,7 @@ void MainToolbar::onPlaceSearchButton() {
 void MainToolbar::openSearchPanel() {
     setMode(kMapModeSearch);
     App::setOwnPopupShown(0);
-    MainFrame::notAvailable(kPlaceSearchButton); // the place-search input screen comes with its page
+    PlaceSearchInput::open(GetParent());
 }
 
 void MainToolbar::onRouteButton(int32_t mode) {

@@ -13,6 +13,7 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/HttpRequestWrapper.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
@@ -66,6 +67,8 @@ void plugEngineParts() {
     enginehost::HostParts parts;
     parts.coreViews = &MapCoreViewFactoryWin::make;
     parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
+    // The detail pages' synchronous requests (a bus stop's buses) run on the calling thread.
+    parts.syncNetConnection = []() -> NetConnection* { return new HttpRequestWrapper(); };
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
     parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};

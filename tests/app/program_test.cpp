@@ -18,6 +18,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
+#include "program_process.h"
 
 extern char** environ;
 
@@ -42,36 +43,9 @@ protected:
         return path;
     }
     pid_t start(const std::string& scriptPath) { return spawn({KIVO_MAPS, "--headless", "--script", scriptPath}); }
-    pid_t spawn(std::vector<std::string> args) {
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::string rootVar = "KIVO_HANDSET_ROOT=" + root;
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            env.push_back(*e);
-        }
-        env.push_back(rootVar.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
-        return pid;
-    }
+    pid_t spawn(std::vector<std::string> args) { return testsupport::spawnOnHandset(std::move(args), root); }
     // The exit code, or -1000 when the program did not end within the time.
-    int wait(pid_t pid, int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1000;
-    }
+    int wait(pid_t pid, int seconds) { return testsupport::waitForExit(pid, seconds); }
     DWORD storedFirstRun() {
         HKEY key = nullptr;
         DWORD value = 0xFFFF, size = 4;

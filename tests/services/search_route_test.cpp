@@ -13,6 +13,7 @@
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
+#include "foundation/core/NotificationCenter.h"
 #include "foundation/engine/BusyIndicatorHolder.h"
 #include "foundation/engine/JoinPath.h"
 #include "foundation/engine/MapViewHost.h"
@@ -144,6 +145,7 @@ protected:
         routes()->setStartPage(nullptr);
         routes()->setEndPage(nullptr);
         search()->clearSearch();
+        search()->setAroundRequest(nullptr);
         for (RouteType type : {kRouteTypeCar, kRouteTypeTransit}) {
             routes()->requestFor(type)->resetAll();
         }
@@ -637,4 +639,132 @@ TEST_F(SearchRouteTest, AModeChangeDuringARequestNeverRetypesItsItems) {
     EXPECT_EQ(request->shownRouteType().kind, kRouteTypeTransit.kind);
     RouteOverlayGroup* group = RouteServiceHolder::instance()->overlayGroup();
     EXPECT_EQ(group->selectedMarker(), group->overlays()->at(1));
+}
+
+TEST_F(SearchRouteTest, TheAroundViewFlagMakesTheNextSearchAViewSearchForAllItsPagesOnly) {
+    mode(kMapModeSearch);
+    search()->setAroundView(true);
+    ASSERT_TRUE(searchFor(L"을지로"));
+    SearchRequest* around = search()->currentRequest();
+    EXPECT_TRUE(around->aroundView());
+    EXPECT_FALSE(search()->aroundViewOnce());
+    around->state()->nextPage();
+    around->execute(around->state());
+    ASSERT_TRUE(pumpUntil([&] { return listener.senders.size() == 2; }));
+    ASSERT_TRUE(searchFor(L"명동"));
+    auto targets = serviceTargets("/mm/search/poi.xml");
+    ASSERT_EQ(targets.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(targets[i].find("type=place"), std::string::npos) << targets[i];
+        EXPECT_NE(targets[i].find("minX="), std::string::npos) << targets[i];
+    }
+    EXPECT_EQ(targets[2].find("minX="), std::string::npos) << targets[2];
+    // Its keyword counts as a category's: not remembered.
+    EXPECT_FALSE(savedWord(L"을지로"));
+    EXPECT_TRUE(savedWord(L"명동"));
+}
+
+TEST_F(SearchRouteTest, AnAroundSearchInARouteModeGoesToTheListAndLeavesTheRoute) {
+    ASSERT_TRUE(routeBetween(kMapModeCarRoute));
+    ASSERT_TRUE(routes()->hasRoute());
+    search()->searchAround(str(L"카페"));
+    ASSERT_TRUE(pumpUntil([&] { return !listener.senders.empty(); }));
+    SearchRequest* request = search()->aroundRequest();
+    ASSERT_EQ(listener.senders[0], request);
+    EXPECT_EQ(search()->activeRequest(), request);
+    EXPECT_TRUE(request->state()->isAround());
+    EXPECT_TRUE(request->hasResults());
+    EXPECT_EQ(pins()->overlays() ? pins()->overlays()->count() : 0, 0);
+    EXPECT_TRUE(routes()->hasRoute());
+    EXPECT_FALSE(savedWord(L"카페"));
+}
+
+namespace {
+class ModeNotices : public NotificationListener {
+public:
+    void onNotification(int32_t, Notification*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F(SearchRouteTest, TheMapModeKeepsItsPreviousValueAndPostsOneNoticePerChange) {
+    ModeNotices* notices = new ModeNotices();
+    NotificationCenter::getInstance()->addListener(notices, 10);
+    setMapMode(kMapModeSearch);
+    setMapMode(kMapModeCarRoute);
+    setMapMode(kMapModeCarRoute);
+    NotificationCenter::getInstance()->deliverPending();
+    EXPECT_EQ(notices->count, 2);
+    EXPECT_EQ(getMapMode(), kMapModeCarRoute);
+    EXPECT_EQ(previousMapMode(), kMapModeSearch);
+    EXPECT_TRUE(isRouteMode(kMapModeCarRoute));
+    EXPECT_TRUE(isRouteMode(kMapModeTransitRoute));
+    EXPECT_FALSE(isRouteMode(kMapModeSearch));
+    NotificationCenter::getInstance()->removeListener(notices);
+    notices->release();
+}
+
+TEST_F(SearchRouteTest, TheOverviewShortensLongTitlesAndNamesBlankOnesTheCurrentLocation) {
+    struct Case {
+        const wchar_t* start;
+        const wchar_t* end;
+        const char* overview;
+    };
+    const Case cases[] = {
+        {L"서울특별시중구세종대로110", L"청계천", "서울특별시중구세종... → 청계천"},
+        {L"서울역", L"", "서울역 → 현재 위치"},
+        {L" ", L"청계천", "현재 위치 → 청계천"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overview);
+        routes()->setPointTitle(kPointKindStart, str(c.start));
+        routes()->setPointTitle(kPointKindEnd, str(c.end));
+        EXPECT_EQ(text(routes()->routeOverviewText()), c.overview);
+    }
+}
+
+TEST_F(SearchRouteTest, FocusingAResultOrAStepOpensItsWindowAndCentresTheMap) {
+    mode(kMapModeSearch);
+    ASSERT_TRUE(searchFor(L"시청"));
+    SearchResultItem* second = search()->currentRequest()->items()->item(1);
+    ASSERT_NE(second, nullptr);
+    search()->focusResult(second);
+    tick(60);
+    EXPECT_EQ(pins()->selectedMarker(), findOverlayForItem(pins(), second));
+    EXPECT_EQ(text(dynamic_cast<BasicString*>(infoWindow()->labelStyle().content)), text(second->title()));
+    Coordinate centre = mapToScreen(second->coordinate().toWcong(), MapCamera::instance()->displayed());
+    EXPECT_NEAR(centre.x, kWidth / 2, 2);
+
+    ASSERT_TRUE(routeBetween(kMapModeCarRoute));
+    RouteResultItem* step = routes()->currentRouteRequest()->steps()->item(1);
+    routes()->focusRouteItem(step);
+    tick(60);
+    RouteOverlayGroup* group = RouteServiceHolder::instance()->overlayGroup();
+    EXPECT_EQ(group->selectedMarker(), findOverlayFor(group, step));
+    EXPECT_EQ(text(dynamic_cast<BasicString*>(infoWindow()->labelStyle().content)), text(step->title()));
+
+    // Placing the end point by hand: the hint, the marker out of the way until the long press.
+    routes()->showSelectOnMapHint(kPointKindEnd);
+    EXPECT_TRUE(routes()->isSelectingPoint());
+    EXPECT_EQ(routes()->selectingMarker(), RouteServiceHolder::instance()->pointMarkerFor(kPointKindEnd));
+    EXPECT_FALSE(RouteServiceHolder::instance()->pointMarkerFor(kPointKindEnd)->isVisible());
+    EXPECT_EQ(panelText(kInfoPanelBottom), "원하시는 위치에서 손가락을 길게 누르세요.");
+    routes()->swapPoints();
+    EXPECT_FALSE(routes()->isSelectingPoint());
+}
+
+TEST_F(SearchRouteTest, TheManagersKeywordGoesToItsWindowOnly) {
+    // Any window keeps a text; the keyword field is the search screen's.
+    HWND field = CreateWindowExW(0, L"SEARCH_ROUTE_VIEW", L"시청", WS_CHILD, 0, 0, 100, 20, window, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    search()->setKeywordWindow(field);
+    search()->keywordState()->setKeyword(str(L"시청"));
+    search()->clearSearch();
+    wchar_t shown[32] = L"?";
+    GetWindowTextW(field, shown, 32);
+    EXPECT_STREQ(shown, L"");
+    EXPECT_EQ(text(search()->keywordState()->keyword()), "시청");
+    search()->setKeywordWindow(nullptr);
+    DestroyWindow(field);
 }

@@ -91,6 +91,17 @@ TEST(MapService, AnswersByParameters) {
          {"<busStopName>서울역버스환승센터", "<name>9401</name>", "<busType>0110"},
          {}},
         {"/bus/busStopDetail.xml", {{"busStopId", "none"}}, {"<totalCount>0</totalCount>"}, {"<item"}},
+        // The search screen's keyword: places by name, each with its phone and a category to show.
+        {"/search/poi.xml",
+         with(kCentre, {{"q", "서울역"}, {"type", ""}, {"pageNo", "1"}}),
+         {"<name>서울역</name>", "<name>서울역 한식뷔페</name>", "<primaryPhone>1544-7788</primaryPhone>",
+          "<categoryName1>음식점</categoryName1>"},
+         {"<categoryName1>none", "<categoryName1>restaurant"}},
+        // The bus line's web page lists the stops it serves, and only those.
+        {"/bus/busDetail.html",
+         {{"busId", "B9401"}},
+         {"9401번", "공항버스", "<li>서울역버스환승센터</li>"},
+         {"<li>광화문</li>"}},
         {"/subway/subwayDetail.xml",
          {{"subwayStationId", "M0202"}},
          {"<previousStationName>시청</previousStationName>", "<nextStationName>을지로3가",
@@ -136,6 +147,7 @@ TEST(MapService, AnswersByParameters) {
         }
     }
     EXPECT_EQ(answerMapService(world(), "/search/nothing.xml", {}, {}).status, 404);
+    EXPECT_EQ(answerMapService(world(), "/bus/busDetail.html", {{"busId", "B0000"}}, {}).status, 404);
 }
 
 TEST(MapService, PagesAndCounts) {

@@ -663,9 +663,7 @@ void RouteRequest::reset() {
     setSteps(nullptr);
     setRouteLine(nullptr);
     releaseAndClear(_results);
-    if (_executor) {
-        _executor->setListener(nullptr);
-    }
+    // Releasing the executor cancels a request still in flight.
     releaseAndClear(_executor);
     _variant = 0;
     _subVariant = 0;

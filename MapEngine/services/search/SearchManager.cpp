@@ -96,9 +96,7 @@ SearchRequest* SearchRequest::create(int32_t kind) {
 
 SearchRequest::~SearchRequest() {
     clearResults();
-    if (_executor) {
-        _executor->setListener(nullptr);
-    }
+    // Releasing the executor cancels what it still runs.
     releaseAndClear(_executor);
     releaseAndClear(_answer);
     releaseAndClear(_state);

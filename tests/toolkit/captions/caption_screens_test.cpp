@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "captions_support.h"
+#include "foundation/loop/DrawLoop.h"
+#include "foundation/net/NetConnectionWin.h"
 #include "standin/Pages.h"
 #include "standin/StandinProcess.h"
 #include "toolkit/ScreenStack.h"
@@ -167,6 +169,61 @@ TEST_F(CaptionScreens, TheWebPageRowLoadsOnCreationAndDropsTheWaitCursorWhenComp
     ScreenManager::instance().clear();
     testui::pump();
     EXPECT_FALSE(platform::cursorIsWait());
+}
+
+// The engine's own HTTP connections, their answers delivered on this thread by the draw loop's tick.
+class HttpCore : public ScriptedCore {
+public:
+    NetConnection* createNetConnection() override { return new NetConnectionWin(); }
+};
+
+TEST_F(CaptionScreens, ThePhotoComesOverTheNetworkAndABadAnswerLeavesTheAreaEmpty) {
+    kivo::standin::harness::StandinProcess standin;
+    ASSERT_TRUE(standin.start());
+    auto* http = new HttpCore();
+    MapCore::getInstance()->set(http);
+    http->release();
+    const uint32_t square = (kivo::standin::kPageSquareRed << 16) | (kivo::standin::kPageSquareGreen << 8) |
+                            kivo::standin::kPageSquareBlue;
+    struct Case {
+        const char* path;
+        bool photo;
+    } cases[] = {{"/pages/images/square.png?fault=corrupt", false},
+                 {"/pages/images/square.png", true},
+                 {"/pages/images/square.png?fault=status:500", false},
+                 {"/pages/images/square.png?fault=html", false},
+                 {"/pages/images/square.png?fault=truncate:40", false}};
+    for (const Case& c : cases) {
+        animating.clear();
+        const std::string link = "http://127.0.0.1:" + std::to_string(standin.port()) + c.path;
+        PlaceSearchItem* item = place("<name>사진</name><imageLink>" + link + "</imageLink>");
+        auto* page = new CaptionPage([item] {
+            auto* row = new PlaceSummaryRow();
+            row->setItem(item);
+            return row;
+        });
+        ScreenHost* host = push(page);
+        SendMessageW(host->m_hWnd, WM_ACTIVATE, WA_ACTIVE, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (animating.size() < 2 && std::chrono::steady_clock::now() < end) {
+            testui::advance(10); // the draw loop runs its delivery job by the (virtual) clock
+            DrawLoop::getInstance()->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(animating, (std::vector<int>{1, 0})) << c.path;
+        const RECT caption = windowRect(host->caption()->window());
+        platform::ScreenImage shot = testui::screen();
+        const RECT area{26, caption.top + 19, 152, caption.top + 145};
+        if (c.photo) {
+            EXPECT_TRUE(testui::solid(shot, area, square)) << c.path;
+        } else {
+            EXPECT_TRUE(testui::solid(shot, area, kPlaceMiddle)) << c.path;
+        }
+        EXPECT_EQ(shot.at(25, caption.top + 18), 0u) << "the frame stays";
+        ScreenManager::instance().pop();
+        testui::pump();
+    }
+    MapCore::getInstance()->set(core);
 }
 
 } // namespace

@@ -72,6 +72,20 @@ std::string inViewOf(bool inside) {
     return std::string("<inView>") + (inside ? "true" : "false") + "</inView>";
 }
 
+// The Korean name of a place's category code, as the lists show it; none for plain places.
+std::string categoryLabel(const std::string& code) {
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"restaurant", "음식점"},  {"bank", "은행"},         {"pharmacy", "약국"},
+        {"cafe", "카페"},          {"parkinglot", "주차장"}, {"movieExhibition", "영화관·전시"},
+        {"accommodation", "숙박"}, {"gasstation", "주유소"}, {"station", "기차역"}};
+    for (const auto& [from, label] : kLabels) {
+        if (code == from) {
+            return label;
+        }
+    }
+    return "";
+}
+
 const char* busTypeOfStop(const ServiceWorld& world, const BusStop& stop) {
     const BusLine* line = stop.lines.empty() ? nullptr : world.busLine(stop.lines.front());
     return line ? line->busType.c_str() : "";
@@ -162,8 +176,10 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
             }
             hits.push_back({"<item type=\"place\"><id>" + xmlId(f, p.id) + "</id><name>" +
                                 xmlName(f, p.name) + "</name>" + position(p.at) + "<address>" +
-                                xmlName(f, p.address) + "</address>" + xmlElement("phone", p.phone) +
-                                xmlElement("categoryName1", p.category) + inViewOf(inView(p.at)) + "</item>",
+                                xmlName(f, p.address) + "</address>" + xmlElement("primaryPhone", p.phone) +
+                                xmlElement("phone", p.phone) +
+                                xmlElement("categoryName1", categoryLabel(p.category)) +
+                                inViewOf(inView(p.at)) + "</item>",
                             p.at});
         }
         for (std::size_t i = 0; category.empty() && !q.empty() && i < world.addresses.size(); ++i) {
@@ -240,6 +256,36 @@ Answer subwayDetailAnswer(const ServiceWorld& world, const ServiceParams& params
     return xmlAnswer(writeDocument(f, doc));
 }
 
+// The web page of one bus line: its name and kind and the stops it serves, in the fixture's order.
+Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults&) {
+    static const std::pair<const char*, const char*> kKinds[] = {{"0101", "간선버스"},
+                                                                 {"0102", "지선버스"},
+                                                                 {"0103", "광역버스"},
+                                                                 {"0104", "마을버스"},
+                                                                 {"0110", "공항버스"}};
+    const BusLine* line = world.busLine(param(params, "busId"));
+    const std::string head =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>버스노선</title></head><body>";
+    if (!line) {
+        return {404, "text/html; charset=utf-8", head + "<p>노선 정보가 없습니다.</p></body></html>\n", {}};
+    }
+    std::string kind = "버스";
+    for (const auto& [code, name] : kKinds) {
+        if (line->busType == code) {
+            kind = name;
+        }
+    }
+    std::string body =
+        head + "<h1>" + xmlEscape(line->name) + "번</h1><p>" + kind + "</p><h2>정류장</h2><ol>";
+    for (const BusStop& stop : world.busStops) {
+        if (std::find(stop.lines.begin(), stop.lines.end(), line->id) != stop.lines.end()) {
+            body += "<li>" + xmlEscape(stop.name) + "</li>";
+        }
+    }
+    body += "</ol></body></html>\n";
+    return {200, "text/html; charset=utf-8", body, {}};
+}
+
 Answer answerMapService(const ServiceWorld& world, std::string_view path, const ServiceParams& params,
                         const XmlFaults& faults) {
     using Builder = Answer (*)(const ServiceWorld&, const ServiceParams&, const XmlFaults&);
@@ -252,6 +298,7 @@ Answer answerMapService(const ServiceWorld& world, std::string_view path, const 
         {"/streetView/area.xml", panoramaAreaAnswer},
         {"/streetView/streets.xml", panoramaStreetsAnswer},
         {"/bus/busStopDetail.xml", busStopDetailAnswer},
+        {"/bus/busDetail.html", busLinePageAnswer},
         {"/subway/subwayDetail.xml", subwayDetailAnswer},
     };
     for (const auto& [endpoint, builder] : kEndpoints) {

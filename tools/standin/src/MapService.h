@@ -34,6 +34,7 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
 Answer addressAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer busStopDetailAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer subwayDetailAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
+Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer carRouteAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer transitRouteAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer panoramaInfoAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);

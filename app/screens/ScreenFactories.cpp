@@ -1,0 +1,138 @@
+#include "screens/ScreenFactories.h"
+
+#include "core/App.h"
+#include "core/RegistryHelpers.h"
+#include "foundation/core/Log.h"
+#include "foundation/engine/EngineGlobals.h"
+#include "foundation/engine/PlatformAbstractionWin.h"
+#include "screens/busstop/BusStopPage.h"
+#include "screens/busstop/PlaceListPage.h"
+#include "screens/detail/PlaceDetailPage.h"
+#include "screens/search/SearchResultListPage.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
+#include "toolkit/AppFlags.h"
+#include "toolkit/MenuEntryPage.h"
+#include "toolkit/ScreenStack.h"
+
+namespace {
+
+HWND gMainFrameWindow = nullptr;
+
+// The search kind of the active request when it has results; 0 when there are none.
+int32_t resultKind() {
+    SearchRequest* request = SearchManager::instance()->activeRequest();
+    if (!request || !request->hasResults()) {
+        return 0;
+    }
+    int32_t kind = 0;
+    request->searchKind(&kind);
+    return kind;
+}
+
+bool hasRouteResult() {
+    RouteRequest* request = RouteManager::instance()->currentRouteRequest();
+    return request && request->hasResult();
+}
+
+Page* push(HWND parent, Page* page) {
+    pushScreen(parent, page);
+    return page;
+}
+
+// The route pages, the subway pages and the recent routes come with their own screens.
+Page* notInThisBuild(const wchar_t* what) {
+    logInfo(L"%s: its page is not in this build", what);
+    return nullptr;
+}
+
+} // namespace
+
+HWND mainFrameWindow() {
+    return gMainFrameWindow;
+}
+
+void setMainFrameWindow(HWND window) {
+    gMainFrameWindow = window;
+}
+
+Page* showListScreenByKind(int kind) {
+    if (kind == 1) {
+        return notInThisBuild(L"recent routes");
+    }
+    if (kind != 0 || resultKind() == 0) {
+        return nullptr;
+    }
+    return push(GetForegroundWindow(), new SearchResultListPage());
+}
+
+Page* showResultListScreen(HWND parent) {
+    switch (getMapMode()) {
+    case kMapModeSearch:
+        switch (resultKind()) {
+        case kResultKindPlace:
+            return push(parent, new SearchResultListPage());
+        case kResultKindBusStop:
+            return push(parent, new PlaceListPage());
+        case kResultKindSubwayStation:
+            return notInThisBuild(L"subway station list");
+        default:
+            return nullptr;
+        }
+    case kMapModeCarRoute:
+        return hasRouteResult() ? notInThisBuild(L"route steps") : nullptr;
+    case kMapModeTransitRoute:
+        return hasRouteResult() ? notInThisBuild(L"transit routings") : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+Page* showResultDetailScreen(HWND parent) {
+    switch (getMapMode()) {
+    case kMapModeSearch:
+        switch (resultKind()) {
+        case kResultKindPlace:
+            return push(GetForegroundWindow(), new PlaceDetailPage());
+        case kResultKindBusStop:
+            return push(GetForegroundWindow(), new BusStopPage());
+        case kResultKindSubwayStation:
+            return notInThisBuild(L"subway station");
+        default:
+            return nullptr;
+        }
+    case kMapModeCarRoute:
+        return showResultListScreen(parent);
+    case kMapModeTransitRoute:
+        return hasRouteResult() ? notInThisBuild(L"transit route detail") : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+Page* showTextScreen(const wchar_t* url, const wchar_t* title, HWND owner) {
+    return push(GetForegroundWindow(), new MenuEntryPage(url ? url : L"", title ? title : L"", owner));
+}
+
+void installScreenHooks() {
+    ToolkitAppFlags& flags = toolkitAppFlags();
+    flags.setOwnPopupShown = [](int flag) { App::setOwnPopupShown(flag); };
+    flags.setSipButtonHidden = [](int flag) { sipButtonHidden = static_cast<uint8_t>(flag); };
+    flags.setAnimating = [](int flag) {
+        if (App* app = App::instance()) {
+            app->setAnimating(flag);
+        }
+    };
+    // The engine's "show the detail of this result" (a tapped info window) opens the detail screen.
+    setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
+    ScreenHostHooks& hooks = screenHostHooks();
+    hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
+    // The route search input comes with its own screen; until then there is none to tell.
+    hooks.routeSearchWindow = []() -> HWND { return nullptr; };
+}
+
+void applyServiceHostSetting() {
+    wchar_t host[256];
+    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", kDefaultServiceHost, host, 256);
+    setServiceHosts(host, host);
+}

@@ -1,0 +1,27 @@
+// The screens the map program pushes for the current map mode and search: the list of results, the
+// detail of the selected result, the recent-routes editor and the web-page screen; and the application's
+// filling of the toolkit's hooks (flags, the host's default page, the route search window).
+#pragma once
+
+#include "platform/win.h"
+
+class Page;
+
+// Each returns the page it pushed, or null when its condition does not hold (nothing is pushed).
+// kind 0: the result list of the current search when it has results; kind 1: the recent routes.
+Page* showListScreenByKind(int kind);
+Page* showResultListScreen(HWND parent);
+Page* showResultDetailScreen(HWND parent);
+Page* showTextScreen(const wchar_t* url, const wchar_t* title, HWND owner);
+
+// The main frame's window, the parent of the screens opened from the map and its pages.
+HWND mainFrameWindow();
+void setMainFrameWindow(HWND window);
+
+// Installs the toolkit's application flags and the screen host's hooks (at start-up).
+void installScreenHooks();
+
+// The map service's host: the setting "host.service" (a host with an optional port and path prefix), by
+// default the stand-in's address where the run scripts start it.
+constexpr const wchar_t* kDefaultServiceHost = L"127.0.0.1:8631";
+void applyServiceHostSetting();

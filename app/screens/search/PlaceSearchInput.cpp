@@ -1,0 +1,492 @@
+#include "screens/search/PlaceSearchInput.h"
+
+#include "core/App.h"
+#include "core/MainFrame.h"
+#include "foundation/core/BasicString.h"
+#include "foundation/store/Favorites.h"
+#include "platform/controls.h"
+#include "platform/shell.h"
+#include "screens/common/EditField.h"
+#include "screens/common/PageHelpers.h"
+#include "services/request/RecommendedKeywords.h"
+#include "toolkit/GdiKit.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "toolkit/ShellFunctions.h"
+
+namespace {
+
+constexpr UINT kHintText = 107;
+constexpr UINT kEmptyKeywordText = 11;
+constexpr UINT kMessageTitle = 1;
+constexpr UINT kTitleText = 37;
+constexpr UINT kNoSuggestionText = 76;
+// The favourites list window is not in this build: its command reports that.
+constexpr UINT kFavouritesCommand = 32865;
+constexpr UINT kSoftKeyBar = 339;
+constexpr int kListTop = 115;
+constexpr int kCategoryBandHeight = 22;
+
+struct CategorySpec {
+    UINT command;
+    int code;
+    int x, y;
+    UINT normal, pressed;
+};
+
+// In the order of the screen's fields: restaurant, bank, pharmacy, subway, bus, movie and exhibition,
+// lodging, cafe, gas station, parking.
+constexpr CategorySpec kCategorySpecs[PlaceSearchInput::kCategoryCount] = {
+    {32852, kKeywordRestaurant, 11, 114, 379, 510},     {32903, kKeywordBank, 105, 114, 512, 513},
+    {32854, kKeywordPharmacy, 199, 114, 374, 516},      {32856, kKeywordSubway, 294, 114, 382, 511},
+    {32857, kKeywordBus, 388, 114, 372, 514},           {32858, kKeywordMovieExhibition, 11, 214, 376, 517},
+    {32859, kKeywordAccommodation, 105, 214, 381, 520}, {32860, kKeywordCafe, 199, 214, 373, 515},
+    {32861, kKeywordGasStation, 294, 214, 377, 518},    {32862, kKeywordParkingLot, 388, 214, 378, 519},
+};
+
+PlaceSearchInput* gCurrent = nullptr;
+
+} // namespace
+
+void CategoryButton::drawCaption(HDC dc, bool plain) {
+    RECT band = m_rect;
+    band.top = band.bottom - kCategoryBandHeight - 4;
+    band.bottom -= 4;
+    if (!plain) {
+        OffsetRect(&band, 1, 1);
+    }
+    FontSelector font(dc);
+    font.select(16, FW_BOLD);
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF colour = SetTextColor(dc, plain ? 0x404040 : 0xFFFFFF);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(m_hWnd, text, 64);
+    DrawTextW(dc, text, -1, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, colour);
+    SetBkMode(dc, mode);
+}
+
+PlaceSearchInput::PlaceSearchInput() : BaseWindow(kTemplateId) {}
+
+PlaceSearchInput::~PlaceSearchInput() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+PlaceSearchInput* PlaceSearchInput::current() {
+    return gCurrent;
+}
+
+PlaceSearchInput* PlaceSearchInput::open(HWND parent) {
+    if (gCurrent && gCurrent->m_hWnd && ::IsWindow(gCurrent->m_hWnd)) {
+        ::SetForegroundWindow(gCurrent->m_hWnd);
+        return gCurrent;
+    }
+    auto* screen = new PlaceSearchInput();
+    gCurrent = screen;
+    App::setOwnPopupShown(0);
+    screen->m_autoDelete = 0;
+    if (!screen->create(parent, 0)) {
+        gCurrent = nullptr;
+        delete screen;
+        return nullptr;
+    }
+    screen->m_autoDelete = 1;
+    ::ShowWindow(screen->m_hWnd, SW_SHOW);
+    ::UpdateWindow(screen->m_hWnd);
+    if (App* app = App::instance()) {
+        app->setFullScreen(false); // the task bar and the input-panel button are wanted for typing
+    }
+    return screen;
+}
+
+void PlaceSearchInput::onFinalMessage(HWND) {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+HWND PlaceSearchInput::keywordWindow() const {
+    return m_field ? m_field->window() : nullptr;
+}
+
+bool PlaceSearchInput::suggestionsVisible() const {
+    return m_list && m_list->m_hWnd && ::IsWindowVisible(m_list->m_hWnd);
+}
+
+void PlaceSearchInput::releaseControls() {
+    EditField::tearDown(m_field);
+    auto destroyButton = [](auto& button) {
+        if (button) {
+            button->destroy();
+            button.reset();
+        }
+    };
+    destroyButton(m_searchButton);
+    destroyButton(m_favouritesButton);
+    for (auto& category : m_categories) {
+        destroyButton(category);
+    }
+    if (m_list) {
+        if (m_list->m_hWnd && ::IsWindow(m_list->m_hWnd)) {
+            m_list->DestroyWindow();
+        }
+        m_list.reset();
+    }
+    if (m_menuBar && ::IsWindow(m_menuBar)) {
+        ::DestroyWindow(m_menuBar);
+    }
+    m_menuBar = nullptr;
+}
+
+LRESULT PlaceSearchInput::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    releaseControls();
+    m_menuBar = createMenuBar(m_hWnd, kSoftKeyBar);
+    setMenuBarItemText(m_hWnd, kCancelKey, loadString(3));
+    setMenuBarItemText(m_hWnd, kSearchKey, loadString(4));
+    initDialogFullScreen(m_hWnd, 2);
+    createControls();
+    prefill();
+    SearchManager* manager = SearchManager::instance();
+    manager->setKeywordWindow(keywordWindow());
+    manager->setListener(this);
+    sipButtonHidden = 0;
+    SHSipPreference(m_hWnd, SIP_UP);
+    return 0;
+}
+
+void PlaceSearchInput::createControls() {
+    RECT client;
+    GetClientRect(&client);
+    const int w = client.right - client.left;
+    m_field = new EditField();
+    m_field->create(m_hWnd, 16, 62, w - 126, 32, kKeywordFieldId);
+
+    auto makeButton = [this](auto& button, int x, int y, UINT id, UINT normal, UINT pressed,
+                             const wchar_t* caption) {
+        RECT r{x, y, x + 1, y + 1};
+        button->create(m_hWnd, r, caption, id);
+        button->setBitmaps(normal, pressed);
+    };
+    m_searchButton = std::make_unique<CImgBtn>();
+    makeButton(m_searchButton, w - 73, 52, kSearchButtonId, 380, 521, L"");
+    m_favouritesButton = std::make_unique<CImgBtn>();
+    makeButton(m_favouritesButton, w - 121, 62, kFavouritesButtonId, 392, 392, L"");
+    for (int i = 0; i < kCategoryCount; ++i) {
+        const CategorySpec& spec = kCategorySpecs[i];
+        BasicString* keyword = recommendedKeywordText(spec.code);
+        m_categories[i] = std::make_unique<CategoryButton>();
+        makeButton(m_categories[i], spec.x, spec.y, spec.command, spec.normal, spec.pressed,
+                   keyword ? keyword->c_str() : L"");
+    }
+
+    m_list = std::make_unique<ListControl>();
+    RECT listRect{client.left, kListTop, client.right, client.bottom};
+    m_list->create(m_hWnd, listRect);
+    m_list->setNotifyWindow(m_hWnd);
+    m_list->setPageCount(1);
+    m_list->page(0)->create(GetModuleHandleW(nullptr), m_list->m_hWnd);
+    m_list->setCurrentPageIndex(0);
+    m_list->onSize();
+    ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
+    m_list->page(0)->setStyle(0);
+}
+
+void PlaceSearchInput::prefill() {
+    SearchState* state = activeSearchState();
+    if (state && state->hasKeyword()) {
+        setFieldText(state->keyword()->c_str());
+        ::SetFocus(keywordWindow());
+        ::SendMessageW(keywordWindow(), EM_SETSEL, 0, -1);
+    } else {
+        setFieldText(loadString(kHintText));
+        ::SetFocus(m_hWnd); // the field stays unfocused, so its hint stays
+        ::ShowWindow(m_list->m_hWnd, SW_HIDE);
+    }
+}
+
+std::wstring PlaceSearchInput::fieldText() const {
+    wchar_t text[kMaxKeyword + 1] = {};
+    if (keywordWindow()) {
+        ::GetWindowTextW(keywordWindow(), text, kMaxKeyword + 1);
+    }
+    return text;
+}
+
+void PlaceSearchInput::setFieldText(const std::wstring& text) {
+    if (!m_field) {
+        return;
+    }
+    m_field->programmaticChange = 1;
+    ::SetWindowTextW(keywordWindow(), text.c_str());
+    m_field->programmaticChange = 0;
+}
+
+bool PlaceSearchInput::showsHint() const {
+    return fieldText() == loadString(kHintText);
+}
+
+LRESULT PlaceSearchInput::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, showsHint() ? 0xBFBFBF : 0x000000);
+    // The frame's inside is white: a white background keeps a shorter text from leaving old glyphs.
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    const int w = LOWORD(lParam), h = HIWORD(lParam);
+    if (w >= 1 && h >= 1 && m_list && m_list->m_hWnd) {
+        ::SetWindowPos(m_list->m_hWnd, nullptr, 0, 0, w, h - (kListTop - 1), SWP_NOZORDER | SWP_NOMOVE);
+        ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+LRESULT PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // What is typed while the screen has the focus goes to the field; the first character moves the
+    // focus there (which takes the hint away). Characters already queued behind it still reach the
+    // field, so none of a quickly typed word is lost.
+    if (!keywordWindow()) {
+        return 0;
+    }
+    if (::GetFocus() != keywordWindow()) {
+        ::SetFocus(keywordWindow());
+    }
+    ::SendMessageW(keywordWindow(), message, wParam, lParam);
+    return 0;
+}
+
+void PlaceSearchInput::showSuggestions(bool show) {
+    if (!m_list) {
+        return;
+    }
+    if (show && m_suggestionsArmed) {
+        if (::IsWindowVisible(m_list->m_hWnd)) {
+            return;
+        }
+        for (auto& category : m_categories) {
+            category->ShowWindow(SW_HIDE);
+        }
+        ::ShowWindow(m_list->m_hWnd, SW_SHOW);
+        return;
+    }
+    if (!::IsWindowVisible(m_categories[0]->m_hWnd)) {
+        ::ShowWindow(m_list->m_hWnd, SW_HIDE);
+        for (auto& category : m_categories) {
+            category->ShowWindow(SW_SHOW);
+        }
+    }
+    m_suggestionsArmed = 1;
+}
+
+void PlaceSearchInput::fillSuggestions(const std::wstring& text) {
+    KeywordSuggester::instance()->fillKeywordSuggestions(text, m_list->currentPage(), false, true);
+    ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
+}
+
+void PlaceSearchInput::onFieldFocused() {
+    if (!m_list || m_field->programmaticChange) {
+        return;
+    }
+    if (showsHint()) {
+        setFieldText(L"");
+    }
+    const std::wstring text = fieldText();
+    if (!text.empty()) {
+        showSuggestions(true);
+        fillSuggestions(text);
+    } else {
+        showSuggestions(false);
+    }
+}
+
+void PlaceSearchInput::onFieldChanged() {
+    if (!m_list || m_field->programmaticChange) {
+        return;
+    }
+    // A change in the middle of a syllable's composition does not refresh the list.
+    if (m_field->composing && !(m_field->lastCompositionFlags & CS_INSERTCHAR)) {
+        m_field->composing = 0;
+        return;
+    }
+    const std::wstring text = fieldText();
+    if (!text.empty()) {
+        showSuggestions(true);
+        m_field->composing = 0;
+        fillSuggestions(text);
+    } else {
+        showSuggestions(false);
+    }
+}
+
+void PlaceSearchInput::enableControls(bool enable) {
+    EnableWindow(enable ? TRUE : FALSE);
+    enableMenuBarItem(m_hWnd, kCancelKey, enable ? 1 : 0);
+    enableMenuBarItem(m_hWnd, kSearchKey, enable ? 1 : 0);
+}
+
+void PlaceSearchInput::startSearch(const std::wstring& keyword, bool category) {
+    enableControls(false);
+    if (App* app = App::instance()) {
+        app->setAnimating(1);
+    }
+    BasicString* text = BasicString::createFromStdString(keyword);
+    if (category) {
+        SearchManager::instance()->search(text);
+    } else {
+        SearchManager::instance()->searchWithKeyword(text);
+    }
+}
+
+void PlaceSearchInput::searchTypedKeyword() {
+    const std::wstring text = fieldText();
+    if (text == L"-version") {
+        showMessageBox(L"1.0.5 rev.10053", L"Version", 1, nullptr);
+        return;
+    }
+    if (text == loadString(kHintText)) {
+        ::SetFocus(keywordWindow());
+        return;
+    }
+    if (text.empty()) {
+        showMessageBox(loadString(kEmptyKeywordText), loadString(kMessageTitle), 1, nullptr);
+        return;
+    }
+    startSearch(text, false);
+}
+
+void PlaceSearchInput::searchCategory(int code) {
+    BasicString* keyword = recommendedKeywordText(code);
+    if (!keyword) {
+        return;
+    }
+    setFieldText(keyword->c_str());
+    startSearch(keyword->c_str(), true);
+}
+
+void PlaceSearchInput::searchSuggestion(int row) {
+    const wchar_t* cell = m_list->currentPage()->getItemCellText(row);
+    if (!cell || !*cell || std::wstring(cell) == loadString(kNoSuggestionText)) {
+        return;
+    }
+    const std::wstring keyword = cell;
+    setFieldText(keyword);
+    startSearch(keyword, false);
+}
+
+LRESULT PlaceSearchInput::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    const UINT id = LOWORD(wParam);
+    switch (id) {
+    case IDOK:
+    case IDCANCEL:
+    case kCancelKey:
+        ::DestroyWindow(m_hWnd); // the screen deletes itself: nothing of it is touched after
+        return 0;
+    case kSearchKey:
+    case kSearchButtonId:
+        searchTypedKeyword();
+        return 0;
+    case kFavouritesButtonId:
+        MainFrame::notAvailable(kFavouritesCommand);
+        return 0;
+    case kKeywordFieldId:
+        if (HIWORD(wParam) == EN_SETFOCUS) {
+            onFieldFocused();
+        } else if (HIWORD(wParam) == EN_CHANGE) {
+            onFieldChanged();
+        }
+        return 0;
+    default:
+        break;
+    }
+    for (const CategorySpec& spec : kCategorySpecs) {
+        if (spec.command == id) {
+            searchCategory(spec.code);
+            return 0;
+        }
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT PlaceSearchInput::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    switch (wParam) {
+    case kListRowTapped:
+        searchSuggestion(static_cast<int>(lParam));
+        break;
+    case kNoResultReport:
+        reportNoSearchResult();
+        ::SetFocus(keywordWindow());
+        ::SendMessageW(keywordWindow(), EM_SETSEL, 0, -1);
+        break;
+    case kFavouriteChosen:
+        // The favourites list comes with its own window; a favourite it hands over is released here.
+        if (lParam) {
+            reinterpret_cast<FavoriteItem*>(lParam)->release();
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
+    if (App* app = App::instance()) {
+        app->setAnimating(0);
+    }
+    enableControls(true);
+    auto* request = dynamic_cast<SearchRequest*>(sender);
+    if (request && request->hasResults()) {
+        ::DestroyWindow(m_hWnd); // the screen deletes itself: nothing of it is touched after
+        return;
+    }
+    // After the manager's call has returned: the report runs a message box.
+    ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, 0);
+}
+
+LRESULT PlaceSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    SearchManager* manager = SearchManager::instance();
+    manager->setKeywordWindow(nullptr);
+    manager->setListener(nullptr);
+    releaseControls();
+    SHSipPreference(m_hWnd, SIP_DOWN);
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+    return 0;
+}
+
+void PlaceSearchInput::onPaint(HDC dc) {
+    RECT client;
+    GetClientRect(&client);
+    const int w = client.right, h = client.bottom;
+    OffscreenBuffer buffer;
+    if (!buffer.create(m_hWnd, w, h)) {
+        return;
+    }
+    HDC back = buffer.dc();
+    fillRect(back, client, 0xFFFFFF);
+    const RECT header{0, 0, w, 313};
+    const RECT title{0, 0, w, 52};
+    {
+        FontSelector font(back);
+        font.select(26, FW_BOLD);
+        SetBkMode(back, TRANSPARENT);
+        SetTextColor(back, 0xFFFFFF);
+        drawThreePartImage(back, header, title, loadString(kTitleText),
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE, 524, 523, 522);
+    }
+    const RECT frame{11, 52, w - 79, 104};
+    drawThreePartImage(back, frame, frame, nullptr, 0, 391, 388, 390);
+    BitBlt(dc, 0, 0, w, h, back, 0, 0, SRCCOPY);
+}
+
+void PlaceSearchInput::onActivate(WPARAM wParam, LPARAM lParam) {
+    SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), SHA_INPUTDIALOG);
+}
+
+void PlaceSearchInput::onSettingChange(WPARAM wParam, LPARAM lParam) {
+    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &sharedActivateInfo());
+}

@@ -1,0 +1,109 @@
+// The place search screen: a keyword field with suggestions from the word history as the keyword is
+// typed (initial consonants match too), ten recommended categories, and the favourites. It hands the
+// keyword to the search manager, takes no input while the search runs, closes itself when the search
+// found something (the results are then on the map and in the list pages) and reports "no result" itself
+// otherwise. Modeless; it deletes itself after its window is gone.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "services/search/SearchManager.h"
+#include "toolkit/BaseWindow.h"
+#include "toolkit/ImageButton.h"
+#include "toolkit/ListControl.h"
+
+class EditField;
+
+// A category tile: its icon bitmap with the category's name written in the band below the icon.
+class CategoryButton : public CImgBtn {
+public:
+    void drawCaption(HDC dc, bool plain) override;
+};
+
+class PlaceSearchInput : public BaseWindow, public SearchListener {
+public:
+    static constexpr WORD kTemplateId = 133;
+    static constexpr UINT kKeywordFieldId = 1000;
+    static constexpr UINT kSearchButtonId = 32853;
+    static constexpr UINT kFavouritesButtonId = 32865;
+    static constexpr UINT kCancelKey = 40000;
+    static constexpr UINT kSearchKey = 40001;
+    static constexpr WPARAM kNoResultReport = 2047;
+    static constexpr WPARAM kFavouriteChosen = 3433;
+    static constexpr int kCategoryCount = 10;
+    // The longest keyword read from the field.
+    static constexpr int kMaxKeyword = 259;
+
+    PlaceSearchInput();
+    ~PlaceSearchInput() override;
+
+    // Creates, shows and keeps the screen over parent (the toolbar's or the main frame's window).
+    static PlaceSearchInput* open(HWND parent);
+    // The screen now open, or null.
+    static PlaceSearchInput* current();
+
+    BEGIN_MSG_MAP(PlaceSearchInput)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, onCtlColorEdit)
+    MESSAGE_HANDLER(WM_SIZE, onSize)
+    MESSAGE_HANDLER(WM_CHAR, onTypedToScreen)
+    MESSAGE_HANDLER(WM_IME_CHAR, onTypedToScreen)
+    MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, onTypedToScreen)
+    MESSAGE_HANDLER(WM_IME_COMPOSITION, onTypedToScreen)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
+    void onPaint(HDC dc) override;
+    void onActivate(WPARAM wParam, LPARAM lParam) override;
+    void onSettingChange(WPARAM wParam, LPARAM lParam) override;
+    void onFinalMessage(HWND window) override;
+
+    // SearchListener.
+    void onSearchDone(BaseObject* sender, bool ok) override;
+
+    HWND keywordWindow() const;
+    ListControl* suggestionList() const { return m_list.get(); }
+    bool suggestionsVisible() const;
+    CImgBtn* categoryButton(int index) const { return m_categories[index].get(); }
+
+private:
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onSize(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+
+    void releaseControls();
+    void createControls();
+    void prefill();
+    std::wstring fieldText() const;
+    void setFieldText(const std::wstring& text);
+    bool showsHint() const;
+    void showSuggestions(bool show);
+    void fillSuggestions(const std::wstring& text);
+    void onFieldFocused();
+    void onFieldChanged();
+    void searchTypedKeyword();
+    void searchCategory(int code);
+    void searchSuggestion(int row);
+    void startSearch(const std::wstring& keyword, bool category);
+    void enableControls(bool enable);
+
+    EditField* m_field = nullptr; // torn down on WM_DESTROY
+    std::unique_ptr<CImgBtn> m_searchButton;
+    std::unique_ptr<CImgBtn> m_favouritesButton;
+    std::unique_ptr<CategoryButton> m_categories[kCategoryCount];
+    std::unique_ptr<ListControl> m_list;
+    HWND m_menuBar = nullptr;
+    uint8_t m_suggestionsArmed = 0;
+};

@@ -1,0 +1,192 @@
+// The search screens in the running map program, played by scripts against the stand-in: a typed keyword
+// searched and listed, the map with its results after Back, a bus-stop category down to a bus line's web
+// page, and a failing service that leaves every screen usable.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Images.h"
+#include "core/RegistryHelpers.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "program_process.h"
+#include "standin/StandinProcess.h"
+
+using kivo::standin::Image;
+using kivo::standin::harness::StandinProcess;
+
+namespace {
+
+class SearchScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivo-screens-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        platform::setHandsetRoot(root);
+        ASSERT_TRUE(standin.start());
+        // The service on the stand-in's port; without the bottom menu the left soft key opens the search.
+        const std::wstring host(standin.host("").begin(), standin.host("").end());
+        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+        ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.ui.menu.show", 0));
+    }
+    void TearDown() override {
+        EXPECT_EQ(standin.stop(), 0);
+        platform::setHandsetRoot("");
+        if (HasFailure()) {
+            std::cerr << "screenshots kept in " << root << "\n"; // for looking at what went wrong
+            return;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+
+    // Runs the program on the script; its exit code, or -1000 when it did not end within the time.
+    // Shots named in the script land in the handset root.
+    int play(const std::string& text, int seconds = 180) {
+        const std::string path = root + "/script.txt";
+        std::string placed;
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\n', at);
+            next = next == std::string::npos ? text.size() : next;
+            std::string line = text.substr(at, next - at);
+            if (line.rfind("shot ", 0) == 0) {
+                line = "shot " + shot(line.substr(5));
+            }
+            placed += line + "\n";
+        }
+        std::ofstream(path) << placed;
+        return testsupport::waitForExit(
+            testsupport::spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), seconds);
+    }
+
+    std::string shot(const std::string& name) const { return root + "/" + name; }
+    Image image(const std::string& name) const {
+        std::ifstream in(shot(name), std::ios::binary);
+        return kivo::standin::decodePng(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    static uint32_t pixel(const Image& image, int x, int y) {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+            return 0xFFFFFFFF;
+        }
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    }
+    // The rows between the task bar and the soft keys are the same in both pictures.
+    static bool sameScreen(const Image& a, const Image& b) {
+        if (a.width != b.width || a.height != b.height || a.pixels.empty()) {
+            return false;
+        }
+        for (int y = 52; y < 748; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                if (pixel(a, x, y) != pixel(b, x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    int requests(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& target : standin.log().targets()) {
+            n += target.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    bool requested(const std::string& piece) {
+        for (const std::string& target : standin.log().targets()) {
+            if (target.find(piece) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string root;
+    StandinProcess standin;
+};
+
+// Opening the search screen and typing 서울역 into it.
+const char* const kTypeSeoulStation = "wait 3000\nkey F1\nwait 1000\ntype 서울역\nwait 800\n";
+
+TEST_F(SearchScreens, AKeywordIsSearchedListedAndBackLeavesItsResultsOnTheMap) {
+    const std::string script = std::string(kTypeSeoulStation) + "shot typed.png\n"
+                                                                "key F2\nwait 3000\nshot map.png\n"
+                                                                "key F1\nwait 1500\nshot list.png\n"
+                                                                "key F1\nwait 1500\nshot back.png\n"
+                                                                "key F1\nwait 1500\nshot again.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    // One request for the keyword, its value encoded.
+    EXPECT_EQ(requests("/mm/search/poi.xml"), 1);
+    EXPECT_TRUE(requested("q=%EC%84%9C%EC%9A%B8%EC%97%AD"));
+    const Image typed = image("typed.png"), list = image("list.png"), back = image("back.png");
+    // Suggestions below the field: the first row's text is dark on white, where the categories were.
+    bool text = false;
+    for (int x = 10; x < 120 && !text; ++x) {
+        for (int y = 190; y < 230 && !text; ++y) {
+            text = pixel(typed, x, y) < 0x404040;
+        }
+    }
+    EXPECT_TRUE(text) << "no suggestion row";
+    EXPECT_FALSE(sameScreen(list, back)) << "Back left the list";
+    EXPECT_TRUE(sameScreen(list, image("again.png"))) << "the results were gone after Back";
+}
+
+TEST_F(SearchScreens, ABusStopCategoryOpensTheStopsBusesAndALinesPage) {
+    // The bus-stop category, the list, the first stop's button, its first bus.
+    const std::string script =
+        "wait 3000\nkey F1\nwait 1000\ntap 429 205\nwait 3000\n"
+        "key F1\nwait 1500\ntap 430 140\nwait 3000\nshot stop.png\n"
+        "tap 240 240\nwait 3000\nshot line.png\nkey F1\nwait 1500\nshot back.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    EXPECT_TRUE(requested("type=bus"));
+    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml?busStopId="), 1);
+    EXPECT_TRUE(requested("lang=ko&pf=wm"));
+    EXPECT_EQ(requests("/mm/bus/busDetail.html?busId="), 1);
+    EXPECT_TRUE(sameScreen(image("stop.png"), image("back.png"))) << "Back did not return to the stop";
+    EXPECT_FALSE(sameScreen(image("stop.png"), image("line.png")));
+}
+
+TEST_F(SearchScreens, MoreFetchesTheNextPageAndAppendsIt) {
+    // Places and addresses: the places tab, then its last row ("검색결과 더보기...").
+    const std::string script =
+        "wait 3000\nkey F1\nwait 1000\ntype 서울특별시 중구\nwait 500\nkey F2\nwait 3000\n"
+        "key F1\nwait 1500\ntap 126 165\nwait 1000\n"
+        "drag 240 700 240 250 400\nwait 2500\nshot scrolled.png\ntap 240 715\nwait 3000\nshot "
+        "more.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    EXPECT_EQ(requests("/mm/search/poi.xml"), 2);
+    EXPECT_TRUE(requested("pageNo=2"));
+    EXPECT_TRUE(requested("nil_wmmap=pagemore"));
+    const Image scrolled = image("scrolled.png"), more = image("more.png");
+    // The rows above the old "more" row stay; the tab titles change with the appended rows.
+    bool rowsKept = true;
+    for (int y = 200; y < 660 && rowsKept; ++y) {
+        for (int x = 0; x < 400 && rowsKept; ++x) {
+            rowsKept = pixel(scrolled, x, y) == pixel(more, x, y);
+        }
+    }
+    EXPECT_TRUE(rowsKept) << "the first page's rows moved";
+    EXPECT_FALSE(sameScreen(scrolled, more)) << "nothing was appended";
+}
+
+TEST_F(SearchScreens, AFailingServiceReportsAndNoScreenWaits) {
+    standin.setFault("/mm/*", "status:500", 0);
+    const std::string script = std::string(kTypeSeoulStation) +
+                               "key F2\nwait 3000\nshot failed.png\ntap 173 376\nwait 1000\nshot after.png\n"
+                               "key F2\nwait 3000\ntap 173 376\nwait 1000\nquit\n";
+    ASSERT_EQ(play(script), 0) << "a screen waited for ever";
+    // The screen took the second search: it was usable again after the first failure.
+    EXPECT_EQ(requests("/mm/search/poi.xml"), 2);
+    EXPECT_FALSE(sameScreen(image("failed.png"), image("after.png"))) << "the report did not close";
+}
+
+} // namespace

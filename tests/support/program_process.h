@@ -1,0 +1,55 @@
+// A program of the tree run as a process of its own on a given handset root (its other environment
+// inherited), and the wait for its end with a time limit. Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+// Starts args[0] with the arguments and KIVO_HANDSET_ROOT=root; the process id (0 when it could not start).
+inline pid_t spawnOnHandset(std::vector<std::string> args, const std::string& root) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::string rootVar = "KIVO_HANDSET_ROOT=" + root;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        env.push_back(*e);
+    }
+    env.push_back(rootVar.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
+    return pid;
+}
+
+// The exit code, minus the signal that ended it, or -1000 when it did not end within the time (it is
+// killed then).
+inline int waitForExit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1000;
+}
+
+} // namespace testsupport
