@@ -6,6 +6,7 @@
 #include "map/view/MapViewManager.h"
 #include "screens/ScreenFactories.h"
 #include "screens/menu/MenuBuilders.h"
+#include "screens/route/RouteSearchInput.h"
 #include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "toolkit/GdiKit.h"
@@ -278,7 +279,8 @@ void MainToolbar::onRouteButton(int32_t mode) {
 void MainToolbar::openRouteInput(int32_t mode) {
     setMode(mode);
     App::setOwnPopupShown(0);
-    MainFrame::notAvailable(mode == kMapModeCarRoute ? kCarRouteButton : kTransitRouteButton);
+    RouteManager::instance()->setOwnerWindow(this); // the screen gives the route back to the toolbar
+    RouteSearchInput::open(GetParent());
 }
 
 void MainToolbar::onSearchDone(BaseObject*, bool) {

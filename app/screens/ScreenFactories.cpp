@@ -8,6 +8,7 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/route/RouteSearchInput.h"
 #include "screens/search/SearchResultListPage.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
@@ -127,8 +128,10 @@ void installScreenHooks() {
     setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
-    // The route search input comes with its own screen; until then there is none to tell.
-    hooks.routeSearchWindow = []() -> HWND { return nullptr; };
+    hooks.routeSearchWindow = []() -> HWND {
+        RouteSearchInput* input = RouteSearchInput::current();
+        return input ? input->m_hWnd : nullptr;
+    };
 }
 
 void applyServiceHostSetting() {
