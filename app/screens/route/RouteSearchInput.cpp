@@ -9,8 +9,8 @@
 #include "map/marker/RouteMarkers.h"
 #include "platform/controls.h"
 #include "platform/debug.h"
-#include "platform/text.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/EditField.h"
 #include "screens/common/PageHelpers.h"
@@ -213,8 +213,8 @@ void RouteSearchInput::releaseControls() {
     }
     EditField::tearDown(m_start);
     EditField::tearDown(m_end);
-    for (auto* button : {&m_swapButton, &m_startSearchButton, &m_endSearchButton, &m_startFavourites,
-                         &m_endFavourites}) {
+    for (auto* button :
+         {&m_swapButton, &m_startSearchButton, &m_endSearchButton, &m_startFavourites, &m_endFavourites}) {
         if (*button) {
             (*button)->destroy();
             button->reset();
@@ -295,7 +295,8 @@ void RouteSearchInput::showRecentRoutesRowOnly() {
     if (page->getItemCount() > 0) {
         page->removeAllItems();
     }
-    page->addTextItem(loadString(kRecentRoutesText), rowCommandData(kRowRecentRoutes), 0, kRecentRoutesColour);
+    page->addTextItem(loadString(kRecentRoutesText), rowCommandData(kRowRecentRoutes), 0,
+                      kRecentRoutesColour);
 }
 
 void RouteSearchInput::prefillPoint(int32_t kind) {
@@ -369,8 +370,8 @@ void RouteSearchInput::restoreOnCancel() {
             if (!routeCleared) {
                 routeCleared = true;
                 RouteManager::instance()->clearRoute();
-                showPanelMessage(BasicString::createFromStdString(loadString(kLongPressHint)), kInfoPanelBottom,
-                                 {});
+                showPanelMessage(BasicString::createFromStdString(loadString(kLongPressHint)),
+                                 kInfoPanelBottom, {});
             }
             setPoint(kind, saved.name, saved.point);
         } else if (saved.set) {
@@ -581,7 +582,8 @@ bool RouteSearchInput::resolveCurrentPosition(int32_t kind) {
     const CoordPoint point = CoordPoint(longitude, latitude, kCoordSystemWgs84).toCongFromWgs84();
     BasicString* address = lookupAddressAtPoint(point);
     const bool named = address && address->c_str() && *address->c_str();
-    setRoutePoint(kind, named ? address : BasicString::createFromStdString(loadString(kCurrentPositionText)), point);
+    setRoutePoint(kind, named ? address : BasicString::createFromStdString(loadString(kCurrentPositionText)),
+                  point);
     return false;
 }
 
@@ -739,7 +741,8 @@ void RouteSearchInput::PointSearchListener::onSearchDone(BaseObject* sender, boo
     SetCursor(nullptr);
     auto* request = dynamic_cast<SearchRequest*>(sender);
     // After the manager's call has returned: the answers open pages and boxes.
-    ::PostMessageW(screen->m_hWnd, WM_USER, request && request->hasResults() ? kResultsForPoint : kNoResult, 0);
+    ::PostMessageW(screen->m_hWnd, WM_USER, request && request->hasResults() ? kResultsForPoint : kNoResult,
+                   0);
 }
 
 LRESULT RouteSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
@@ -785,8 +788,8 @@ void RouteSearchInput::onPaint(HDC dc) {
         SetBkMode(back, TRANSPARENT);
         SetTextColor(back, 0xFFFFFF);
         const UINT text = getMapMode() == kMapModeCarRoute ? kCarTitle : kTransitTitle;
-        drawThreePartImage(back, header, title, loadString(text), DT_CENTER | DT_VCENTER | DT_SINGLELINE, 530, 529,
-                           528);
+        drawThreePartImage(back, header, title, loadString(text), DT_CENTER | DT_VCENTER | DT_SINGLELINE, 530,
+                           529, 528);
     }
     for (const RECT& frame : {RECT{82, 50, w - 79, 102}, RECT{82, 111, w - 79, 163}}) {
         drawThreePartImage(back, frame, frame, nullptr, 0, 391, 388, 390);

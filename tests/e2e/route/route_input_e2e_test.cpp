@@ -1,0 +1,118 @@
+// The route search input in the running map program, played by scripts against the stand-in: two typed
+// places searched one after the other give a car route and a transit route on the map (the screen closes),
+// and a keyword that finds nothing reports it and leaves the input as it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Images.h"
+#include "core/RegistryHelpers.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "program_process.h"
+#include "standin/StandinProcess.h"
+
+using kivo::standin::Image;
+using kivo::standin::harness::StandinProcess;
+
+namespace {
+
+class RouteInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivo-route-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        platform::setHandsetRoot(root);
+        ASSERT_TRUE(standin.start());
+        const std::wstring host(standin.host("").begin(), standin.host("").end());
+        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+    }
+    void TearDown() override {
+        EXPECT_EQ(standin.stop(), 0);
+        platform::setHandsetRoot("");
+        if (HasFailure()) {
+            std::cerr << "screenshots kept in " << root << "\n";
+            return;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+
+    int play(const std::string& text) {
+        const std::string path = root + "/script.txt";
+        std::string placed;
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\n', at);
+            next = next == std::string::npos ? text.size() : next;
+            std::string line = text.substr(at, next - at);
+            placed += (line.rfind("shot ", 0) == 0 ? "shot " + root + "/" + line.substr(5) : line) + "\n";
+        }
+        std::ofstream(path) << placed;
+        return testsupport::waitForExit(
+            testsupport::spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), 180);
+    }
+    Image image(const std::string& name) const {
+        std::ifstream in(root + "/" + name, std::ios::binary);
+        return kivo::standin::decodePng(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    static uint32_t pixel(const Image& image, int x, int y) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    }
+    // The screen's dark title band is there (the input is open) or not (the map shows).
+    static bool inputShown(const Image& image) {
+        return !image.pixels.empty() && pixel(image, 240, 60) == pixel(image, 10, 90) &&
+               (pixel(image, 240, 60) & 0xFF) > 0x50 && (pixel(image, 240, 60) >> 16) < 0x40;
+    }
+    int requests(const std::string& piece) {
+        int n = 0;
+        for (const std::string& target : standin.log().targets()) {
+            n += target.find(piece) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::string root;
+    StandinProcess standin;
+};
+
+// The toolbar's route button (x), the start typed and searched with its button, the end typed and
+// searched with the right soft key.
+std::string twoTypedPlaces(int button) {
+    return "wait 3000\ntap " + std::to_string(button) +
+           " 655\nwait 1500\nshot input.png\ntype 서울시청\nwait 500\ntap 436 127\nwait 3000\n"
+           "tap 200 188\nwait 500\ntype 명동성당\nwait 500\nkey F2\nwait 4000\nshot route.png\nquit\n";
+}
+
+TEST_F(RouteInput, TwoTypedPlacesGiveTheRouteOfEitherKind) {
+    const struct {
+        int button;
+        const char* path;
+    } cases[] = {{240, "/route/car.xml"}, {333, "/route/transit.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int before = requests(c.path);
+        ASSERT_EQ(play(twoTypedPlaces(c.button)), 0);
+        EXPECT_GT(requests(c.path), before);
+        EXPECT_TRUE(inputShown(image("input.png")));
+        EXPECT_FALSE(inputShown(image("route.png"))) << "the input stayed after the route";
+    }
+}
+
+TEST_F(RouteInput, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
+    const std::string script = "wait 3000\ntap 240 655\nwait 1500\ntype 없는곳없는곳\nwait 500\ntap 436 127\n"
+                               "wait 3000\nshot report.png\ntap 87 376\nwait 1000\nshot after.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    EXPECT_EQ(requests("/route/"), 0);
+    // "다시검색" (the first button) closes the box; the input is still there for another keyword.
+    EXPECT_TRUE(inputShown(image("after.png")));
+    EXPECT_NE(image("report.png").pixels, image("after.png").pixels);
+}
+
+} // namespace
