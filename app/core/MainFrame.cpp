@@ -13,11 +13,11 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
-#include "toolkit/MessageBoxWindow.h"
 #include "screens/ScreenFactories.h"
 #include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
+#include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -173,9 +173,11 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdLeftSoftKey:
         onLeftSoftKey();
         break;
-    case kCmdCurrentPosition:
     case kCmdCarRoute:
     case kCmdTransitRoute:
+        m_toolbar.openRouteInput(command == kCmdCarRoute ? kMapModeCarRoute : kMapModeTransitRoute);
+        break;
+    case kCmdCurrentPosition:
     case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:

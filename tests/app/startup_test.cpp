@@ -221,14 +221,15 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    for (UINT command : {32782u, 32783u, 32784u, 32785u, 32787u, 32815u, 32816u, 32822u, 32823u, 32824u,
-                         32826u, 32827u, 32866u, 32913u, 40003u}) {
+    // The place search (32783, 32822), the routes (32784, 32785) and the results key (40003) have their
+    // screens.
+    for (UINT command : {32782u, 32787u, 32815u, 32816u, 32823u, 32824u, 32826u, 32827u, 32866u, 32913u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 15u);
+    EXPECT_EQ(reached.size(), 10u);
     EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
