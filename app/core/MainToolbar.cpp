@@ -76,7 +76,18 @@ template <class Button> void CaptionedButton<Button>::drawCaption(HDC dc, bool) 
 template class CaptionedButton<CImgBtn>;
 template class CaptionedButton<CImgCheckBtn>;
 
+namespace {
+MainToolbar* gToolbar = nullptr;
+} // namespace
+
+MainToolbar* MainToolbar::current() {
+    return gToolbar;
+}
+
 MainToolbar::~MainToolbar() {
+    if (gToolbar == this) {
+        gToolbar = nullptr;
+    }
     if (RouteManager::instance()->owner() == this) {
         RouteManager::instance()->setOwnerWindow(nullptr);
     }
@@ -122,6 +133,7 @@ const CImgBtn& MainToolbar::button(UINT id) const {
 }
 
 LRESULT MainToolbar::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    gToolbar = this;
     const std::array<CImgBtn*, 5> buttons = upperButtons();
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         const ButtonLayout& layout = kButtons[i];

@@ -9,6 +9,7 @@
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
 #include "screens/route/RouteSearchInput.h"
+#include "screens/route/RouteStepListPage.h"
 #include "screens/search/SearchResultListPage.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
@@ -81,7 +82,7 @@ Page* showResultListScreen(HWND parent) {
             return nullptr;
         }
     case kMapModeCarRoute:
-        return hasRouteResult() ? notInThisBuild(L"route steps") : nullptr;
+        return hasRouteResult() ? push(parent, new RouteStepListPage()) : nullptr;
     case kMapModeTransitRoute:
         return hasRouteResult() ? notInThisBuild(L"transit routings") : nullptr;
     default:

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Draws the route search input's images into resources/kivo-maps/route/ and writes
-resources/kivo-maps/route.txt: the header (title band and the two field rows) and the swap button.
+resources/kivo-maps/route.txt: the header (title band and the two field rows), the swap button and the\nroute pages' start and end marks.
 Same plain style as the search screen's images. Run it again after changing a shape:
     python3 resources/images/draw_route_images.py
 """
 import os
 
-from draw_map_images import BLUE, WHITE, Canvas, outlined, polygon, rounded
+from draw_map_images import BLUE, GREEN, RED, WHITE, Canvas, circle, outlined, polygon, rounded
 from draw_screen_images import NAVY, SKY
 from draw_toolkit_images import bmp
 
@@ -39,6 +39,18 @@ def swap_button(pressed):
     return c
 
 
+def point_mark(colour, letter):
+    """The route pages' start and end row mark (32 x 32): a coloured disc with a white letter shape."""
+    c = Canvas(32, 32)
+    c.paint(circle(16, 16, 14), colour)
+    if letter == "S":  # a flag
+        c.paint(polygon([(11, 7), (13, 7), (13, 26), (11, 26)]), WHITE)
+        c.paint(polygon([(13, 7), (24, 11), (13, 16)]), WHITE)
+    else:  # a square stop
+        c.paint(rounded(10, 10, 22, 22, 2), WHITE)
+    return c
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "kivo-maps", "route")
@@ -52,6 +64,11 @@ def main():
         (393, "swap.bmp", lambda: swap_button(False)),
         (527, "swap_pressed.bmp", lambda: swap_button(True)),
     ]
+    pngs = [(596, "start.png", lambda: point_mark(GREEN, "S")), (597, "end.png", lambda: point_mark(RED, "E"))]
+    for rid, name, draw in pngs:
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(draw().png())
+        index.append("PNG %d route/%s" % (rid, name))
     for rid, name, draw in bitmaps:
         with open(os.path.join(out, name), "wb") as f:
             f.write(bmp(draw()))

@@ -105,6 +105,27 @@ TEST_F(RouteInput, TwoTypedPlacesGiveTheRouteOfEitherKind) {
     }
 }
 
+TEST_F(RouteInput, TheCarRoutesStepsAreListedAndATappedStepMovesTheMapToIt) {
+    std::string script = twoTypedPlaces(240);
+    script.resize(script.size() - 5); // without the quit
+    script += "key F1\nwait 2000\nshot steps.png\ntap 240 480\nwait 2500\nshot step.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    const Image route = image("route.png"), steps = image("steps.png"), step = image("step.png");
+    ASSERT_FALSE(steps.pixels.empty());
+    // The list covers the map: the summary row's white band under the tabs.
+    EXPECT_EQ(pixel(steps, 5, 200), 0xFFFFFFu);
+    EXPECT_NE(pixel(route, 5, 200), 0xFFFFFFu);
+    // Back on the map (the toolbar is there again), centred elsewhere than the whole route.
+    EXPECT_EQ(pixel(step, 5, 660), pixel(route, 5, 660));
+    int moved = 0;
+    for (int y = 120; y < 600; y += 4) {
+        for (int x = 0; x < 480; x += 4) {
+            moved += pixel(step, x, y) != pixel(route, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved, 1000) << "the map did not move to the step";
+}
+
 TEST_F(RouteInput, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
     const std::string script = "wait 3000\ntap 240 655\nwait 1500\ntype 없는곳없는곳\nwait 500\ntap 436 127\n"
                                "wait 3000\nshot report.png\ntap 87 376\nwait 1000\nshot after.png\nquit\n";
