@@ -10,6 +10,7 @@
 #include "screens/detail/PlaceDetailPage.h"
 #include "screens/route/RouteSearchInput.h"
 #include "screens/route/RouteStepListPage.h"
+#include "screens/route/TransitPages.h"
 #include "screens/search/SearchResultListPage.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
@@ -84,7 +85,7 @@ Page* showResultListScreen(HWND parent) {
     case kMapModeCarRoute:
         return hasRouteResult() ? push(parent, new RouteStepListPage()) : nullptr;
     case kMapModeTransitRoute:
-        return hasRouteResult() ? notInThisBuild(L"transit routings") : nullptr;
+        return hasRouteResult() ? push(parent, new TransitRoutingListPage()) : nullptr;
     default:
         return nullptr;
     }
@@ -106,7 +107,7 @@ Page* showResultDetailScreen(HWND parent) {
     case kMapModeCarRoute:
         return showResultListScreen(parent);
     case kMapModeTransitRoute:
-        return hasRouteResult() ? notInThisBuild(L"transit route detail") : nullptr;
+        return hasRouteResult() ? push(GetForegroundWindow(), new TransitRouteDetailPage()) : nullptr;
     default:
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the route search input's images into resources/kivo-maps/route/ and writes
-resources/kivo-maps/route.txt: the header (title band and the two field rows), the swap button and the\nroute pages' start and end marks.
+resources/kivo-maps/route.txt: the header (title band and the two field rows), the swap button and the\nroute pages' start, end and plain step marks.
 Same plain style as the search screen's images. Run it again after changing a shape:
     python3 resources/images/draw_route_images.py
 """
@@ -51,6 +51,15 @@ def point_mark(colour, letter):
     return c
 
 
+def step_mark():
+    """The transit step row's mark for a vehicle type without an icon of its own (32 x 32): a grey
+    disc with a white dot."""
+    c = Canvas(32, 32)
+    c.paint(circle(16, 16, 14), (120, 130, 145, 255))
+    c.paint(circle(16, 16, 5), WHITE)
+    return c
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "kivo-maps", "route")
@@ -64,7 +73,8 @@ def main():
         (393, "swap.bmp", lambda: swap_button(False)),
         (527, "swap_pressed.bmp", lambda: swap_button(True)),
     ]
-    pngs = [(596, "start.png", lambda: point_mark(GREEN, "S")), (597, "end.png", lambda: point_mark(RED, "E"))]
+    pngs = [(596, "start.png", lambda: point_mark(GREEN, "S")), (597, "end.png", lambda: point_mark(RED, "E")),
+            (463, "step.png", step_mark)]
     for rid, name, draw in pngs:
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw().png())

@@ -38,9 +38,3 @@ private:
     int m_startRow[2] = {-1, -1};
     int m_endRow[2] = {-1, -1};
 };
-
-// Switches the map to a route mode the way the toolbar's buttons do (the buttons follow).
-void switchRouteMode(int32_t mode);
-// Starts the route search of the current mode for a route page: the page hears the end, its host is
-// disabled meanwhile; when the search cannot start the host is enabled again. Whether it started.
-bool startRouteSearchFromPage(SearchListener* page, ScreenHost* host);

@@ -126,6 +126,26 @@ TEST_F(RouteInput, TheCarRoutesStepsAreListedAndATappedStepMovesTheMapToIt) {
     EXPECT_GT(moved, 1000) << "the map did not move to the step";
 }
 
+TEST_F(RouteInput, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap) {
+    std::string script = twoTypedPlaces(333);
+    script.resize(script.size() - 5);
+    // The routing list, the first routing's detail button, the detail's end row (after the summary, the
+    // start and the two steps).
+    script += "key F1\nwait 2000\nshot routings.png\ntap 445 260\nwait 2500\nshot detail.png\n"
+              "tap 240 580\nwait 2500\nshot end.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    const Image routings = image("routings.png"), detail = image("detail.png"), end = image("end.png");
+    ASSERT_FALSE(detail.pixels.empty());
+    // The detail lists the start (green mark) and the end (red mark) around the steps.
+    auto markAt = [&](int y) { return pixel(detail, 32, y); };
+    EXPECT_GT((markAt(338) >> 8) & 0xFF, 0x90u) << "no start row";
+    EXPECT_GT(markAt(580) >> 16, 0xB0u) << "no end row";
+    EXPECT_NE(routings.pixels, detail.pixels);
+    // The end row shows the map again, centred on the end's red marker.
+    EXPECT_GT(pixel(end, 240, 310) >> 16, 0xB0u);
+    EXPECT_LT((pixel(end, 240, 310) >> 8) & 0xFF, 0x80u);
+}
+
 TEST_F(RouteInput, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
     const std::string script = "wait 3000\ntap 240 655\nwait 1500\ntype 없는곳없는곳\nwait 500\ntap 436 127\n"
                                "wait 3000\nshot report.png\ntap 87 376\nwait 1000\nshot after.png\nquit\n";
