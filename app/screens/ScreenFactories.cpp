@@ -8,6 +8,7 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/route/RecentRoutesPage.h"
 #include "screens/route/RouteSearchInput.h"
 #include "screens/route/RouteStepListPage.h"
 #include "screens/route/TransitPages.h"
@@ -61,7 +62,7 @@ void setMainFrameWindow(HWND window) {
 
 Page* showListScreenByKind(int kind) {
     if (kind == 1) {
-        return notInThisBuild(L"recent routes");
+        return push(GetForegroundWindow(), new RecentRouteEditPage());
     }
     if (kind != 0 || resultKind() == 0) {
         return nullptr;
