@@ -3,6 +3,7 @@
 // and a keyword that finds nothing reports it and leaves the input as it was.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,25 @@ protected:
     static bool inputShown(const Image& image) {
         return !image.pixels.empty() && pixel(image, 240, 60) == pixel(image, 10, 90) &&
                (pixel(image, 240, 60) & 0xFF) > 0x50 && (pixel(image, 240, 60) >> 16) < 0x40;
+    }
+    // The routes of the history store, newest first, as "start>end".
+    std::vector<std::string> storedRoutes() const {
+        std::vector<std::string> routes;
+        sqlite3* db = nullptr;
+        const std::string path = root + "/Application Data/Kivo/Kivo Maps/map/data/history.db";
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT startPoint, endPoint FROM route_history ORDER BY updatetime DESC",
+                               -1, &statement, nullptr);
+            while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+                routes.push_back(
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + ">" +
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return routes;
     }
     int requests(const std::string& piece) {
         int n = 0;
@@ -144,6 +164,23 @@ TEST_F(RouteInput, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap) {
     // The end row shows the map again, centred on the end's red marker.
     EXPECT_GT(pixel(end, 240, 310) >> 16, 0xB0u);
     EXPECT_LT((pixel(end, 240, 310) >> 8) & 0xFF, 0x80u);
+}
+
+TEST_F(RouteInput, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {
+    std::string script = twoTypedPlaces(240);
+    script.resize(script.size() - 5);
+    // Swap and search again; the recent routes (newest first), the older one reused; then edit mode, the
+    // first row marked and deleted.
+    script += "tap 240 655\nwait 1500\ntap 42 153\nwait 500\nkey F2\nwait 4000\n"
+              "tap 240 655\nwait 1500\ntap 60 350\nwait 2000\nshot recent.png\ntap 200 330\nwait 4000\n"
+              "tap 240 655\nwait 1500\ntap 60 350\nwait 2000\nkey F2\nwait 800\ntap 200 250\nwait 500\n"
+              "key F2\nwait 1500\nshot deleted.png\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    // Three route searches: there, back (swapped), and there again from the recent routes.
+    EXPECT_GE(requests("/route/car.xml"), 3);
+    // The reused route became the newest and was the one deleted: the swapped one is left.
+    EXPECT_EQ(storedRoutes(), std::vector<std::string>{"명동성당>서울시청"});
+    EXPECT_NE(image("recent.png").pixels, image("deleted.png").pixels);
 }
 
 TEST_F(RouteInput, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
