@@ -13,6 +13,7 @@
 #include "screens/route/RouteStepListPage.h"
 #include "screens/route/TransitPages.h"
 #include "screens/search/SearchResultListPage.h"
+#include "screens/subway/SubwayPages.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
@@ -44,12 +45,6 @@ Page* push(HWND parent, Page* page) {
     return page;
 }
 
-// The route pages, the subway pages and the recent routes come with their own screens.
-Page* notInThisBuild(const wchar_t* what) {
-    logInfo(L"%s: its page is not in this build", what);
-    return nullptr;
-}
-
 } // namespace
 
 HWND mainFrameWindow() {
@@ -79,7 +74,7 @@ Page* showResultListScreen(HWND parent) {
         case kResultKindBusStop:
             return push(parent, new PlaceListPage());
         case kResultKindSubwayStation:
-            return notInThisBuild(L"subway station list");
+            return push(parent, new SubwayStationListPage());
         default:
             return nullptr;
         }
@@ -101,7 +96,7 @@ Page* showResultDetailScreen(HWND parent) {
         case kResultKindBusStop:
             return push(GetForegroundWindow(), new BusStopPage());
         case kResultKindSubwayStation:
-            return notInThisBuild(L"subway station");
+            return push(GetForegroundWindow(), new SubwayStationPage());
         default:
             return nullptr;
         }

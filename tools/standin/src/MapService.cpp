@@ -159,10 +159,17 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
         }
     } else if (type == "subway") {
         for (const SubwayStation& s : world.stations) {
+            // The stations of the line on either side come with each station found.
+            const SubwayStation* previous = world.station(s.previous);
+            const SubwayStation* next = world.station(s.next);
             hits.push_back(
                 {"<item type=\"subway\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) +
                      "</name>" + position(s.at) + xmlElement("address", s.address) + inViewOf(inView(s.at)) +
-                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) + "</item>",
+                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) +
+                     xmlElement("previousStationName", previous ? previous->name : "") +
+                     xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
+                     xmlId(f, s.previous) + "</previousStationId><nextStationId>" + xmlId(f, s.next) +
+                     "</nextStationId></item>",
                  s.at});
         }
     } else {
