@@ -1,6 +1,7 @@
-// The route search input in the running map program, played by scripts against the stand-in: two typed
-// places searched one after the other give a car route and a transit route on the map (the screen closes),
-// and a keyword that finds nothing reports it and leaves the input as it was.
+// The route and subway screens in the running map program, played by scripts against the stand-in: typed
+// places give car and transit routes, their steps and routings; swapped points, recent routes reused and
+// deleted; a subway station stepping to its neighbour; a keyword that finds nothing leaves the input as it
+// was.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -23,7 +24,7 @@ using kivo::standin::harness::StandinProcess;
 
 namespace {
 
-class RouteInput : public ::testing::Test {
+class RouteScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kivo-route-XXXXXX";
@@ -110,7 +111,7 @@ std::string twoTypedPlaces(int button) {
            "tap 200 188\nwait 500\ntype 명동성당\nwait 500\nkey F2\nwait 4000\nshot route.png\nquit\n";
 }
 
-TEST_F(RouteInput, TwoTypedPlacesGiveTheRouteOfEitherKind) {
+TEST_F(RouteScreens, TwoTypedPlacesGiveTheRouteOfEitherKind) {
     const struct {
         int button;
         const char* path;
@@ -125,7 +126,7 @@ TEST_F(RouteInput, TwoTypedPlacesGiveTheRouteOfEitherKind) {
     }
 }
 
-TEST_F(RouteInput, TheCarRoutesStepsAreListedAndATappedStepMovesTheMapToIt) {
+TEST_F(RouteScreens, TheCarRoutesStepsAreListedAndATappedStepMovesTheMapToIt) {
     std::string script = twoTypedPlaces(240);
     script.resize(script.size() - 5); // without the quit
     script += "key F1\nwait 2000\nshot steps.png\ntap 240 480\nwait 2500\nshot step.png\nquit\n";
@@ -146,7 +147,7 @@ TEST_F(RouteInput, TheCarRoutesStepsAreListedAndATappedStepMovesTheMapToIt) {
     EXPECT_GT(moved, 1000) << "the map did not move to the step";
 }
 
-TEST_F(RouteInput, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap) {
+TEST_F(RouteScreens, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap) {
     std::string script = twoTypedPlaces(333);
     script.resize(script.size() - 5);
     // The routing list, the first routing's detail button, the detail's end row (after the summary, the
@@ -166,7 +167,7 @@ TEST_F(RouteInput, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap) {
     EXPECT_LT((pixel(end, 240, 310) >> 8) & 0xFF, 0x80u);
 }
 
-TEST_F(RouteInput, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {
+TEST_F(RouteScreens, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {
     std::string script = twoTypedPlaces(240);
     script.resize(script.size() - 5);
     // Swap and search again; the recent routes (newest first), the older one reused; then edit mode, the
@@ -183,7 +184,29 @@ TEST_F(RouteInput, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {
     EXPECT_NE(image("recent.png").pixels, image("deleted.png").pixels);
 }
 
-TEST_F(RouteInput, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
+TEST_F(RouteScreens, ASubwayStationStepsToItsNeighbourWhosePagesOpen) {
+    // The subway category, the list, the first station's page; its next station; that one's exits.
+    const std::string script =
+        "wait 3000\ntap 146 655\nwait 1000\ntap 335 205\nwait 3000\nkey F1\nwait 1500\n"
+        "tap 430 140\nwait 3000\nshot station.png\ntap 420 115\nwait 2500\nshot next.png\n"
+        "tap 240 445\nwait 2500\nquit\n";
+    ASSERT_EQ(play(script), 0);
+    std::string stepped, page;
+    for (const std::string& target : standin.log().targets()) {
+        const auto at = target.find("subwayStationId=");
+        const std::string id = at == std::string::npos ? "" : target.substr(at + 16, 5);
+        if (target.find("/subway/subwayDetail.xml") != std::string::npos) {
+            stepped = id;
+        } else if (target.find("/subway/showExit.html") != std::string::npos) {
+            page = id;
+        }
+    }
+    EXPECT_FALSE(stepped.empty()) << "no step to the next station";
+    EXPECT_EQ(page, stepped) << "the exits page is not the neighbour's";
+    EXPECT_NE(image("station.png").pixels, image("next.png").pixels) << "the caption did not change";
+}
+
+TEST_F(RouteScreens, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
     const std::string script = "wait 3000\ntap 240 655\nwait 1500\ntype 없는곳없는곳\nwait 500\ntap 436 127\n"
                                "wait 3000\nshot report.png\ntap 87 376\nwait 1000\nshot after.png\nquit\n";
     ASSERT_EQ(play(script), 0);
