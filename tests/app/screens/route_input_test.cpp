@@ -2,11 +2,8 @@
 // (the current position with GPS on, the placeholders without), a Back that empties "현재 위치" at once,
 // typing that reaches the start field only, the swap keeping the placeholders in place, and a cancel that
 // keeps a point the user changed but restores the rest.
-#include <filesystem>
-
 #include "StoreTestSupport.h"
 #include "core/Settings.h"
-#include "foundation/store/WordHistory.h"
 #include "platform/controls.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteSearchInput.h"
@@ -23,13 +20,8 @@ protected:
         _core->setResourceDirectory(kProgramFolder);
         _core->setDocumentDirectory(kDocumentFolder);
         MapCore::getInstance()->set(_core);
-        const std::string folder = platform::nativePath(kProgramFolder);
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(std::string(KIVO_TEST_DB_TEMPLATE_DIR) + "/history.db",
-                                   folder + "/history.db", std::filesystem::copy_options::overwrite_existing);
         setModuleInstance(GetModuleHandleW(nullptr));
         LocalizedTextTable::instance()->initialize();
-        WordHistory::getInstance()->open();
         setMapMode(kMapModeCarRoute);
         for (int32_t kind : {kPointKindStart, kPointKindEnd}) {
             setRoutePointName(kind, nullptr);
