@@ -3,6 +3,8 @@
 
 #include "core/App.h"
 #include "core/AppLinks.h"
+#include "core/CurrentPosition.h"
+#include "core/Gps.h"
 #include "core/Settings.h"
 #include "foundation/core/Log.h"
 #include "foundation/store/TextHelpers.h"
@@ -166,6 +168,13 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
         sipButtonHidden = 1;
         break;
+    case kCmdCurrentPosition:
+        if (HIWORD(wParam) == 1) {
+            offerCurrentPositionRetry(m_hWnd);
+        } else {
+            startCurrentPositionSearch(m_hWnd);
+        }
+        break;
     case kCmdPlaceSearch:
     case kCmdNearbySearch:
         openPlaceSearch();
@@ -177,7 +186,6 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case kCmdTransitRoute:
         m_toolbar.openRouteInput(command == kCmdCarRoute ? kMapModeCarRoute : kMapModeTransitRoute);
         break;
-    case kCmdCurrentPosition:
     case kCmdSaveMap:
     case kCmdSettings:
     case kCmdMapTypeWindow:
@@ -233,9 +241,14 @@ void MainFrame::setLayer(UINT command) {
 }
 
 LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    // 3024 and 3025 are the GPS's reports; anything else is the right soft key's main menu.
-    if (wParam == 3024 || wParam == 3025) {
-        notAvailable(kCmdCurrentPosition);
+    // 3024 and 3025 are the GPS's reports, dispatched by the waiting box's own loop; anything else is the
+    // right soft key's main menu.
+    if (wParam == kGpsFixMessage) {
+        postMessageBoxCommand(kMessageBoxMiddleCommand);
+        centreMapOnFix(m_hWnd);
+    } else if (wParam == kGpsTimeoutMessage) {
+        postMessageBoxCommand(kMessageBoxLastCommand);
+        ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(kCmdCurrentPosition, 1), 0);
     } else {
         m_toolbar.toggleMainMenu();
     }
@@ -243,7 +256,7 @@ LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT MainFrame::onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&) {
-    notAvailable(kCmdCurrentPosition); // the current-position flow comes with the GPS
+    startCurrentPositionSearch(m_hWnd);
     return 0;
 }
 
@@ -395,6 +408,8 @@ LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     setAlertHook(nullptr);
     if (appLinks().closeGps) {
         appLinks().closeGps();
+    } else {
+        GpsManager::destroy(); // the reader thread has ended before the manager goes
     }
     PostQuitMessage(0);
     return 0;

@@ -2,6 +2,9 @@
 #include "core/MapViewWindow.h"
 
 #include "screens/menu/MenuBuilders.h"
+#include "core/CurrentPosition.h"
+#include "core/MapControls.h"
+#include "screens/common/PageHelpers.h"
 
 #include "EngineHost.h"
 #include "core/DatabaseFiles.h"
@@ -13,8 +16,7 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/HttpRequestWrapper.h"
-#include "foundation/net/NetConnectionWin.h"
+#include "foundation/net/NetFactories.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
@@ -66,9 +68,11 @@ void plugEngineParts() {
     gPartsPlugged = true;
     enginehost::HostParts parts;
     parts.coreViews = &MapCoreViewFactoryWin::make;
-    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-    // The detail pages' synchronous requests (a bus stop's buses) run on the calling thread.
-    parts.syncNetConnection = []() -> NetConnection* { return new HttpRequestWrapper(); };
+    // The asynchronous connections of the engine's requests and the synchronous ones (address lookups).
+    MapCorePlatformAbstractionWin::Factories net;
+    installNetConnectionFactories(net);
+    parts.netConnection = net.netConnection;
+    parts.syncNetConnection = net.syncNetConnection;
     parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
     parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
     parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
@@ -107,6 +111,8 @@ MapViewWindow::~MapViewWindow() {
     if (m_hWnd) {
         DestroyWindow();
     }
+    releaseAndClear(m_navControl);
+    releaseAndClear(m_zoomControl);
     delete m_host;
 }
 
@@ -166,15 +172,19 @@ void MapViewWindow::initEngine(float width, float height) {
         return;
     }
     m_host->initEngine(width, height);
-    restoreSavedViewpoint();
+    if (!restoreSavedViewpoint()) {
+        // A first run shows the default view the way a found position is shown: address and marker.
+        CoordPoint wgs = defaultViewpoint()->getCenter().toWgs84();
+        centreMapOnPosition(wgs.y, wgs.x);
+    }
     applyMapSettings();
     m_host->start();
     MapViewFrameListener* listener = new MapViewFrameListener(this);
     MapViewManager::getInstance()->addFrameListener(listener);
+    m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
-    m_frameListener = listener;
-    m_zoomShown = true; // shown without animation at start
-    m_navShown = false;
+    createZoomControl();
+    createNavControl();
     m_host->resize(width, height);
     requestMapRedraw();
     installDatabaseFiles();
@@ -223,12 +233,58 @@ void MapViewWindow::onFrameTimer(UINT_PTR, LPARAM) {
     }
 }
 
+void MapViewWindow::createZoomControl() {
+    MapControlFactory factory;
+    bool left = Settings::instance()->isZoomControlLeft();
+    m_zoomControl = factory.createZoomControl(left ? kZoomSideLeft : kZoomSideRight);
+    MapViewEntryManager::instance()->registerEntry(m_zoomControl);
+    m_zoomControl->layout();
+    m_zoomControl->setVisibleAnimated(true, false, false);
+    m_zoomShown = true; // shown without animation at start
+    setZoomControlSide(!left);
+}
+
+void MapViewWindow::createNavControl() {
+    MapControlFactory factory;
+    m_navControl = factory.createSearchItemNavControl();
+    MapViewEntryManager::instance()->registerEntry(m_navControl);
+    m_navControl->layout();
+    m_navControl->setVisible(false);
+    m_navShown = false;
+}
+
 void MapViewWindow::setZoomControlVisible(bool visible) {
+    if (visible == m_zoomShown) {
+        return;
+    }
     m_zoomShown = visible;
+    if (m_zoomControl) {
+        // Shown with its fade, hidden at once.
+        m_zoomControl->setVisibleAnimated(visible, visible, false);
+    }
+}
+
+void MapViewWindow::setZoomControlSide(bool right) {
+    if (m_zoomControl) {
+        m_zoomControl->setSide(right ? kZoomSideRight : kZoomSideLeft);
+    }
+    requestMapRedraw();
 }
 
 void MapViewWindow::setNavControlVisible(bool visible) {
+    if (visible && getMapMode() == kMapModeSearch) {
+        SearchResultItemList* items = currentSearchResults();
+        visible = items && items->count() > 1; // one result has nothing to step to
+    }
     m_navShown = visible;
+    if (m_navControl) {
+        m_navControl->setVisible(visible);
+        for (MapViewEntry* b : {static_cast<MapViewEntry*>(m_navControl->previousButton()),
+                                static_cast<MapViewEntry*>(m_navControl->nextButton())}) {
+            b->setVisible(visible);
+        }
+    }
+    requestMapRedraw();
 }
 
 void MapViewWindow::makeGlCurrent(int) {

@@ -10,6 +10,10 @@
 #include "foundation/geo/Geometry.h"
 #include "platform/classlib.h"
 
+class MapViewManagerListener;
+class SearchItemNavControl;
+class ZoomControl;
+
 // Sent to the intro dialog when the engine's start-up has ended.
 constexpr WPARAM kEngineStarted = 3025;
 constexpr WPARAM kEngineFailed = 3026;
@@ -45,6 +49,10 @@ public:
     void initOrResize(float width, float height);
     void setZoomControlVisible(bool visible);
     void setNavControlVisible(bool visible);
+    // The zoom buttons go to the right edge (true) or the left (the settings' alignment).
+    void setZoomControlSide(bool right);
+    ZoomControl* zoomControl() const { return m_zoomControl; }
+    SearchItemNavControl* navControl() const { return m_navControl; }
     void makeGlCurrent(int argument);
     bool isActive() const { return m_active != 0; }
     void setActive(bool active) { m_active = active ? 1 : 0; }
@@ -69,16 +77,19 @@ private:
     void initEngine(float width, float height);
     bool restoreSavedViewpoint();
     void applyMapSettings();
+    void createZoomControl();
+    void createNavControl();
 
     MapViewHost* m_host = nullptr;
+    MapViewManagerListener* m_frameListener = nullptr;
+    ZoomControl* m_zoomControl = nullptr;
+    SearchItemNavControl* m_navControl = nullptr;
     uint8_t m_engineInitialized = 0;
     Coordinate m_lastTouch;
     bool m_touching = false;
     double m_lastTouchTime;
     uint8_t m_active = 1;
     HDC m_dc = nullptr;
-    MapViewManagerListener* m_frameListener =
-        nullptr; // registered with the view manager while the window lives
     bool m_zoomShown = false;
     bool m_navShown = false;
 };

@@ -1,6 +1,7 @@
 #include "screens/ScreenFactories.h"
 
 #include "core/App.h"
+#include "core/CurrentPosition.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
@@ -126,6 +127,8 @@ void installScreenHooks() {
     setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
+    // "현재 위치" as a route point is the GPS fix under the waiting box.
+    RouteSearchInput::setPositionSource(&getCurrentGpsPosition);
     hooks.routeSearchWindow = []() -> HWND {
         RouteSearchInput* input = RouteSearchInput::current();
         return input ? input->m_hWnd : nullptr;

@@ -305,6 +305,48 @@ IMAGES = [
 ]
 
 
+# ---- the map program's own controls: zoom buttons and result arrows ----------------------------------------
+FACE = (250, 250, 250, 235)
+FACE_PRESSED = (70, 120, 210, 245)
+MARK = (60, 60, 60, 255)
+MARK_PRESSED = (255, 255, 255, 255)
+
+
+def zoom_button(plus, pressed):
+    c = Canvas(51, 52)
+    outlined(c, circle(25.5, 26, 22), FACE_PRESSED if pressed else FACE)
+    mark = MARK_PRESSED if pressed else MARK
+    bar = rounded(13, 23.5, 38, 28.5, 2)
+    c.paint(union(bar, rounded(23, 13.5, 28, 38.5, 2)) if plus else bar, mark)
+    return c
+
+
+def nav_button(forward, pressed):
+    c = Canvas(66, 51)
+    outlined(c, rounded(3, 3, 63, 48, 10), FACE_PRESSED if pressed else FACE)
+    mark = MARK_PRESSED if pressed else MARK
+    if forward:
+        arrow = polygon([(24, 12), (44, 25.5), (24, 39)])
+    else:
+        arrow = polygon([(42, 12), (22, 25.5), (42, 39)])
+    c.paint(arrow, mark)
+    return c
+
+
+APP_CONTROL_IMAGES = [
+    (22026, "zoom_in.png", lambda: zoom_button(True, False)),
+    (22355, "zoom_in_pressed.png", lambda: zoom_button(True, True)),
+    (22025, "zoom_out.png", lambda: zoom_button(False, False)),
+    (22356, "zoom_out_pressed.png", lambda: zoom_button(False, True)),
+    (22353, "result_previous.png", lambda: nav_button(False, False)),
+    (22357, "result_previous_pressed.png", lambda: nav_button(False, True)),
+    (22354, "result_next.png", lambda: nav_button(True, False)),
+    (22358, "result_next_pressed.png", lambda: nav_button(True, True)),
+]
+
+IMAGES += APP_CONTROL_IMAGES
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "map")

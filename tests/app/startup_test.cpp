@@ -221,15 +221,15 @@ TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    // The place search (32783, 32822), the routes (32784, 32785) and the results key (40003) have their
-    // screens.
-    for (UINT command : {32782u, 32787u, 32815u, 32816u, 32823u, 32824u, 32826u, 32827u, 32866u, 32913u}) {
+    // The current position (32782), the place search (32783, 32822), the routes (32784, 32785) and the
+    // results key (40003) have their screens.
+    for (UINT command : {32787u, 32815u, 32816u, 32823u, 32824u, 32826u, 32827u, 32866u, 32913u}) {
         SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
     }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached.size(), 10u);
+    EXPECT_EQ(reached.size(), 9u);
     EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
@@ -276,8 +276,9 @@ TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
         for (int y = 80; y < 600; y += 60) { // the map, above the toolbar
             for (int x = 20; x < 480; x += 50) {
                 uint32_t p = s.at(x, y);
-                n += kivo::standin::decodeTileColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF).kind ==
-                     kivo::standin::TileKind::Map;
+                // The map's tiles, or the panorama coverage a first run shows over them.
+                auto kind = kivo::standin::decodeTileColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF).kind;
+                n += kind == kivo::standin::TileKind::Map || kind == kivo::standin::TileKind::Coverage;
             }
         }
         return n;

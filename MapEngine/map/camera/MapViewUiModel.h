@@ -26,6 +26,9 @@ public:
     int32_t gestureState() const { return _gestureState; }
 
     void setTouchCount(int32_t count) { _touchCount = count; }
+    // What last moved the map by command (the zoom buttons store 3).
+    void setTracking(int32_t value) { _tracking = value; }
+    int32_t tracking() const { return _tracking; }
     int32_t touchCount() const { return _touchCount; }
 
     void recordTouchDown(const MapViewUiEvent* event);
@@ -72,6 +75,7 @@ private:
 
     int32_t _gestureState = kGestureIdle;
     int32_t _touchCount = 0;
+    int32_t _tracking = 0;
     Coordinate _downPosition;
     double _downEventTime = 0;
     double _downWallTime = 0;

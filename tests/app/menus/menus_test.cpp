@@ -364,9 +364,12 @@ TEST_F(MapScreen, TheToolbarDrawsItsButtonsOverItsBackgroundWithTheModeButtonOn)
 }
 
 TEST_F(MapScreen, TheCurrentPositionButtonAsksTheMainFrame) {
-    tapButton(MainToolbar::kCurrentPositionButton);
-    testui::pump();
-    EXPECT_EQ(notAvailable, std::vector<UINT>{32782u});
+    // The button's command, taken off the queue before the frame runs the position flow (its GPS question
+    // waits for an answer).
+    SendMessageW(toolbar().m_hWnd, WM_COMMAND, MainToolbar::kCurrentPositionButton, 0);
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, frame->m_hWnd, MainFrame::kCurrentPositionMessage,
+                             MainFrame::kCurrentPositionMessage, PM_REMOVE));
 }
 
 class WebPageScreen : public MapScreen {};

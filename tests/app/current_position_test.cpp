@@ -1,0 +1,177 @@
+// The current-position flow in the real main frame: the GPS question and its refusal, a fix centring the map
+// with the stand-in's address in the info panel, a missing device, and a time-out that offers the retry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CurrentPosition.h"
+#include "core/Gps.h"
+#include "core/MainFrame.h"
+#include "core/MapViewWindow.h"
+#include "core/Settings.h"
+#include "foundation/core/AutoreleasePool.h"
+#include "foundation/core/BasicString.h"
+#include "foundation/engine/EngineGlobals.h"
+#include "foundation/geo/CoordPoint.h"
+#include "map/camera/MapCamera.h"
+#include "map/control/InfoPanelMessage.h"
+#include "map/entry/MapViewEntry.h"
+#include "map/layer/LayerRegistry.h"
+#include "map/overlay/MapCoreViewHolder.h"
+#include "msgbox_support.h"
+#include "platform/device.h"
+#include "platform/kernel.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "standin/StandinProcess.h"
+#include "toolkit/MessageBoxWindow.h"
+#include "ui_harness.h"
+
+namespace {
+
+// A point of the stand-in's fixture that has an address (Seoul Station's square).
+const CoordPoint kStation(501043, 1120809, kCoordSystemCong);
+
+class CurrentPosition : public testui::UiTest {
+protected:
+    void SetUp() override {
+        testui::UiTest::SetUp();
+        platform::startShell();
+        ASSERT_TRUE(standin.start());
+        std::wstring host = platform::fromUtf8(standin.host(""));
+        setServiceHosts(host.c_str(), host.c_str());
+        platform::setGpsSource("script");
+        frame = std::make_unique<MainFrame>();
+        RECT r{0, 52, 480, 748};
+        ASSERT_NE(frame->Create(nullptr, r, L"Kivo 지도", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+                  nullptr);
+        host_.mainFrame = frame->m_hWnd;
+        setToolkitHost(&host_);
+        spy = std::make_unique<testui::MessageSpy>();
+        helper = spy->create(WS_POPUP, 0, 0, 1, 1);
+        script = std::make_unique<msgboxtest::Script>(*spy, helper);
+        testui::pump();
+        // A blocking wait of a box's loop moves the virtual clock on to the next timer (never back: a step
+        // may have jumped it past timers not yet handled).
+        platform::setWaitHook([](uint32_t timeoutMs) {
+            uint64_t due = timeoutMs ? platform::nextTimerDueMs() : 0;
+            if (due > GetTickCount()) {
+                platform::setVirtualClock(due);
+            }
+        });
+    }
+    void TearDown() override {
+        platform::setWaitHook(nullptr);
+        setToolkitHost(nullptr);
+        frame.reset();
+        script.reset();
+        spy.reset();
+        GpsManager::destroy();
+        platform::setGpsSource("");
+        Settings::destroyInstance();
+        LayerRegistry::instance()->stop();
+        testui::pump();
+        destroyGlobalAutoreleasePool();
+        testui::UiTest::TearDown();
+    }
+    // Records the open box's text, then ends it with the command.
+    std::function<void()> answer(int command) {
+        return [this, command] {
+            MessageBoxWindow* box = openMessageBox();
+            texts.push_back(box ? box->m_text : L"(no box)");
+            postMessageBoxCommand(command);
+        };
+    }
+    // Waits (step by step) for a box whose text starts with the prefix, then answers it like `answer`.
+    void answerWhenShown(std::wstring prefix, int command) {
+        script->then(10, [this, prefix, command] {
+            MessageBoxWindow* box = openMessageBox();
+            if (!box || box->m_text.rfind(prefix, 0) != 0) {
+                answerWhenShown(prefix, command);
+                return;
+            }
+            answer(command)();
+        });
+    }
+    static std::wstring shownTopText() {
+        InfoPanelMessage* message = InfoPanelMessage::shownMessage(kInfoPanelTop);
+        return message && message->text() ? message->text()->c_str() : L"";
+    }
+
+    kivo::standin::harness::StandinProcess standin;
+    msgboxtest::FrameHost host_;
+    msgboxtest::BoxResources resources;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<testui::MessageSpy> spy;
+    HWND helper = nullptr;
+    std::unique_ptr<msgboxtest::Script> script;
+    std::vector<std::wstring> texts;
+};
+
+TEST_F(CurrentPosition, RefusingTheGpsQuestionStartsNothing) {
+    script->then(10, answer(kMessageBoxLastCommand));
+    EXPECT_FALSE(startCurrentPositionSearch(frame->m_hWnd));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], L"GPS를 구동하여\n 현재 위치를 검색합니다.");
+    EXPECT_EQ(platform::openGpsDeviceCount(), 0);
+    EXPECT_FALSE(Settings::instance()->isGpsEnabled());
+}
+
+TEST_F(CurrentPosition, AFixCentresTheMapWithItsAddressAndTheMarker) {
+    CoordPoint wgs = kStation.toWgs84();
+    script->then(10, answer(kMessageBoxFirstCommand)).then(20, [&] {
+        texts.push_back(openMessageBox() ? openMessageBox()->m_text : L"(no box)");
+        platform::gpsPushFix(0.0, wgs.x); // ignored: the reader keeps waiting
+        platform::gpsPushFix(wgs.y, wgs.x);
+    });
+    EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], L"현재위치를 찾고 있습니다.");
+    EXPECT_TRUE(Settings::instance()->isGpsEnabled());
+    EXPECT_EQ(shownTopText().rfind(L"현위치 : 서울특별시 중구", 0), 0u) << platform::toUtf8(shownTopText());
+    CoordPoint target = MapCamera::instance()->target()->getCenter().toCong();
+    EXPECT_NEAR(target.x, kStation.x, 3.0);
+    EXPECT_NEAR(target.y, kStation.y, 3.0);
+    MapViewEntry* marker = MapCoreViewHolder::instance()->locationMarker();
+    ASSERT_NE(marker, nullptr);
+    testui::advance(1000); // the marker fades in
+    EXPECT_TRUE(marker->isVisible());
+
+    // GPS is on now: the next search asks nothing before the waiting box.
+    texts.clear();
+    script->then(10, [&] {
+        texts.push_back(openMessageBox() ? openMessageBox()->m_text : L"(no box)");
+        platform::gpsPushFix(wgs.y, wgs.x);
+    });
+    EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"현재위치를 찾고 있습니다."});
+}
+
+TEST_F(CurrentPosition, AMissingDeviceSaysSoAndLeavesTheGpsFlagAlone) {
+    platform::setGpsSource("none");
+    Settings::instance()->setGpsEnabled(0);
+    script->then(10, answer(kMessageBoxFirstCommand)).then(10, answer(kMessageBoxFirstCommand));
+    EXPECT_FALSE(startCurrentPositionSearch(frame->m_hWnd));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], L"현재 위치를 찾을 수 없습니다.\nGPS설정 상태를 확인하신 후 다시 시도해 주세요.");
+    EXPECT_FALSE(Settings::instance()->isGpsEnabled());
+}
+
+TEST_F(CurrentPosition, ATimeOutEndsTheWaitAndOffersTheRetry) {
+    Settings::instance()->setGpsEnabled(1);
+    script->then(10, [] {
+        platform::advanceVirtualClock(kGpsFixLimitMs + 1000);
+        platform::gpsPushDeviceChange(); // wakes the reader, which finds its limit passed
+    });
+    EXPECT_FALSE(startCurrentPositionSearch(frame->m_hWnd));
+    EXPECT_EQ(GpsManager::instance()->waitResult(), 2);
+    // The retry question comes from the command the frame posted; refusing it asks nothing more.
+    answerWhenShown(L"현재위치를 찾을 수 없습니다.\n 실내에 있거나", kMessageBoxLastCommand);
+    testui::pump();
+    EXPECT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(isMessageBoxOpen());
+}
+
+} // namespace
