@@ -9,6 +9,7 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/menu/MenuEntryPage.h"
 #include "screens/route/RecentRoutesPage.h"
 #include "screens/route/RouteSearchInput.h"
 #include "screens/route/RouteStepListPage.h"
@@ -18,7 +19,6 @@
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
-#include "toolkit/MenuEntryPage.h"
 #include "toolkit/ScreenStack.h"
 
 namespace {
@@ -111,7 +111,9 @@ Page* showResultDetailScreen(HWND parent) {
 }
 
 Page* showTextScreen(const wchar_t* url, const wchar_t* title, HWND owner) {
-    return push(GetForegroundWindow(), new MenuEntryPage(url ? url : L"", title ? title : L"", owner));
+    ScreenHost* host =
+        showTextScreen(std::wstring(url ? url : L""), std::wstring(title ? title : L""), owner);
+    return host ? host->page() : nullptr;
 }
 
 void installScreenHooks() {

@@ -32,7 +32,8 @@ protected:
         root = pattern;
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
-        const std::wstring host(standin.host("").begin(), standin.host("").end());
+        const std::string address = standin.host("");
+        const std::wstring host(address.begin(), address.end());
         ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
     }
     void TearDown() override {
