@@ -7,7 +7,10 @@
 #include "core/MainFrame.h"
 #include "core/MapViewWindow.h"
 #include "map/view/MapViewManager.h"
+#include "screens/ScreenFactories.h"
 #include "screens/menu/MenuBuilders.h"
+#include "screens/route/RouteSearchInput.h"
+#include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/ShellFunctions.h"
@@ -76,7 +79,18 @@ template <class Button> void CaptionedButton<Button>::drawCaption(HDC dc, bool) 
 template class CaptionedButton<CImgBtn>;
 template class CaptionedButton<CImgCheckBtn>;
 
+namespace {
+MainToolbar* gToolbar = nullptr;
+} // namespace
+
+MainToolbar* MainToolbar::current() {
+    return gToolbar;
+}
+
 MainToolbar::~MainToolbar() {
+    if (gToolbar == this) {
+        gToolbar = nullptr;
+    }
     if (RouteManager::instance()->owner() == this) {
         RouteManager::instance()->setOwnerWindow(nullptr);
     }
@@ -122,6 +136,7 @@ const CImgBtn& MainToolbar::button(UINT id) const {
 }
 
 LRESULT MainToolbar::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    gToolbar = this;
     const std::array<CImgBtn*, 5> buttons = upperButtons();
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         const ButtonLayout& layout = kButtons[i];
@@ -279,7 +294,8 @@ void MainToolbar::onRouteButton(int32_t mode) {
 void MainToolbar::openRouteInput(int32_t mode) {
     setMode(mode);
     App::setOwnPopupShown(0);
-    MainFrame::notAvailable(mode == kMapModeCarRoute ? kCarRouteButton : kTransitRouteButton);
+    RouteManager::instance()->setOwnerWindow(this); // the screen gives the route back to the toolbar
+    RouteSearchInput::open(GetParent());
 }
 
 void MainToolbar::onSearchDone(BaseObject*, bool) {

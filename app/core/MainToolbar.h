@@ -43,6 +43,8 @@ public:
     MainToolbar(const MainToolbar&) = delete;
     MainToolbar& operator=(const MainToolbar&) = delete;
 
+    // The main frame's toolbar (the one created last), or null.
+    static MainToolbar* current();
     // The window, as a child of parent in an empty rectangle (the main frame places it).
     HWND create(HWND parent, bool bottomMenuShown, bool fullScreen);
     // The map view whose search-item navigation follows the results state; none by default.

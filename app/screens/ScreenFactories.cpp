@@ -1,6 +1,7 @@
 #include "screens/ScreenFactories.h"
 
 #include "core/App.h"
+#include "core/CurrentPosition.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
@@ -8,7 +9,13 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/menu/MenuEntryPage.h"
+#include "screens/route/RecentRoutesPage.h"
+#include "screens/route/RouteSearchInput.h"
+#include "screens/route/RouteStepListPage.h"
+#include "screens/route/TransitPages.h"
 #include "screens/search/SearchResultListPage.h"
+#include "screens/subway/SubwayPages.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
@@ -39,12 +46,6 @@ Page* push(HWND parent, Page* page) {
     return page;
 }
 
-// The route pages, the subway pages and the recent routes come with their own screens.
-Page* notInThisBuild(const wchar_t* what) {
-    logInfo(L"%s: its page is not in this build", what);
-    return nullptr;
-}
-
 } // namespace
 
 HWND mainFrameWindow() {
@@ -57,7 +58,7 @@ void setMainFrameWindow(HWND window) {
 
 Page* showListScreenByKind(int kind) {
     if (kind == 1) {
-        return notInThisBuild(L"recent routes");
+        return push(GetForegroundWindow(), new RecentRouteEditPage());
     }
     if (kind != 0 || resultKind() == 0) {
         return nullptr;
@@ -74,14 +75,14 @@ Page* showResultListScreen(HWND parent) {
         case kResultKindBusStop:
             return push(parent, new PlaceListPage());
         case kResultKindSubwayStation:
-            return notInThisBuild(L"subway station list");
+            return push(parent, new SubwayStationListPage());
         default:
             return nullptr;
         }
     case kMapModeCarRoute:
-        return hasRouteResult() ? notInThisBuild(L"route steps") : nullptr;
+        return hasRouteResult() ? push(parent, new RouteStepListPage()) : nullptr;
     case kMapModeTransitRoute:
-        return hasRouteResult() ? notInThisBuild(L"transit routings") : nullptr;
+        return hasRouteResult() ? push(parent, new TransitRoutingListPage()) : nullptr;
     default:
         return nullptr;
     }
@@ -96,14 +97,14 @@ Page* showResultDetailScreen(HWND parent) {
         case kResultKindBusStop:
             return push(GetForegroundWindow(), new BusStopPage());
         case kResultKindSubwayStation:
-            return notInThisBuild(L"subway station");
+            return push(GetForegroundWindow(), new SubwayStationPage());
         default:
             return nullptr;
         }
     case kMapModeCarRoute:
         return showResultListScreen(parent);
     case kMapModeTransitRoute:
-        return hasRouteResult() ? notInThisBuild(L"transit route detail") : nullptr;
+        return hasRouteResult() ? push(GetForegroundWindow(), new TransitRouteDetailPage()) : nullptr;
     default:
         return nullptr;
     }
@@ -122,8 +123,12 @@ void installScreenHooks() {
     setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
-    // The route search input comes with its own screen; until then there is none to tell.
-    hooks.routeSearchWindow = []() -> HWND { return nullptr; };
+    // "현재 위치" as a route point is the GPS fix under the waiting box.
+    RouteSearchInput::setPositionSource(&getCurrentGpsPosition);
+    hooks.routeSearchWindow = []() -> HWND {
+        RouteSearchInput* input = RouteSearchInput::current();
+        return input ? input->m_hWnd : nullptr;
+    };
 }
 
 void applyServiceHostSetting() {

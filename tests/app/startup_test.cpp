@@ -218,18 +218,14 @@ TEST_F(MapView, TheZoomControlHidesAfterSevenSecondsWithoutTouchAndComesBackOnTh
     testui::release(240, 400);
 }
 
-TEST_F(MapView, ACommandWithoutItsScreenGoesToTheNotAvailablePath) {
+TEST_F(MapView, TheRightSoftKeyOpensTheMainMenu) {
     createFrame();
     std::vector<UINT> reached;
     MainFrame::setNotAvailableHook([&](UINT command) { reached.push_back(command); });
-    // Car and transit routing ask the toolbar for their input screens, which are not in the program yet.
-    for (UINT command : {32784u, 32785u}) {
-        SendMessageW(frame->m_hWnd, WM_COMMAND, command, 0);
-    }
     SendMessageW(frame->m_hWnd, WM_COMMAND, 40004, 0);
     testui::pump();
     MainFrame::setNotAvailableHook(nullptr);
-    EXPECT_EQ(reached, (std::vector<UINT>{MainToolbar::kCarRouteButton, MainToolbar::kTransitRouteButton}));
+    EXPECT_TRUE(reached.empty());
     EXPECT_TRUE(IsWindow(frame->toolbar().mainMenuWindow())); // the right soft key opens the main menu
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "screens/menu/MenuBuilders.h"
 #include "screens/menu/MenuEntryPage.h"
+#include "screens/route/RouteSearchInput.h"
 #include "screens/search/PlaceSearchInput.h"
 #include "services/route/RouteManager.h"
 #include "standin/Pages.h"
@@ -86,6 +87,20 @@ protected:
         const POINT at = buttonCentre(id);
         testui::tap(at.x, at.y);
     }
+    // The input screen a button or command opened: 1 place search, 2 route; 0 for none. It is closed.
+    static int closeInputScreen() {
+        int shown = 0;
+        if (PlaceSearchInput* place = PlaceSearchInput::current()) {
+            shown = 1;
+            DestroyWindow(place->m_hWnd);
+        }
+        if (RouteSearchInput* route = RouteSearchInput::current()) {
+            shown = 2;
+            DestroyWindow(route->m_hWnd);
+        }
+        testui::pump();
+        return shown;
+    }
     // The screen point of a menu's row, by its index, from the rows' heights.
     static POINT rowPoint(HWND menu, const std::vector<int>& heights, int index) {
         const RECT r = windowRect(menu);
@@ -145,8 +160,8 @@ TEST_F(MapScreen, AMainMenuRowSendsItsCommandOnceAndSpacersNothing) {
     const POINT route = rowPoint(menu, model, 3); // "길찾기"
     testui::tap(route.x, route.y);
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(menu); }));
-    // The frame switches to car routing, which asks the toolbar for the route input.
-    EXPECT_EQ(notAvailable, std::vector<UINT>{MainToolbar::kCarRouteButton});
+    EXPECT_TRUE(notAvailable.empty());
+    EXPECT_EQ(closeInputScreen(), 2) << "the route input opens";
 }
 
 TEST_F(MapScreen, TheMapTypeButtonTwiceClosesItsMenuAndAChosenKindIsSaved) {
@@ -279,16 +294,8 @@ TEST_F(MapScreen, TheToolbarKeepsItsModeButtonsInStepWithTheMapMode) {
         EXPECT_EQ(toolbar().button(MainToolbar::kPlaceSearchButton).isChecked() != 0, c.search) << c.button;
         EXPECT_EQ(toolbar().button(MainToolbar::kCarRouteButton).isChecked() != 0, c.car) << c.button;
         EXPECT_EQ(toolbar().button(MainToolbar::kTransitRouteButton).isChecked() != 0, c.transit) << c.button;
-        // Without results or route points the mode's input screen opens (the route input screens are not
-        // in the program yet).
-        if (c.button == MainToolbar::kPlaceSearchButton) {
-            EXPECT_TRUE(notAvailable.empty());
-            ASSERT_NE(PlaceSearchInput::current(), nullptr);
-            ::DestroyWindow(PlaceSearchInput::current()->m_hWnd);
-            testui::pump();
-        } else {
-            EXPECT_EQ(notAvailable, std::vector<UINT>{c.button}) << c.button;
-        }
+        // Without results or route points the mode's input screen opens.
+        EXPECT_EQ(closeInputScreen(), c.search ? 1 : 2) << c.button;
     }
     toolbar().setMode(kMapModeNone);
     for (UINT id :
@@ -305,7 +312,7 @@ TEST_F(MapScreen, TheCarRouteButtonWithBothPointsSetSearchesAtOnce) {
     routes->setPointCoordinate(kPointKindEnd, CoordPoint(501000, 1101000, kCoordSystemCong));
     tapButton(MainToolbar::kCarRouteButton);
     EXPECT_EQ(getMapMode(), kMapModeCarRoute);
-    EXPECT_TRUE(notAvailable.empty()) << "no input screen when the search could start";
+    EXPECT_EQ(closeInputScreen(), 0) << "no input screen when the search could start";
     // The toolbar hears the search's end once, then lets go of the route manager.
     EXPECT_TRUE(pumpUntil([&] { return routes->owner() == nullptr; }));
     routes->clearRoute();
@@ -326,10 +333,11 @@ TEST_F(MapScreen, PlaceSearchWithEarlierResultsShowsThemWithoutTheInputScreen) {
 
     tapButton(MainToolbar::kCarRouteButton); // away from the results
     EXPECT_EQ(getMapMode(), kMapModeCarRoute);
+    closeInputScreen();
     notAvailable.clear();
     tapButton(MainToolbar::kPlaceSearchButton);
     EXPECT_EQ(getMapMode(), kMapModeSearch);
-    EXPECT_TRUE(notAvailable.empty()) << "the results are on the map again";
+    EXPECT_EQ(closeInputScreen(), 0) << "the results are on the map again";
     EXPECT_TRUE(toolbar().button(MainToolbar::kPlaceSearchButton).isChecked());
     EXPECT_TRUE(frame->mapView().isNavControlShown());
     search->clearSearch();
@@ -351,6 +359,8 @@ TEST_F(MapScreen, TheToolbarDrawsItsButtonsOverItsBackgroundWithTheModeButtonOn)
     EXPECT_NE(on, off);
     EXPECT_NE(off, background) << "the buttons are drawn over the background";
     tapButton(MainToolbar::kCarRouteButton);
+    closeInputScreen();
+    testui::advance(50);
     EXPECT_EQ(testui::pixel(car.left + 6, car.top + 35), on);
     EXPECT_EQ(testui::pixel(search.left + 6, search.top + 35), off);
 }

@@ -159,10 +159,17 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
         }
     } else if (type == "subway") {
         for (const SubwayStation& s : world.stations) {
+            // The stations of the line on either side come with each station found.
+            const SubwayStation* previous = world.station(s.previous);
+            const SubwayStation* next = world.station(s.next);
             hits.push_back(
                 {"<item type=\"subway\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) +
                      "</name>" + position(s.at) + xmlElement("address", s.address) + inViewOf(inView(s.at)) +
-                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) + "</item>",
+                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) +
+                     xmlElement("previousStationName", previous ? previous->name : "") +
+                     xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
+                     xmlId(f, s.previous) + "</previousStationId><nextStationId>" + xmlId(f, s.next) +
+                     "</nextStationId></item>",
                  s.at});
         }
     } else {
@@ -286,6 +293,22 @@ Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params,
     return {200, "text/html; charset=utf-8", body, {}};
 }
 
+// A station's web page of one kind (first and last trains, fast transfers, exits): the station's name and
+// line under the kind's title.
+Answer subwayPageAnswer(const ServiceWorld& world, const ServiceParams& params, const char* title) {
+    const SubwayStation* station = world.station(param(params, "subwayStationId"));
+    const std::string head = std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
+                             title + "</title></head><body>";
+    if (!station) {
+        return {404, "text/html; charset=utf-8", head + "<p>역 정보가 없습니다.</p></body></html>\n", {}};
+    }
+    return {200,
+            "text/html; charset=utf-8",
+            head + "<h1>" + xmlEscape(station->name) + "</h1><p>" + xmlEscape(station->typeName) +
+                "</p><h2>" + title + "</h2></body></html>\n",
+            {}};
+}
+
 Answer answerMapService(const ServiceWorld& world, std::string_view path, const ServiceParams& params,
                         const XmlFaults& faults) {
     using Builder = Answer (*)(const ServiceWorld&, const ServiceParams&, const XmlFaults&);
@@ -300,6 +323,14 @@ Answer answerMapService(const ServiceWorld& world, std::string_view path, const 
         {"/bus/busStopDetail.xml", busStopDetailAnswer},
         {"/bus/busDetail.html", busLinePageAnswer},
         {"/subway/subwayDetail.xml", subwayDetailAnswer},
+        {"/subway/showFirstLast.html", [](const ServiceWorld& w, const ServiceParams& p,
+                                          const XmlFaults&) { return subwayPageAnswer(w, p, "첫차, 막차"); }},
+        {"/subway/showFastTransferInfo.html",
+         [](const ServiceWorld& w, const ServiceParams& p, const XmlFaults&) {
+             return subwayPageAnswer(w, p, "빠른환승정보");
+         }},
+        {"/subway/showExit.html", [](const ServiceWorld& w, const ServiceParams& p,
+                                     const XmlFaults&) { return subwayPageAnswer(w, p, "출구정보"); }},
     };
     for (const auto& [endpoint, builder] : kEndpoints) {
         if (path == endpoint) {
