@@ -102,7 +102,6 @@ void centreMapOnFix(HWND) {
 }
 
 bool centreMapOnPosition(double latitude, double longitude) {
-    AutoreleasePoolScope pool;
     CoordPoint wgs(static_cast<float>(longitude), static_cast<float>(latitude), kCoordSystemWgs84);
     CoordPoint cong = wgs.toCongFromWgs84();
     BasicString* address = lookupAddressAtPoint(cong);

@@ -264,7 +264,6 @@ CoordPoint mapCentreInCong() {
 } // namespace
 
 void MainFrame::routePointFromCentre(int32_t kind) {
-    AutoreleasePoolScope pool;
     const CoordPoint centre = mapCentreInCong();
     BasicString* address = lookupAddressAtPoint(centre);
     if (!address) {
@@ -319,7 +318,6 @@ void MainFrame::switchRouting(int32_t mode) {
 }
 
 void MainFrame::panoramaAtCentre() {
-    AutoreleasePoolScope pool;
     const CoordPoint centre = mapCentreInCong();
     StrevioPointRequest request;
     std::wstring id;

@@ -28,6 +28,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/route/RouteSearchInput.h"
 #include "standin/StandinProcess.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "ui_harness.h"
@@ -212,7 +213,12 @@ TEST_F(MapCentreCommands, TheCentreBecomesARoutePointNamedByItsAddress) {
     EXPECT_NEAR(at.y, kStation.y, 3.0);
     EXPECT_FALSE(isRoutePointSet(kPointKindStart));
     // Outside the route modes the car route's input is asked for next.
-    EXPECT_EQ(reached, std::vector<UINT>{MainToolbar::kCarRouteButton});
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(getMapMode(), kMapModeCarRoute);
+    if (RouteSearchInput* input = RouteSearchInput::current()) {
+        ::DestroyWindow(input->m_hWnd);
+        testui::pump();
+    }
 }
 
 TEST_F(MapCentreCommands, NoPanoramaNearTheCentreSaysSo) {
