@@ -183,6 +183,7 @@ void MapViewWindow::initEngine(float width, float height) {
     MapViewManager::getInstance()->addFrameListener(listener);
     m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
+    enginehost::watchFirstCompleteFrame(); // the start-up benchmark's, when it asks
     createZoomControl();
     createNavControl();
     m_host->resize(width, height);
