@@ -231,7 +231,7 @@ long residentKb(pid_t pid) {
 }
 
 // The tour: drags that wander in a square over new ground, and taps on the zoom buttons (a drag's touch
-// shows them), for about `seconds`, then quit.
+// shows them) between the most detailed level and four out, for about `seconds`, then quit.
 std::string tourScript(int seconds) {
     // Screen coordinates of a 480 x 800 screen: the map between the shell's bar and the toolbar, the zoom
     // buttons at its right.
@@ -246,8 +246,9 @@ std::string tourScript(int seconds) {
         s << drags[(cycle / 6) % 4] << "\nwait 1500\n";
         ms += 2200;
         if (cycle % 3 == 2) {
-            bool in = cycle % 12 < 6;
-            s << "tap " << (in ? plusX : minusX) << " " << (in ? plusY : minusY) << "\nwait 2500\n";
+            // Four levels out from the most detailed start, then back in.
+            bool out = (cycle / 3) % 8 < 4;
+            s << "tap " << (out ? minusX : plusX) << " " << (out ? minusY : plusY) << "\nwait 2500\n";
             ms += 2500;
         }
     }
