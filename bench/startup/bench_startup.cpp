@@ -118,8 +118,8 @@ struct FirstFrame {
     int width = 0, height = 0, level = 0, tiles = 0;
 };
 
-FirstFrame firstFrame(const std::vector<std::string>& args, const std::string& root, const std::string& authority,
-                      const std::string& resultFile) {
+FirstFrame firstFrame(const std::vector<std::string>& args, const std::string& root,
+                      const std::string& authority, const std::string& resultFile) {
     FirstFrame f;
     fs::remove(resultFile);
     double t0 = monotonicMs();
@@ -184,8 +184,8 @@ int startUp(int runs, StandinProcess& standin, const std::string& work) {
         std::string root = work + "/mapview-" + std::to_string(run);
         fs::remove_all(root);
         fs::create_directories(root);
-        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--size", size}, root, authority,
-                          result);
+        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--size", size}, root,
+                          authority, result);
     };
     mapview(-1); // warm-up, not counted
 
@@ -236,8 +236,8 @@ std::string tourScript(int seconds) {
     // Screen coordinates of a 480 x 800 screen: the map between the shell's bar and the toolbar, the zoom
     // buttons at its right.
     const int plusX = 438, plusY = 137, minusX = 438, minusY = 229;
-    const char* drags[4] = {"drag 360 400 120 400 700", "drag 240 520 240 200 700", "drag 120 400 360 400 700",
-                            "drag 240 200 240 520 700"};
+    const char* drags[4] = {"drag 360 400 120 400 700", "drag 240 520 240 200 700",
+                            "drag 120 400 360 400 700", "drag 240 200 240 520 700"};
     std::ostringstream s;
     s << "wait 3000\n";
     int ms = 3000;
@@ -271,8 +271,9 @@ int memory(int minutes, StandinProcess& standin, const std::string& work) {
     long firstMinute = -1, last = -1, peak = 0;
     std::printf("resident memory of kivo-maps over a %d-minute pan-and-zoom tour (VmRSS, kB):\n", minutes);
     for (int s = 10; s <= minutes * 60; s += 10) {
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(static_cast<long>(t0 + s * 1000.0 - monotonicMs())));
+        std::this_thread::sleep_until(
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(static_cast<long>(t0 + s * 1000.0 - monotonicMs())));
         long kb = residentKb(pid);
         if (kb < 0) {
             std::fprintf(stderr, "bench_startup: kivo-maps ended after %d s\n", s);
@@ -288,8 +289,9 @@ int memory(int minutes, StandinProcess& standin, const std::string& work) {
         std::fflush(stdout);
     }
     reap(pid, 60);
-    std::printf("memory after %d minutes / after the first: %.2f (%ld kB / %ld kB, peak %ld kB; goal <= 1.1)\n",
-                minutes, static_cast<double>(last) / static_cast<double>(firstMinute), last, firstMinute, peak);
+    std::printf(
+        "memory after %d minutes / after the first: %.2f (%ld kB / %ld kB, peak %ld kB; goal <= 1.1)\n",
+        minutes, static_cast<double>(last) / static_cast<double>(firstMinute), last, firstMinute, peak);
     return 0;
 }
 
