@@ -175,7 +175,7 @@ void MapViewWindow::initEngine(float width, float height) {
     if (!restoreSavedViewpoint()) {
         // A first run shows the default view the way a found position is shown: address and marker.
         CoordPoint wgs = defaultViewpoint()->getCenter().toWgs84();
-        centreMapOnPosition(wgs.y, wgs.x);
+        centreMapOnPosition(wgs.x, wgs.y); // latitude, longitude
     }
     applyMapSettings();
     m_host->start();
