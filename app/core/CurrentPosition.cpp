@@ -102,7 +102,8 @@ void centreMapOnFix(HWND) {
 }
 
 bool centreMapOnPosition(double latitude, double longitude) {
-    CoordPoint wgs(static_cast<float>(longitude), static_cast<float>(latitude), kCoordSystemWgs84);
+    // A WGS84 point holds its latitude in x.
+    CoordPoint wgs(static_cast<float>(latitude), static_cast<float>(longitude), kCoordSystemWgs84);
     CoordPoint cong = wgs.toCongFromWgs84();
     BasicString* address = lookupAddressAtPoint(cong);
     if (!address) {

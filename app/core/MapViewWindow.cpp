@@ -175,7 +175,7 @@ void MapViewWindow::initEngine(float width, float height) {
     if (!restoreSavedViewpoint()) {
         // A first run shows the default view the way a found position is shown: address and marker.
         CoordPoint wgs = defaultViewpoint()->getCenter().toWgs84();
-        centreMapOnPosition(wgs.y, wgs.x);
+        centreMapOnPosition(wgs.x, wgs.y); // latitude, longitude
     }
     applyMapSettings();
     m_host->start();
@@ -183,6 +183,7 @@ void MapViewWindow::initEngine(float width, float height) {
     MapViewManager::getInstance()->addFrameListener(listener);
     m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
+    enginehost::watchFirstCompleteFrame(); // the start-up benchmark's, when it asks
     createZoomControl();
     createNavControl();
     m_host->resize(width, height);

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kMessageBoxTemplateStatic = 1000;
+
 // The open boxes, outermost first.
 std::vector<MessageBoxWindow*> gOpenBoxes;
 
@@ -351,6 +353,11 @@ int showMessageBox(const wchar_t* text, const wchar_t* title, int style, Message
         const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
         if (ownerWasEnabled) {
             ::EnableWindow(owner, FALSE);
+        }
+        // The template's one static control is not drawn on: shown, it would cover the box and take the
+        // taps meant for its buttons.
+        if (HWND placeholder = ::GetDlgItem(box.m_hWnd, kMessageBoxTemplateStatic)) {
+            ::ShowWindow(placeholder, SW_HIDE);
         }
         box.createButtons();
         box.showOver(owner);

@@ -51,6 +51,7 @@
 #include "platform/win.h"
 #include "standin/StandinProcess.h"
 
+#include "EngineHost.h"
 #include "MapViewSession.h"
 
 using kivo::standin::harness::StandinProcess;
@@ -131,17 +132,10 @@ struct EnginePhases {
 
 // Counts the start view's tiles that the layer holds and that are textured.
 void layerCounts(const StartView& v, int* held, int* textured) {
-    *held = *textured = 0;
-    TileLayer* layer = MapDrawer::instance()->tileLayer();
-    for (int i = 0; i < layer->count(); ++i) {
-        TileEntry* e = layer->entryAt(i);
-        TileInfo* info = e ? e->info() : nullptr;
-        if (!info || !info->isBaseMap() || info->level() != v.level || info->subType() != kSubTypeMap) {
-            continue;
-        }
-        ++*held;
-        *textured += e->image() && e->image()->isGenerated();
-    }
+    enginehost::ViewTiles tiles = enginehost::viewTiles(MapCamera::instance()->displayed());
+    bool sameView = tiles.level == v.level && tiles.visible == static_cast<int>(v.tiles.size());
+    *held = sameView ? tiles.held : 0;
+    *textured = sameView ? tiles.textured : 0;
 }
 
 // Watches every drawn frame: the run is complete when a frame drew every tile of the view.

@@ -141,11 +141,12 @@ TEST_F(CurrentPosition, RefusingTheGpsQuestionStartsNothing) {
 }
 
 TEST_F(CurrentPosition, AFixCentresTheMapWithItsAddressAndTheMarker) {
-    CoordPoint wgs = kStation.toWgs84();
+    CoordPoint wgs = kStation.toWgs84(); // latitude in x, as a receiver reports it first
+    ASSERT_NEAR(wgs.x, 37.54, 0.05);
     script->then(10, answer(kMessageBoxFirstCommand)).then(10, [] {
         platform::gpsPushFix(0.0, 127.0); // ignored: the reader keeps waiting
     });
-    feedFixWhileWaiting(wgs.y, wgs.x);
+    feedFixWhileWaiting(wgs.x, wgs.y);
     EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], L"현재위치를 찾고 있습니다.");
@@ -161,7 +162,7 @@ TEST_F(CurrentPosition, AFixCentresTheMapWithItsAddressAndTheMarker) {
 
     // GPS is on now: the next search asks nothing before the waiting box.
     texts.clear();
-    feedFixWhileWaiting(wgs.y, wgs.x);
+    feedFixWhileWaiting(wgs.x, wgs.y);
     EXPECT_TRUE(startCurrentPositionSearch(frame->m_hWnd));
     EXPECT_EQ(texts, std::vector<std::wstring>{L"현재위치를 찾고 있습니다."});
 }

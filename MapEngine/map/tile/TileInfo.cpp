@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
@@ -15,14 +16,17 @@ enum HostSlot { kHostMap, kHostAerial, kHostHybrid, kHostTraffic, kHostCoverage,
 
 const wchar_t* const kStandinPrefixes[kHostCount] = {L"/tiles/map", L"/tiles/aerial", L"/tiles/hybrid",
                                                      L"/tiles/traffic", L"/tiles/coverage"};
-// The stand-in's default port, where the run scripts start it.
+// The stand-in's default port, where the run scripts start it; $KIVO_STANDIN ("HOST:PORT") names another
+// stand-in (a benchmark's on a free port).
 const wchar_t* const kDefaultAuthority = L"127.0.0.1:8631";
 
 std::wstring* hostTable() {
     static std::wstring* table = [] {
+        const char* standin = std::getenv("KIVO_STANDIN");
+        std::wstring authority = standin && *standin ? platform::fromUtf8(standin) : kDefaultAuthority;
         std::wstring* t = new std::wstring[kHostCount];
         for (int i = 0; i < kHostCount; ++i) {
-            t[i] = std::wstring(kDefaultAuthority) + kStandinPrefixes[i];
+            t[i] = authority + kStandinPrefixes[i];
         }
         return t;
     }();

@@ -579,7 +579,8 @@ bool RouteSearchInput::resolveCurrentPosition(int32_t kind) {
     if (!gPositionSource || !gPositionSource(m_hWnd, &latitude, &longitude)) {
         return fail(kNoPositionText);
     }
-    const CoordPoint point = CoordPoint(longitude, latitude, kCoordSystemWgs84).toCongFromWgs84();
+    // A WGS84 point holds its latitude in x.
+    const CoordPoint point = CoordPoint(latitude, longitude, kCoordSystemWgs84).toCongFromWgs84();
     BasicString* address = lookupAddressAtPoint(point);
     const bool named = address && address->c_str() && *address->c_str();
     setRoutePoint(kind, named ? address : BasicString::createFromStdString(loadString(kCurrentPositionText)),

@@ -1,14 +1,128 @@
 #include "EngineHost.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "map/camera/MapCamera.h"
+#include "map/camera/ViewConfiguration.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
 #include "map/image/ImageRegistry.h"
 #include "map/layer/LayerRegistry.h"
+#include "map/layer/MapDrawer.h"
+#include "map/layer/TileLayer.h"
+#include "map/tile/TileClient.h"
+#include "map/tile/TileEntry.h"
+#include "map/tile/TileImage.h"
+#include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
+#include "platform/win.h"
 #include "services/route/RouteManager.h"
 
 namespace enginehost {
+
+namespace {
+
+double clockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds since this process started: its start time in /proc (clock ticks since boot) against the
+// boot clock; -1 when it cannot be read.
+double processAgeMs() {
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) {
+        return -1;
+    }
+    char line[1024] = {};
+    size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // The fields after the command name, which is in parentheses and may hold spaces; start time is the
+    // 22nd field, the 20th after the name.
+    const char* p = std::strrchr(line, ')');
+    if (!p) {
+        return -1;
+    }
+    unsigned long long startTicks = 0;
+    if (std::sscanf(p + 1,
+                    " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &startTicks) != 1) {
+        return -1;
+    }
+    return clockMs(CLOCK_BOOTTIME) - static_cast<double>(startTicks) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+class FirstFrameWatcher : public MapViewManagerListener {
+public:
+    explicit FirstFrameWatcher(std::string path) : _path(std::move(path)) {}
+    void onFrameDrawn() override {
+        if (_done) {
+            return;
+        }
+        ViewTiles tiles = viewTiles(MapCamera::instance()->displayed());
+        if (tiles.visible == 0 || tiles.textured < tiles.visible) {
+            return;
+        }
+        _done = true;
+        // The monotonic clock too, for a caller that noted it before starting the process.
+        double age = processAgeMs(), now = clockMs(CLOCK_MONOTONIC);
+        ViewConfiguration* view = ViewConfiguration::instance();
+        char line[160];
+        std::snprintf(line, sizeof line, "%.1f %dx%d level %d tiles %d clock %.3f\n", age,
+                      static_cast<int>(view->width()), static_cast<int>(view->height()), tiles.level,
+                      tiles.visible, now);
+        if (FILE* f = std::fopen(_path.c_str(), "w")) {
+            std::fputs(line, f);
+            std::fclose(f);
+        }
+        PostQuitMessage(0);
+    }
+
+private:
+    std::string _path;
+    bool _done = false;
+};
+
+} // namespace
+
+ViewTiles viewTiles(const MapViewpoint* view) {
+    ViewTiles tiles;
+    tiles.level = view->getLevel();
+    TileRange range = computeVisibleTileRange(view);
+    tiles.visible = (range.endColumn - range.firstColumn) * (range.endRow - range.firstRow);
+    int32_t subType = LayerRegistry::instance()->baseSubType();
+    TileLayer* layer = MapDrawer::instance()->tileLayer();
+    for (int i = 0; i < layer->count(); ++i) {
+        TileEntry* e = layer->entryAt(i);
+        TileInfo* info = e ? e->info() : nullptr;
+        if (!info || !info->isBaseMap() || info->level() != tiles.level || info->subType() != subType ||
+            !tileRangeContains(range, info->column(), info->row())) {
+            continue;
+        }
+        ++tiles.held;
+        tiles.textured += e->image() && e->image()->isGenerated();
+    }
+    return tiles;
+}
+
+void watchFirstCompleteFrame() {
+    const char* path = std::getenv("KIVO_FIRST_FRAME_FILE");
+    if (!path || !*path) {
+        return;
+    }
+    FirstFrameWatcher* watcher = new FirstFrameWatcher(path);
+    MapViewManager::getInstance()->addFrameListener(watcher);
+    watcher->release(); // the manager holds it for the run
+}
 
 void plugEngineParts(const HostParts& parts) {
     MapCorePlatformAbstractionWin::Factories factories;

@@ -15,11 +15,14 @@
 // holder and the route manager as the point markers' editor. Call it once, on the UI thread, before
 // MapEngine::set and MapViewHost::attach. The tile hosts and the UI thread's global autorelease pool stay the
 // host's.
+//
+// viewTiles and watchFirstCompleteFrame tell when the map's view is complete, for the start-up benchmarks.
 #pragma once
 
 #include "foundation/engine/EngineSeams.h"
 
 class BaseDrawableBuilder;
+class MapViewpoint;
 class NetConnection;
 class TextRasterizerSettings;
 
@@ -35,5 +38,21 @@ struct HostParts {
 };
 
 void plugEngineParts(const HostParts& parts);
+
+// The base map's tiles of a view: those visible at its level, and of them those the map drawer's tile layer
+// holds and those of them textured. The view is complete when textured == visible.
+struct ViewTiles {
+    int level = 0;
+    int visible = 0;
+    int held = 0;
+    int textured = 0;
+};
+ViewTiles viewTiles(const MapViewpoint* view);
+
+// With $KIVO_FIRST_FRAME_FILE set, the first drawn frame in which the displayed view is complete writes
+// "MS WxH level L tiles N" to that file (MS: milliseconds since the process started) and quits the
+// program (WM_QUIT on the UI thread). Call it on the UI thread once the host's own frame listeners are in,
+// so that the frame counted is one the host has shown. Without the variable it does nothing.
+void watchFirstCompleteFrame();
 
 } // namespace enginehost

@@ -87,6 +87,7 @@ void startEngine(MapViewHost& host, float width, float height) {
     SwapListener* swap = new SwapListener(&host);
     MapViewManager::getInstance()->addFrameListener(swap);
     swap->release();
+    enginehost::watchFirstCompleteFrame(); // the start-up benchmark's, when it asks
     host.start();
     host.resize(width, height);
 }
