@@ -9,6 +9,7 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/favorite/FavoriteListWindow.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "screens/route/RecentRoutesPage.h"
 #include "screens/route/RouteSearchInput.h"
@@ -125,6 +126,8 @@ void installScreenHooks() {
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
     // "현재 위치" as a route point is the GPS fix under the waiting box.
     RouteSearchInput::setPositionSource(&getCurrentGpsPosition);
+    // A favourite picked for a route point comes back to the screen as WM_USER 3433.
+    RouteSearchInput::setFavouriteListOpener([](HWND screen) { showFavoriteList(screen); });
     hooks.routeSearchWindow = []() -> HWND {
         RouteSearchInput* input = RouteSearchInput::current();
         return input ? input->m_hWnd : nullptr;

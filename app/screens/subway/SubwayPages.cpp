@@ -8,6 +8,7 @@
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/menu/MenuEntryPage.h"
+#include "screens/share/Sharing.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"
@@ -241,7 +242,12 @@ void SubwayStationPage::askThenRun(UINT question, UINT failure, UINT command) {
         showMessageBox(loadString(failure), nullptr, 1, nullptr);
         return;
     }
-    MainFrame::notAvailable(command);
+    if (command == kCallCommand) {
+        makePhoneCall(textOf(m_station->primaryPhone()));
+    } else if (command == kContactCommand) {
+        saveContact(textOf(m_station->name()), textOf(m_station->primaryPhone()),
+                    textOf(m_station->address()));
+    }
 }
 
 void SubwayStationPage::onListNotify(LPARAM first, LPARAM second, LPARAM) {
