@@ -32,6 +32,35 @@ PlaceSearchItem::~PlaceSearchItem() {
     }
 }
 
+PlaceSearchItem* PlaceSearchItem::createLocal(BasicString* name, float x, float y, BasicString* address,
+                                              BasicString* type, BasicString* category2,
+                                              BasicString* category3) {
+    PlaceSearchItem* item = new PlaceSearchItem();
+    setRetained(item->_name, name);
+    setRetained(item->_address, address);
+    setRetained(item->_type, type);
+    setRetained(item->_categoryName2, category2);
+    setRetained(item->_categoryName3, category3);
+    item->_x = x;
+    item->_y = y;
+    item->_inView = 0;
+    return item;
+}
+
+PlaceSearchResult* PlaceSearchResult::createLocal(const std::vector<PlaceSearchItem*>& items,
+                                                  int32_t addressCount, int32_t placeCount, int32_t pageNo) {
+    PlaceSearchResult* answer = new PlaceSearchResult();
+    for (PlaceSearchItem* item : items) {
+        item->retain();
+        answer->_items.push_back(item);
+    }
+    answer->_totalCount = static_cast<int32_t>(items.size());
+    answer->_addressTotalCount = addressCount;
+    answer->_placeTotalCount = placeCount;
+    answer->_pageNo = pageNo;
+    return answer;
+}
+
 PlaceSearchResult::~PlaceSearchResult() {
     releaseAndClear(_query);
     _placeItems.clear();

@@ -81,6 +81,10 @@ public:
     BasicString* tag() const { return _tag; }
     // The favourites code marks the items it makes ("BOOKMARKITEM").
     void setTag(BasicString* tag) { setRetained(_tag, tag); }
+    // A place the program makes itself (a favourite shown as a result), in cong; one reference for the
+    // caller.
+    static PlaceSearchItem* createLocal(BasicString* name, float x, float y, BasicString* address,
+                                        BasicString* type, BasicString* category2, BasicString* category3);
 
 protected:
     ~PlaceSearchItem() override;
@@ -107,6 +111,9 @@ class PlaceSearchResult : public ResultBase {
 
 public:
     PlaceSearchResult() = default;
+    // An answer the program makes itself, holding the items (retained); one reference for the caller.
+    static PlaceSearchResult* createLocal(const std::vector<PlaceSearchItem*>& items, int32_t addressCount,
+                                          int32_t placeCount, int32_t pageNo);
 
     ResultListView* list() override { return allItems(); }
     ResultListView* allItems() { return ResultListView::create(&_items); }

@@ -207,6 +207,21 @@ void SearchRequest::onError(NetError* /*error*/, ApiRequestExecutor* /*source*/)
     finish();
 }
 
+void SearchRequest::adoptAnswer(ResultBase* answer) {
+    setRetained(_answer, answer);
+    releaseAndClear(_items);
+    _items = SearchResultItemList::create();
+    ResultListView* view = answer ? answer->list() : nullptr;
+    for (int32_t i = 0; view && i < view->count(); ++i) {
+        if (auto* item = dynamic_cast<SearchResultItem*>(view->itemAt(i))) {
+            _items->append(item);
+        }
+    }
+    _hasItems = _items->count() > 0 ? 1 : 0;
+    _succeeded = 1;
+    _finished = 1;
+}
+
 void SearchRequest::finish() {
     _finished = 1;
     releaseAndClear(_executor);

@@ -89,6 +89,9 @@ public:
     // The tab the result list page showed last; -1 at creation.
     int32_t listIndex() const { return _listIndex; }
     void setListIndex(int32_t index) { _listIndex = index; }
+    // Takes an answer made in the program as if it had arrived: its items become the results, the request
+    // is finished and successful. Nobody is told.
+    void adoptAnswer(ResultBase* answer);
     // A listener of its own, told in place of the manager's; not retained.
     void setListener(SearchListener* listener) { _listener = listener; }
     SearchListener* listener() const { return _listener; }
@@ -270,6 +273,8 @@ public:
     SearchRequest* currentRequest() const { return _currentRequest; }
     SearchRequest* aroundRequest() const { return _aroundRequest; }
     void setAroundRequest(SearchRequest* request) { setRetained(_aroundRequest, request); }
+    // Retaining setter of the current keyword request.
+    void setCurrentRequest(SearchRequest* request) { setRetained(_currentRequest, request); }
     SearchState* keywordState() const { return _keywordState; }
     SearchState* aroundState() const { return _aroundState; }
 

@@ -284,6 +284,35 @@ CoordPoint favoriteCoordinate(FavoriteItem* favorite) {
     return CoordPoint(first.x, first.y, favorite->coordSystem);
 }
 
+bool showFavoriteAsSearchResult(FavoriteItem* favorite) {
+    if (!favorite) {
+        return false;
+    }
+    const CoordPoint at = favoriteCoordinate(favorite).toCong();
+    BasicString* name = favorite->name() ? favorite->name() : BasicString::create(L"");
+    SearchManager* manager = SearchManager::instance();
+    SearchRequest* request = manager->createRequest(name);
+    if (!request) {
+        return false;
+    }
+    manager->setCurrentRequest(request);
+    SearchState* state = manager->keywordState();
+    request->setState(state);
+    state->reset();
+    state->setKeyword(name);
+    PlaceSearchItem* item = PlaceSearchItem::createLocal(
+        name, static_cast<float>(at.x), static_cast<float>(at.y),
+        BasicString::createFromStdString(name->c_str()), BasicString::create(L"place"),
+        BasicString::create(L"장소검색"), BasicString::create(L"주소"));
+    item->setTag(BasicString::create(L"BOOKMARKITEM"));
+    PlaceSearchResult* answer = PlaceSearchResult::createLocal({item}, 1, 0, 0);
+    item->release();
+    request->adoptAnswer(answer);
+    answer->release();
+    manager->showResultsOnMap(request);
+    return true;
+}
+
 // ---- keyword suggestions
 // -----------------------------------------------------------------------------------
 KeywordSuggester* KeywordSuggester::instance() {

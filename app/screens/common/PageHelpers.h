@@ -74,6 +74,9 @@ bool isInCurrentView(const CoordPoint& coordinate);
 bool showItemOnMap(SearchResultItem* item, bool keepLevel);
 // The favourite's first position; (wcong 0, 0) when it has none.
 CoordPoint favoriteCoordinate(FavoriteItem* favorite);
+// The favourite as the one place result of a search for its name (tagged "BOOKMARKITEM"), shown on the
+// map with its marker and the view fitted; false for no favourite.
+bool showFavoriteAsSearchResult(FavoriteItem* favorite);
 
 // ---- keyword suggestions
 // -----------------------------------------------------------------------------------

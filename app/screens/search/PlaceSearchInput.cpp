@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "screens/common/EditField.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/favorite/FavoriteListWindow.h"
 #include "services/request/RecommendedKeywords.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -21,7 +22,6 @@ constexpr UINT kMessageTitle = 1;
 constexpr UINT kTitleText = 37;
 constexpr UINT kNoSuggestionText = 76;
 // The favourites list window is not in this build: its command reports that.
-constexpr UINT kFavouritesCommand = 32865;
 constexpr UINT kSoftKeyBar = 339;
 constexpr int kListTop = 115;
 constexpr int kCategoryBandHeight = 22;
@@ -383,7 +383,7 @@ LRESULT PlaceSearchInput::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
         searchTypedKeyword();
         return 0;
     case kFavouritesButtonId:
-        MainFrame::notAvailable(kFavouritesCommand);
+        showFavoriteList(m_hWnd);
         return 0;
     case kKeywordFieldId:
         if (HIWORD(wParam) == EN_SETFOCUS) {
@@ -416,9 +416,10 @@ LRESULT PlaceSearchInput::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         ::SendMessageW(keywordWindow(), EM_SETSEL, 0, -1);
         break;
     case kFavouriteChosen:
-        // The favourites list comes with its own window; a favourite it hands over is released here.
-        if (lParam) {
-            reinterpret_cast<FavoriteItem*>(lParam)->release();
+        // The chosen favourite comes with one reference, released once it is shown.
+        if (auto* favorite = reinterpret_cast<FavoriteItem*>(lParam)) {
+            showFavoriteAsSearchResult(favorite);
+            favorite->release();
         }
         break;
     default:

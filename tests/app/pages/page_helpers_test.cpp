@@ -255,6 +255,39 @@ TEST(Favorites, TheFirstPositionInTheFavouritesSystemOrWcongZero) {
     two->release();
 }
 
+TEST(Favorites, AFavouriteBecomesTheOnePlaceResultOfASearchForItsName) {
+    EXPECT_FALSE(showFavoriteAsSearchResult(nullptr));
+    FavoriteItem* home = new FavoriteItem();
+    home->setName(BasicString::create(L"우리집"));
+    home->coordSystem = kCoordSystemCong;
+    home->positions = {CoordPoint(501043, 1120809, kCoordSystemCong)};
+    ASSERT_TRUE(showFavoriteAsSearchResult(home));
+    home->release();
+    SearchRequest* request = currentSearchRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->finished());
+    EXPECT_TRUE(request->succeeded());
+    ASSERT_TRUE(request->hasResults());
+    ASSERT_EQ(request->items()->count(), 1);
+    auto* item = dynamic_cast<PlaceSearchItem*>(request->items()->item(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->name()->c_str(), L"우리집");
+    EXPECT_STREQ(item->address()->c_str(), L"우리집");
+    EXPECT_STREQ(item->tag()->c_str(), L"BOOKMARKITEM");
+    EXPECT_STREQ(item->categoryName2()->c_str(), L"장소검색");
+    EXPECT_STREQ(item->categoryName3()->c_str(), L"주소");
+    EXPECT_EQ(item->kind(), kPlaceKindPlace);
+    EXPECT_FALSE(item->inView());
+    EXPECT_NEAR(item->coordinate().x, 501043, 1.0);
+    EXPECT_NEAR(item->coordinate().y, 1120809, 1.0);
+    EXPECT_STREQ(request->state()->keyword()->c_str(), L"우리집");
+    auto* answer = dynamic_cast<PlaceSearchResult*>(request->answer());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->addressTotalCount(), 1);
+    EXPECT_EQ(answer->placeTotalCount(), 0);
+    SearchManager::instance()->clearSearch();
+}
+
 } // namespace
 
 namespace {
