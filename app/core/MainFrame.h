@@ -47,6 +47,8 @@ public:
     MainToolbar& toolbar() { return m_toolbar; }
     void registerChildWindow(HWND window);
     void destroyChildWindow(HWND window);
+    // A child window that is going by itself leaves the set.
+    void forgetChildWindow(HWND window) { m_childWindows.erase(window); }
     bool isClosing() const { return m_closing != 0; }
     bool isMinimised() const { return m_minimised != 0; }
     int32_t refreshCounter() const;

@@ -248,6 +248,10 @@ LRESULT RouteSearchInput::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     routes->setOwnerWindow(&m_routeListener);
     sipButtonHidden = 0;
     SHSipPreference(m_hWnd, SIP_UP);
+    // The main frame closes the open screens when it closes.
+    if (MainFrame* frame = App::instance() ? App::instance()->mainFrame() : nullptr) {
+        frame->registerChildWindow(m_hWnd);
+    }
     return 0;
 }
 
@@ -747,6 +751,9 @@ void RouteSearchInput::PointSearchListener::onSearchDone(BaseObject* sender, boo
 }
 
 LRESULT RouteSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (MainFrame* frame = App::instance() ? App::instance()->mainFrame() : nullptr) {
+        frame->forgetChildWindow(m_hWnd);
+    }
     RouteManager* routes = RouteManager::instance();
     if (routes->owner() == &m_routeListener) {
         routes->setOwnerWindow(m_previousRouteOwner);
@@ -799,6 +806,14 @@ void RouteSearchInput::onPaint(HDC dc) {
 }
 
 void RouteSearchInput::onActivate(WPARAM wParam, LPARAM lParam) {
+    const WORD state = LOWORD(wParam);
+    if (state == WA_INACTIVE || state == WA_ACTIVE || state == WA_CLICKACTIVE) {
+        const bool active = state != WA_INACTIVE;
+        setSipInfo(active ? 1 : 0);
+        if (App* app = App::instance()) {
+            app->setFullScreen(!active);
+        }
+    }
     SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), SHA_INPUTDIALOG);
 }
 
