@@ -68,8 +68,23 @@ def push_button(pressed):
     return c
 
 
+def check_box():
+    """The empty box of a row in edit mode; the mark is drawn 4 right and 2 down over it."""
+    c = Canvas(36, 36)
+    outlined(c, rounded(3, 3, 33, 33, 6), WHITE)
+    return c
+
+
+def check_mark():
+    c = Canvas(28, 28)
+    c.paint(polygon([(3, 15), (7, 11), (12, 16), (23, 4), (27, 8), (12, 24)]), BLUE)
+    return c
+
+
 PNGS = [
     (620, "row_stop.png", stop_icon),
+    (605, "check_box.png", check_box),
+    (603, "check_mark.png", check_mark),
     (22352, "status_0.png", lambda: status_icon(GREEN)),
     (22351, "status_1.png", lambda: status_icon(ORANGE)),
     (22349, "status_2.png", lambda: status_icon(RED)),

@@ -175,14 +175,17 @@ TEST_F(RouteScreens, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) 
     // first row marked and deleted.
     script += "tap 240 655\nwait 1500\ntap 42 153\nwait 500\nkey F2\nwait 4000\n"
               "tap 240 655\nwait 1500\ntap 60 350\nwait 2000\nshot recent.png\ntap 200 330\nwait 4000\n"
-              "tap 240 655\nwait 1500\ntap 60 350\nwait 2000\nkey F2\nwait 800\ntap 200 250\nwait 500\n"
-              "key F2\nwait 1500\nshot deleted.png\nquit\n";
+              "tap 240 655\nwait 1500\ntap 60 350\nwait 2000\nkey F2\nwait 800\nshot editing.png\n"
+              "tap 200 250\nwait 500\nshot marked.png\nkey F2\nwait 1500\nshot deleted.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     // Three route searches: there, back (swapped), and there again from the recent routes.
     EXPECT_GE(requests("/route/car.xml"), 3);
     // The reused route became the newest and was the one deleted: the swapped one is left.
     EXPECT_EQ(storedRoutes(), std::vector<std::string>{"명동성당>서울시청"});
     EXPECT_NE(image("recent.png").pixels, image("deleted.png").pixels);
+    // Edit mode shows the rows' boxes, and the tapped row's mark.
+    EXPECT_NE(image("recent.png").pixels, image("editing.png").pixels);
+    EXPECT_NE(image("editing.png").pixels, image("marked.png").pixels);
 }
 
 TEST_F(RouteScreens, ASubwayStationStepsToItsNeighbourWhosePagesOpen) {
