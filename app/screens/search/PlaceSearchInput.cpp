@@ -26,7 +26,7 @@ constexpr UINT kSoftKeyBar = 339;
 constexpr int kListTop = 115;
 constexpr int kCategoryBandHeight = 22;
 
-struct CategorySpec {
+struct CategoryEntry {
     UINT command;
     int code;
     int x, y;
@@ -35,7 +35,7 @@ struct CategorySpec {
 
 // In the order of the screen's fields: restaurant, bank, pharmacy, subway, bus, movie and exhibition,
 // lodging, cafe, gas station, parking.
-constexpr CategorySpec kCategorySpecs[PlaceSearchInput::kCategoryCount] = {
+constexpr CategoryEntry kCategoryEntries[PlaceSearchInput::kCategoryCount] = {
     {32852, kKeywordRestaurant, 11, 114, 379, 510},     {32903, kKeywordBank, 105, 114, 512, 513},
     {32854, kKeywordPharmacy, 199, 114, 374, 516},      {32856, kKeywordSubway, 294, 114, 382, 511},
     {32857, kKeywordBus, 388, 114, 372, 514},           {32858, kKeywordMovieExhibition, 11, 214, 376, 517},
@@ -173,10 +173,10 @@ void PlaceSearchInput::createControls() {
     m_favouritesButton = std::make_unique<CImgBtn>();
     makeButton(m_favouritesButton, w - 121, 62, kFavouritesButtonId, 392, 392, L"");
     for (int i = 0; i < kCategoryCount; ++i) {
-        const CategorySpec& spec = kCategorySpecs[i];
-        BasicString* keyword = recommendedKeywordText(spec.code);
+        const CategoryEntry& entry = kCategoryEntries[i];
+        BasicString* keyword = recommendedKeywordText(entry.code);
         m_categories[i] = std::make_unique<CategoryButton>();
-        makeButton(m_categories[i], spec.x, spec.y, spec.command, spec.normal, spec.pressed,
+        makeButton(m_categories[i], entry.x, entry.y, entry.command, entry.normal, entry.pressed,
                    keyword ? keyword->c_str() : L"");
     }
 
@@ -395,9 +395,9 @@ LRESULT PlaceSearchInput::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
     default:
         break;
     }
-    for (const CategorySpec& spec : kCategorySpecs) {
-        if (spec.command == id) {
-            searchCategory(spec.code);
+    for (const CategoryEntry& entry : kCategoryEntries) {
+        if (entry.command == id) {
+            searchCategory(entry.code);
             return 0;
         }
     }

@@ -100,7 +100,7 @@ void SettingsWindow::buildRows() {
     Settings* s = Settings::instance();
     auto box = [](bool on) { return kRowCheckBox | (on ? kRowChecked : 0); };
     auto radio = [](bool on) { return kRowRadio | (on ? kRowChecked : 0); };
-    struct Spec {
+    struct RowLayout {
         const wchar_t* label;
         uint32_t flags;
         UINT command;
@@ -108,7 +108,7 @@ void SettingsWindow::buildRows() {
         UINT left, middle, right;
         UINT format;
     };
-    const Spec specs[] = {
+    const RowLayout layouts[] = {
         {L"GPS 설정", kRowHeader, 0, 61, 130, 16, 494, 493, 491, DT_CENTER},
         {L"GPS 사용하기", box(s->isGpsEnabled()), kCmdGps, 130, 199, 121, 495, 626, 495, 0},
         {L"업데이트 설정", kRowHeader, 0, 199, 268, 14, 495, 493, 495, DT_CENTER},
@@ -128,17 +128,17 @@ void SettingsWindow::buildRows() {
         {L"", kRowClosing, 0, 958, 966, 16, 500, 499, 498, 0},
     };
     m_rows.clear();
-    for (const Spec& spec : specs) {
+    for (const RowLayout& layout : layouts) {
         SettingsRow row;
-        row.flags = spec.flags;
-        row.row = RECT{16, spec.top, w - 16, spec.bottom};
-        row.text = RECT{spec.textLeft, spec.top, w - 16, spec.bottom};
-        row.bitmaps[0] = spec.left;
-        row.bitmaps[1] = spec.middle;
-        row.bitmaps[2] = spec.right;
-        row.label = spec.label;
-        row.format = spec.format;
-        row.command = spec.command;
+        row.flags = layout.flags;
+        row.row = RECT{16, layout.top, w - 16, layout.bottom};
+        row.text = RECT{layout.textLeft, layout.top, w - 16, layout.bottom};
+        row.bitmaps[0] = layout.left;
+        row.bitmaps[1] = layout.middle;
+        row.bitmaps[2] = layout.right;
+        row.label = layout.label;
+        row.format = layout.format;
+        row.command = layout.command;
         m_rows.push_back(row);
     }
     // A client taller than the content does not scroll (never a negative limit).
