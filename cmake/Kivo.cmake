@@ -39,7 +39,7 @@ endfunction()
 find_package(GTest)
 include(GoogleTest)
 function(kivo_add_test name)
-    cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(K "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT K_SOURCES)
         file(GLOB K_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -61,8 +61,13 @@ function(kivo_add_test name)
         set(environment ENVIRONMENT
             "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp")
     endif()
+    # SERIAL: the program's tests run alone (streams decoded in real time give up on a loaded machine).
+    set(serial)
+    if(K_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${K_LABELS}" TIMEOUT ${K_TIMEOUT} ${environment})
+        PROPERTIES LABELS "${K_LABELS}" TIMEOUT ${K_TIMEOUT} ${environment} ${serial})
 endfunction()
 
 # kivo_area_libraries(PREFIX DIR INCLUDES ... LIBS ...): one static library PREFIX_<area> per folder below
