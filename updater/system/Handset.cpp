@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "platform/shell.h"
-#include "updater/system/Text.h"
 
 namespace updater {
 namespace {
