@@ -2,6 +2,7 @@
 // given, and the place page link that an e-mail carries.
 #include <gtest/gtest.h>
 
+#include "foundation/core/AutoreleasePool.h"
 #include "handset_fixture.h"
 #include "screens/busstop/BusStopPage.h"
 #include "screens/detail/PlaceDetailPage.h"
@@ -37,7 +38,9 @@ TEST(HomePageLinks, OnlyAWebAddressInOnePieceGoesToTheBrowser) {
     }
 }
 
-class PlacePageLinks : public testsupport::HandsetTest {};
+class PlacePageLinks : public testsupport::HandsetTest {
+    AutoreleasePoolScope pool;
+};
 
 TEST_F(PlacePageLinks, ThePlacesIdStaysOneQueryValue) {
     struct Case {
