@@ -17,6 +17,7 @@
 #include "map/overlay/OverlayList.h"
 #include "platform/text.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/search/SearchManager.h"
 #include "standin/StandinProcess.h"
 
 namespace {
@@ -436,10 +437,14 @@ TEST_F(PanoramaMapTest, AnAnswerWithoutPointsSwitchesTheLayerOff) {
 }
 
 TEST_F(PanoramaMapTest, PagesFindPhotographsNearAPlace) {
-    class Done : public StrevioPointRequest::Listener {
+    class Done : public SearchListener {
     public:
-        void onSearchDone(StrevioPointRequest*, bool ok) override { results.push_back(ok); }
+        void onSearchDone(BaseObject* sender, bool ok) override {
+            results.push_back(ok);
+            senders.push_back(sender);
+        }
         std::vector<bool> results;
+        std::vector<BaseObject*> senders;
     } done;
     StrevioPointRequest request;
     std::wstring id = L"unchanged";
@@ -458,6 +463,10 @@ TEST_F(PanoramaMapTest, PagesFindPhotographsNearAPlace) {
     EXPECT_EQ(done.results, std::vector<bool>{true});
     ASSERT_TRUE(request.answer());
     EXPECT_EQ(request.answer()->spots()->count(), 5);
+    // The sender is the executor, whose result is the answer.
+    auto* executor = dynamic_cast<ApiRequestExecutor*>(done.senders[0]);
+    ASSERT_TRUE(executor);
+    EXPECT_EQ(executor->result(), request.answer());
 
     ASSERT_TRUE(standin->setFault("/mm/streetView/info.xml", "close"));
     request.requestAround(kPhotoTwo, 2500, &done);

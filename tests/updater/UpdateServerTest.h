@@ -22,7 +22,7 @@ public:
     DWORD readDword(updater::Hive, const std::wstring&, const std::wstring& name) override {
         return name == L"isExDataActive" ? exData : 0;
     }
-    bool establishConnection(const std::wstring&, DWORD) override { return connects; }
+    bool establishConnection(const ConnectionGuid&, DWORD) override { return connects; }
 };
 
 class UpdateServerTest : public UpdaterRootTest {

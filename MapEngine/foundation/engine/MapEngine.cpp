@@ -130,7 +130,8 @@ void MapCore::installViews(MapCoreHolder* holder) {
                  [views](PlacedView* v) { views->setCopyrightControl(v); });
         handOver(factory->createDebugLayerControl(),
                  [views](PlacedView* v) { views->setDebugLayerControl(v); });
-        // The info panels come last and show from the start, without fading in.
+        // The info panels come last and show from the start, without fading in: registered after the
+        // attribution and the debug control, they draw over them and take the touches first.
         handOver(factory->createInfoPanelGroup(), [views](PlacedView* v) {
             if (v) {
                 v->setVisible(true);

@@ -72,6 +72,14 @@ std::wstring portalSearchHost() {
 
 } // namespace
 
+std::wstring placePageAddress(const std::wstring& id) {
+    wchar_t page[512];
+    _snwprintf(page, 512, loadString(kPlacePageTemplate), placePageHost().c_str());
+    page[511] = 0;
+    // The id comes from the service's answer: encoded, it stays the one query value of the link.
+    return std::wstring(page) + urlEncodeText(id);
+}
+
 bool isBrowsableLink(const std::wstring& link) {
     const bool scheme = link.rfind(L"http://", 0) == 0 || link.rfind(L"https://", 0) == 0;
     if (!scheme || link.size() <= 8) {
@@ -246,10 +254,7 @@ void PlaceDetailPage::sendByEmail(PlaceSearchItem* item) {
     if (!chooseEmailAccount(request.service) || !item) {
         return;
     }
-    wchar_t page[512];
-    _snwprintf(page, 512, loadString(kPlacePageTemplate), placePageHost().c_str());
-    page[511] = 0;
-    const std::wstring pageAddress = std::wstring(page) + textOf(item->id());
+    const std::wstring pageAddress = placePageAddress(textOf(item->id()));
     wchar_t body[1024];
     _snwprintf(body, 1024, L"%s\r\n주소 : %s ( %s )\r\n전화 : %s\r\n홈페이지 : %s",
                textOf(item->name()).c_str(), textOf(item->address()).c_str(), pageAddress.c_str(),

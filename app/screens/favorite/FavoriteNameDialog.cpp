@@ -10,6 +10,7 @@
 #include "map/camera/MapViewpoint.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/ScreenFactories.h"
 #include "screens/common/ScreenBox.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -63,7 +64,8 @@ BOOL FavoriteNameDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         lResult = 0;
         return TRUE;
     case WM_ACTIVATE:
-        SHHandleWMActivate(hWnd, wParam, lParam, MainFrame::activateInfo(), 0);
+        // The main frame's input panel record goes with the main frame's window.
+        SHHandleWMActivate(mainFrameWindow(), wParam, lParam, MainFrame::activateInfo(), 0);
         lResult = 0;
         return TRUE;
     case WM_COMMAND:

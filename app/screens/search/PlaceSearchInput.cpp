@@ -21,7 +21,6 @@ constexpr UINT kEmptyKeywordText = 11;
 constexpr UINT kMessageTitle = 1;
 constexpr UINT kTitleText = 37;
 constexpr UINT kNoSuggestionText = 76;
-// The favourites list window is not in this build: its command reports that.
 constexpr UINT kSoftKeyBar = 339;
 constexpr int kListTop = 115;
 constexpr int kCategoryBandHeight = 22;
@@ -225,7 +224,8 @@ LRESULT PlaceSearchInput::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
     HDC dc = reinterpret_cast<HDC>(wParam);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, showsHint() ? 0xBFBFBF : 0x000000);
-    // The frame's inside is white: a white background keeps a shorter text from leaving old glyphs.
+    // The field's own background, white as the frame's inside: without a brush a shorter text would
+    // leave the old glyphs standing (the field does not erase on its own).
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
@@ -239,16 +239,21 @@ LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    // What is typed while the screen has the focus goes to the field; the first character moves the
-    // focus there (which takes the hint away). Characters already queued behind it still reach the
-    // field, so none of a quickly typed word is lost.
-    if (!keywordWindow()) {
+    // What is typed while the screen has the focus goes to the field only into the hint: the first
+    // character moves the focus there (which takes the hint away). Characters queued behind it reach the
+    // screen with the field already focused and go on to it, so none of a quickly typed word is lost.
+    HWND field = keywordWindow();
+    if (!field) {
         return 0;
     }
-    if (::GetFocus() != keywordWindow()) {
-        ::SetFocus(keywordWindow());
+    const bool queuedBehind = ::GetFocus() == field;
+    if (!queuedBehind && !showsHint()) {
+        return 0;
     }
-    ::SendMessageW(keywordWindow(), message, wParam, lParam);
+    if (!queuedBehind) {
+        ::SetFocus(field);
+    }
+    ::SendMessageW(field, message, wParam, lParam);
     return 0;
 }
 

@@ -78,6 +78,11 @@ TEST_F(SearchInput, TypingIntoTheHintTakesItAwayAndLosesNoCharacter) {
     testui::typeText(L"서울");
     EXPECT_EQ(GetFocus(), screen->keywordWindow());
     EXPECT_EQ(fieldText(), L"서울");
+    // Once the field holds a keyword, what reaches the screen with the focus stays out of it.
+    SetFocus(screen->m_hWnd);
+    testui::typeText(L"역");
+    EXPECT_EQ(fieldText(), L"서울");
+    EXPECT_EQ(GetFocus(), screen->m_hWnd);
 }
 
 TEST_F(SearchInput, SuggestionsFollowTheKeywordByWholeSyllablesAndInitialConsonants) {

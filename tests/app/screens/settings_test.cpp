@@ -231,7 +231,7 @@ TEST_F(SettingsScreen, TheRowsAsShown) {
 class Connecting : public updater::DefaultHandsetServices {
 public:
     DWORD readDword(updater::Hive, const std::wstring&, const std::wstring&) override { return 0; }
-    bool establishConnection(const std::wstring&, DWORD) override { return true; }
+    bool establishConnection(const ConnectionGuid&, DWORD) override { return true; }
 };
 
 class About : public ScreenTest {};

@@ -163,9 +163,9 @@ TEST_F(RouteScreens, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap)
     EXPECT_GT((markAt(338) >> 8) & 0xFF, 0x90u) << "no start row";
     EXPECT_GT(markAt(580) >> 16, 0xB0u) << "no end row";
     EXPECT_NE(routings.pixels, detail.pixels);
-    // The end row shows the map again, centred on the end's red marker.
-    EXPECT_GT(pixel(end, 240, 310) >> 16, 0xB0u);
-    EXPECT_LT((pixel(end, 240, 310) >> 8) & 0xFF, 0x80u);
+    // The end row shows the map again, centred on the end's red marker (its body below the callout's tail).
+    EXPECT_GT(pixel(end, 240, 345) >> 16, 0xB0u);
+    EXPECT_LT((pixel(end, 240, 345) >> 8) & 0xFF, 0x80u);
 }
 
 TEST_F(RouteScreens, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {

@@ -223,6 +223,16 @@ TEST_F(ViewerOnStandin, AFailedAnswerShowsTheNetworkMessage) {
     EXPECT_NE(viewer->captionTexts->texture, 0u);
 }
 
+// An answer that names no photograph (the service's answer to an id it does not know) is still an answer:
+// the viewer takes it as it comes, without the network message, and its position stays unknown.
+TEST_F(ViewerOnStandin, AnAnswerWithoutAnIdIsTakenAsItComes) {
+    open(L"PN9999", 0);
+    ASSERT_TRUE(tickUntil([&] { return viewer->photoLoaded; }));
+    EXPECT_TRUE(viewer->current.id.empty());
+    EXPECT_TRUE(viewer->current.links.empty());
+    EXPECT_EQ(viewer->current.x, 0); // not the failure's -1: no valid place either way
+}
+
 TEST_F(ViewerOnStandin, AFailingMirrorLeavesItsTilesToTheThumbnail) {
     gStandin->setFault("/pano1/*", "status:500", 0);
     gStandin->setFault("/pano2/*", "oversized:300", 0);
