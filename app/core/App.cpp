@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "core/AppLinks.h"
-#include "map/tile/TileInfo.h"
 #include "core/AppConnection.h"
+#include "core/AppLinks.h"
 #include "core/DatabaseFiles.h"
 #include "core/IntroDialog.h"
 #include "core/MainFrame.h"
+#include "core/ProgramLinks.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -17,13 +17,12 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "map/tile/TileInfo.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
-#include "screens/common/PageHelpers.h"
-#include "toolkit/AppFlags.h"
 #include "toolkit/ShellFunctions.h"
 
 uint8_t sipButtonHidden = 0;
@@ -126,8 +125,7 @@ bool App::initInstance(HINSTANCE module) {
         return false;
     }
     setServiceMode(2);
-    toolkitAppFlags().setAnimating = [](int flag) { App::instance()->setAnimating(flag); };
-    installPageHelpers();
+    installAndCheckProgramLinks();
     return true;
 }
 

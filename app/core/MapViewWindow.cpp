@@ -2,6 +2,7 @@
 #include "core/MapViewWindow.h"
 
 #include "core/CurrentPosition.h"
+#include "core/MainFrame.h"
 #include "core/MapControls.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/menu/MenuBuilders.h"
@@ -20,18 +21,24 @@
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
+#include "map/control/EngineControls.h"
 #include "map/entry/MapViewEntryManager.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/image/GdiTextRasterizer.h"
 #include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
+#include "map/traffic/TrafficRefreshService.h"
 #include "map/view/MapViewManager.h"
 #include "map/view/MapViewRedrawFlags.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "services/panorama/map/StrevioLayer.h"
 
 namespace {
+
+// A map control's alignment to the right edge (its default); 10 is the left edge.
+constexpr int32_t kControlAlignRight = 12;
 
 HWND gStartupListener = nullptr;
 MapViewHost* (*gViewHostFactory)() = nullptr;
@@ -220,8 +227,15 @@ void MapViewWindow::applyMapSettings() {
         layers->setBaseSubType(3);
     }
     layers->setLayerEnabled(kMapTypeBase, true);
-    layers->setLayerEnabled(kMapTypePanorama, settings->isPanoramaLayer());
-    layers->setLayerEnabled(kMapTypeTraffic, settings->isTrafficLayer());
+    // The layers restored come with their services, as when the user picks them: the panorama's area
+    // check, icons and walker; the traffic legend and its refresh.
+    if (settings->isPanoramaLayer()) {
+        switchPanoramaLayer(true);
+    }
+    StrevioMode::instance()->sync();
+    if (settings->isTrafficLayer()) {
+        TrafficRefreshService::instance()->setEnabled(true);
+    }
 }
 
 void MapViewWindow::onFrameTimer(UINT_PTR, LPARAM) {
@@ -268,6 +282,15 @@ void MapViewWindow::setZoomControlVisible(bool visible) {
 void MapViewWindow::setZoomControlSide(bool right) {
     if (m_zoomControl) {
         m_zoomControl->setSide(right ? kZoomSideRight : kZoomSideLeft);
+    }
+    // The panorama walker's button keeps to the zoom buttons' side.
+    if (WalkerControl* walker = StrevioPointOverlayHolder::instance()->walkerControl()) {
+        const int32_t alignment = right ? kControlAlignRight : kControlAlignLeft;
+        WalkerButton* button = walker->button();
+        walker->setAlignment(alignment);
+        button->setAlignment(alignment);
+        walker->layout();
+        button->layout();
     }
     requestMapRedraw();
 }

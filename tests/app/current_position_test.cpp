@@ -59,14 +59,7 @@ protected:
         helper = spy->create(WS_POPUP, 0, 0, 1, 1);
         script = std::make_unique<msgboxtest::Script>(*spy, helper);
         testui::pump();
-        // A blocking wait of a box's loop moves the virtual clock on to the next timer (never back: a step
-        // may have jumped it past timers not yet handled).
-        platform::setWaitHook([](uint32_t timeoutMs) {
-            uint64_t due = timeoutMs ? platform::nextTimerDueMs() : 0;
-            if (due > GetTickCount()) {
-                platform::setVirtualClock(due);
-            }
-        });
+        msgboxtest::moveTheClockWhileLoopsWait();
     }
     void TearDown() override {
         platform::setWaitHook(nullptr);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,9 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    pid_t start(const std::string& scriptPath) { return spawn({KIVO_MAPS, "--headless", "--script", scriptPath}); }
+    pid_t start(const std::string& scriptPath) {
+        return spawn({KIVO_MAPS, "--headless", "--script", scriptPath});
+    }
     pid_t spawn(std::vector<std::string> args) { return testsupport::spawnOnHandset(std::move(args), root); }
     // The exit code, or -1000 when the program did not end within the time.
     int wait(pid_t pid, int seconds) { return testsupport::waitForExit(pid, seconds); }
@@ -65,6 +68,18 @@ TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(root + "/bars.png"));
     EXPECT_EQ(storedFirstRun(), 0u); // the settings were saved at exit
     EXPECT_TRUE(std::filesystem::exists(root + "/Application Data/Kivo/Kivo Maps/map/data/history.db"));
+}
+
+TEST_F(Program, StartsWithEveryLinkOfItsOwnFilled) {
+    const std::string console = root + "/console.txt";
+    pid_t pid = testsupport::spawnOnHandset(
+        {KIVO_MAPS, "--headless", "--script", script("run.txt", "wait 200\nquit\n")}, root, console);
+    EXPECT_EQ(wait(pid, 60), 0);
+    std::ifstream in(console);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("INFO"), std::string::npos); // the program's log is there
+    EXPECT_EQ(text.find("link not filled"), std::string::npos)
+        << text.substr(text.find("link not filled"), 200);
 }
 
 TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {

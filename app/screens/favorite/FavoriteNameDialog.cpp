@@ -94,6 +94,9 @@ BOOL FavoriteNameDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         lResult = 0;
         return TRUE;
     case WM_DESTROY:
+        // The panel raised for the name goes down with the dialog: the map and the screens opened next
+        // are laid out without it.
+        SHSipPreference(hWnd, SIP_DOWN);
         m_buffer.reset();
         if (m_menuBar) {
             ::DestroyWindow(m_menuBar);

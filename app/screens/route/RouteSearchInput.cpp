@@ -121,6 +121,14 @@ void RouteSearchInput::setFavouriteListOpener(FavouriteListOpener opener) {
     gFavouriteListOpener = std::move(opener);
 }
 
+const RouteSearchInput::PositionSource& RouteSearchInput::positionSource() {
+    return gPositionSource;
+}
+
+const RouteSearchInput::FavouriteListOpener& RouteSearchInput::favouriteListOpener() {
+    return gFavouriteListOpener;
+}
+
 RouteSearchInput* RouteSearchInput::open(HWND parent) {
     if (gCurrent && gCurrent->m_hWnd && ::IsWindow(gCurrent->m_hWnd)) {
         // One input at a time: the open one is repainted for the (possibly changed) route kind.
