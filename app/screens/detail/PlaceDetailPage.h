@@ -53,6 +53,10 @@ private:
     PlaceSearchItem* m_place = nullptr;
 };
 
+// The map portal's host (its place pages, the links to a map position): a setting, by default the
+// stand-in's.
+std::wstring placePageHost();
+
 // Whether a link from an answer may be handed to the browser: an http or https address without blanks
 // or control characters.
 bool isBrowsableLink(const std::wstring& link);
