@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the bitmaps of the map program's own windows (form rows, push buttons, check marks,
+"""Draws the bitmaps of the map program's own windows (the main frame's top line, form rows, push buttons, check marks,
 the folder tree's icons, the about and CCTV backgrounds) into resources/kivo-maps/screens/ as 24-bit BMP
 files and writes resources/kivo-maps/screens.txt; their title bands are the caption rows' (403, 401, 404,
 draw_caption_images.py). Flat shapes in the palette of the toolkit's images.
@@ -197,7 +197,13 @@ def cctv_title(w):
     return vertical(w, 313, (70, 78, 96), (22, 24, 30))
 
 
+def top_line():
+    """The main frame's line under the shell's title bar, stretched over the width (1 x 4)."""
+    return vertical(1, 4, (52, 84, 140), (18, 30, 58))
+
+
 BITMAPS = [
+    (592, "top_line.bmp", top_line),
     (494, "header_left.bmp", lambda: cap(69)),
     (493, "header_middle.bmp", lambda: row_middle(HEADER, top_line=True)),
     (491, "header_right.bmp", lambda: cap(69)),
