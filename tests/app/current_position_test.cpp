@@ -2,6 +2,9 @@
 // with the stand-in's address in the info panel, a missing device, and a time-out that offers the retry.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,9 @@
 #include "map/overlay/MapCoreViewHolder.h"
 #include "msgbox_support.h"
 #include "platform/device.h"
+#include "platform/fs.h"
 #include "platform/kernel.h"
+#include "platform/messaging.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "screens/common/PageHelpers.h"
@@ -222,6 +227,38 @@ TEST_F(MapCentreCommands, NoPanoramaNearTheCentreSaysSo) {
     script->then(10, answer(kMessageBoxFirstCommand));
     SendMessageW(frame->m_hWnd, WM_COMMAND, 32826, 0); // "스트레비오 보기"
     EXPECT_EQ(texts, std::vector<std::wstring>{L"스트레비오 지역이 아닙니다."});
+}
+
+TEST_F(MapCentreCommands, TheMapPositionGoesByMailAsTheMapPortalsLinkToWhereTheMapIsGoing) {
+    const std::string accounts = platform::nativePath(platform::mailAccountsFile());
+    std::filesystem::create_directories(std::filesystem::path(accounts).parent_path());
+    std::ofstream(accounts) << "집 <home@example.com>\n";
+    std::filesystem::create_directories(platform::nativePath(L"\\My Documents\\My Pictures"));
+    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"portal.example:8080");
+    std::vector<std::wstring> started;
+    platform::setLaunchHook([&](const std::wstring&, const std::wstring& parameters) {
+        started.push_back(parameters);
+        return true;
+    });
+    // The map is on its way to the station: the link names the target, not the point passed on the way.
+    MapCamera* camera = MapCamera::instance();
+    camera->displayed()->setCenter(CoordPoint(300000, 500000, kCoordSystemCong).toWcong());
+    camera->target()->setCenter(kStation.toWcong());
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32913, 0); // "위치를 이메일로 전송"
+    platform::setLaunchHook(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    const std::vector<std::wstring> args = platform::splitCommandLine(started[0]);
+    ASSERT_EQ(args.size(), 10u);
+    const std::wstring& body = args[7];
+    const std::wstring prefix = L"http://portal.example:8080/map/look?p=";
+    const size_t at = body.find(prefix);
+    ASSERT_NE(at, std::wstring::npos) << platform::toUtf8(body);
+    EXPECT_EQ(body.rfind(L"주소 : 서울특별시 중구", 0), 0u) << platform::toUtf8(body);
+    double latitude = 0, longitude = 0;
+    ASSERT_EQ(swscanf(body.c_str() + at + prefix.size(), L"%lf,%lf", &latitude, &longitude), 2);
+    const CoordPoint wgs = kStation.toWgs84();
+    EXPECT_NEAR(latitude, wgs.x, 1e-4);
+    EXPECT_NEAR(longitude, wgs.y, 1e-4);
 }
 
 } // namespace

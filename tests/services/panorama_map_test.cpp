@@ -252,7 +252,9 @@ TEST_F(PanoramaMapTest, AViewWithoutPanoramaOffersTheNearestArea) {
         gAnswers = {c.button};
         switchOn();
         ASSERT_EQ(gBoxes.size(), c.boxes);
-        EXPECT_EQ(gBoxes[0].text, kStrevioNotInAreaQuestion);
+        // The program's strings 18, 25 and 19.
+        EXPECT_EQ(gBoxes[0].text,
+                  L"스트레비오 지역이 아닙니다.\n 가까운 스트레비오 지역으로\n 이동하시겠습니까?");
         EXPECT_EQ(gBoxes[0].title, L"스트레비오");
         EXPECT_EQ(gBoxes[0].style, 2);
         if (c.boxes > 1) {

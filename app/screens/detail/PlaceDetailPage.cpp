@@ -55,13 +55,6 @@ void tell(UINT text) {
     showMessageBox(loadString(text), nullptr, kMessageBoxOneButton, nullptr);
 }
 
-// The map portal's place page host: a setting, by default the stand-in's.
-std::wstring placePageHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
-    return host;
-}
-
 // The portal's mobile search host: a setting, by default the stand-in's.
 std::wstring portalSearchHost() {
     wchar_t host[256];
@@ -71,6 +64,12 @@ std::wstring portalSearchHost() {
 }
 
 } // namespace
+
+std::wstring placePageHost() {
+    wchar_t host[256];
+    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
+    return host;
+}
 
 std::wstring placePageAddress(const std::wstring& id) {
     wchar_t page[512];

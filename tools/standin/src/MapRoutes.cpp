@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace kivo::standin {
 namespace {
@@ -87,7 +88,19 @@ template <class T> const T* nearestOf(const std::vector<T>& items, MapPoint at) 
     return best;
 }
 
-std::string listItem(const XmlFaults& f, const char* notice, const char* type, const std::string& name,
+// A step's transit type code, as decimal text: a bus kind "0101".."0110" is 101..110; a subway line of
+// the capital area "SES1".."SES9" is 61101..61109, its other lines 61151.
+std::string busCode(const std::string& busType) {
+    const int kind = busType.size() == 4 ? std::atoi(busType.c_str() + 2) : 0;
+    return std::to_string(kind >= 1 && kind <= 10 ? 100 + kind : 101);
+}
+
+std::string subwayCode(const std::string& typeCode) {
+    const int line = typeCode.size() == 4 && typeCode.rfind("SES", 0) == 0 ? typeCode[3] - '0' : 0;
+    return std::to_string(line >= 1 && line <= 9 ? 61100 + line : 61151);
+}
+
+std::string listItem(const XmlFaults& f, const char* notice, const std::string& type, const std::string& name,
                      MapPoint at, const std::string& title, const std::string& description) {
     return std::string("<listItem") + xmlAttr("noticeType", notice) + xmlAttr("type", type) + " name=\"" +
            xmlName(f, name) + "\" x=\"" + coordText(at.x) + "\" y=\"" + coordText(at.y) + "\"" +
@@ -247,17 +260,19 @@ Answer transitRouteAnswer(const ServiceWorld& world, const ServiceParams& params
         }
         const BusLine* bus = world.busLine(line);
         const std::string busName = bus ? bus->name : "";
+        const std::string busType = busCode(bus ? bus->busType : "");
         routings += routingXml(
             "02", "버스", {start, fromStop->at, toStop->at, end}, 3, 1200,
-            listItem(f, "승차", "bus", fromStop->name, fromStop->at, busName, busName + "번 승차") +
-                listItem(f, "하차", "bus", toStop->name, toStop->at, busName, "하차"));
+            listItem(f, "승차", busType, fromStop->name, fromStop->at, busName, busName + "번 승차") +
+                listItem(f, "하차", busType, toStop->name, toStop->at, busName, "하차"));
     }
     if (fromStation && toStation) {
-        routings += routingXml(
-            "06", "지하철", {start, fromStation->at, toStation->at, end}, 2, 1250,
-            listItem(f, "승차", "subway", fromStation->name, fromStation->at, fromStation->typeName,
-                     fromStation->typeName + " 승차") +
-                listItem(f, "하차", "subway", toStation->name, toStation->at, toStation->typeName, "하차"));
+        routings +=
+            routingXml("06", "지하철", {start, fromStation->at, toStation->at, end}, 2, 1250,
+                       listItem(f, "승차", subwayCode(fromStation->typeCode), fromStation->name,
+                                fromStation->at, fromStation->typeName, fromStation->typeName + " 승차") +
+                           listItem(f, "하차", subwayCode(toStation->typeCode), toStation->name,
+                                    toStation->at, toStation->typeName, "하차"));
     }
     const SubwayStation* transferStation = world.station("M0132");
     const BusStop* transferStop = world.busStop("S1001");
@@ -265,9 +280,11 @@ Answer transitRouteAnswer(const ServiceWorld& world, const ServiceParams& params
         routings += routingXml(
             "09", "버스+지하철",
             {start, fromStation->at, transferStation->at, transferStop->at, toStop->at, end}, 4, 1350,
-            listItem(f, "승차", "subway", fromStation->name, fromStation->at, fromStation->typeName, "승차") +
-                listItem(f, "환승", "bus", transferStop->name, transferStop->at, "종로01", "버스로 환승") +
-                listItem(f, "하차", "bus", toStop->name, toStop->at, "종로01", "하차"));
+            listItem(f, "승차", subwayCode(fromStation->typeCode), fromStation->name, fromStation->at,
+                     fromStation->typeName, "승차") +
+                listItem(f, "환승", busCode("0104"), transferStop->name, transferStop->at, "종로01",
+                         "버스로 환승") +
+                listItem(f, "하차", busCode("0104"), toStop->name, toStop->at, "종로01", "하차"));
     }
     return xmlAnswer(writeDocument(
         f, {"routings", xmlAttr("success", "true") + xmlAttr("start", "출발지") + xmlAttr("end", "도착지"),

@@ -664,13 +664,15 @@ void StrevioMode::saveLayerSettings() {
 }
 
 void StrevioMode::offerNearestArea() {
-    if (messageBox(kStrevioNotInAreaQuestion, kStrevioTitleText, kMessageBoxTwoButtons) != 0) {
+    if (messageBox(strevioText(kStrevioNotInAreaQuestion), strevioText(kStrevioTitleText),
+                   kMessageBoxTwoButtons) != 0) {
         return;
     }
     if (StrevioPoint* nearest = nearestPoint()) {
         MapCommandFacade::instance()->moveToAtLevel(nearest->coordinate().toWcong(), kNearestAreaLevel);
     } else {
-        messageBox(kStrevioNoNearbyAreaText, kStrevioTitleText, kMessageBoxOneButton);
+        messageBox(strevioText(kStrevioNoNearbyAreaText), strevioText(kStrevioTitleText),
+                   kMessageBoxOneButton);
     }
     updateVisibility();
 }
