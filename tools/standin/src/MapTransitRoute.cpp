@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -58,7 +59,8 @@ double minutesOn(double units, double speed) {
     return metresOf(units) / speed;
 }
 
-// Every bus stop and line, with at most one change on the way: the direct ones and the changes.
+// By bus from a stop near the start to one near the end: each line that serves both, and each change at a
+// stop from a line of the first to a line of the last.
 std::vector<Routing> busRoutings(const ServiceWorld& world, MapPoint start, MapPoint end) {
     std::vector<Routing> found;
     const auto from = nearestOf(world.busStops, start, kNearby), to = nearestOf(world.busStops, end, kNearby);
