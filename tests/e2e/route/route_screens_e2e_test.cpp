@@ -14,6 +14,8 @@
 
 #include "Images.h"
 #include "core/RegistryHelpers.h"
+#include "map/view/MapViewManager.h"
+#include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "program_process.h"
@@ -208,6 +210,29 @@ TEST_F(RouteScreens, ASubwayStationStepsToItsNeighbourWhosePagesOpen) {
     EXPECT_FALSE(stepped.empty()) << "no step to the next station";
     EXPECT_EQ(page, stepped) << "the exits page is not the neighbour's";
     EXPECT_NE(image("station.png").pixels, image("next.png").pixels) << "the caption did not change";
+}
+
+// The script's long press rests past the map's threshold: the map's menu opens at the stylus.
+static_assert(platform::kScriptLongPressMs > kLongPressSeconds * 1000 + 500,
+              "a long press must outlast the map's");
+
+TEST_F(RouteScreens, ALongPressOnTheMapOpensItsMenuWhereTheStylusRests) {
+    ASSERT_EQ(play("wait 3000\nshot map.png\nlongpress 120 150\nwait 500\nshot menu.png\nquit\n"), 0);
+    const Image map = image("map.png"), menu = image("menu.png");
+    ASSERT_FALSE(menu.pixels.empty());
+    int inside = 0, covered = 0, outside = 0, moved = 0;
+    for (int y = 100; y < 600; y += 5) {
+        for (int x = 10; x < 470; x += 5) {
+            const bool in = x > 125 && x < 390 && y > 155, out = x < 115 || x > 410 || y < 145;
+            const bool changed = pixel(map, x, y) != pixel(menu, x, y);
+            inside += in ? 1 : 0;
+            covered += in && changed ? 1 : 0;
+            outside += out ? 1 : 0;
+            moved += out && changed ? 1 : 0;
+        }
+    }
+    EXPECT_GT(covered, inside / 2) << "no menu below and right of the stylus";
+    EXPECT_LT(moved, outside / 10) << "the map moved under the held stylus";
 }
 
 TEST_F(RouteScreens, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
