@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <mutex>
@@ -31,7 +32,8 @@ void onStartDocumentCallback(void* context) {
 
 void onStartElementCallback(void* context, const xmlChar* name, const xmlChar** pairs) {
     if (SaxReader* reader = readerOf(context)) {
-        reader->onStartElement(reinterpret_cast<const char*>(name), reinterpret_cast<const char**>(pairs));
+        reader->onStartElement(context, reinterpret_cast<const char*>(name),
+                               reinterpret_cast<const char**>(pairs));
     }
 }
 
@@ -43,12 +45,31 @@ void onEndElementCallback(void* context, const xmlChar* name) {
 
 void onCharactersCallback(void* context, const xmlChar* bytes, int length) {
     if (SaxReader* reader = readerOf(context)) {
-        reader->onCharacters(reinterpret_cast<const char*>(bytes), length);
+        reader->onCharacters(context, reinterpret_cast<const char*>(bytes), length);
     }
 }
 
 // Parser messages go to nobody: a document that is not well formed simply ends the parse.
 void onMessageCallback(void*, const char*, ...) {}
+
+// Errors and fatal errors both come here; the library has already recorded which it is.
+void onErrorCallback(void* context, const char*, ...) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    SaxReader* reader = readerOf(context);
+    if (reader && parser->lastError.level == XML_ERR_FATAL) {
+        reader->onFatalError(context, parser->lastError.code == XML_ERR_NO_MEMORY);
+    }
+}
+
+// Ends a parse from inside a callback: no more events, references or input. The input stays where it is
+// (the library may still hold pointers into it); every loop of the parser ends at its next check.
+void halt(xmlParserCtxtPtr parser) {
+    if (parser) {
+        parser->wellFormed = 0;
+        parser->disableSAX = 1;
+        parser->instate = XML_PARSER_EOF;
+    }
+}
 
 } // namespace
 
@@ -149,23 +170,29 @@ int SaxReader::parseFile(const char* path) {
     if (!path) {
         return 0;
     }
-    return parse(xmlCreateFileParserCtxt(path));
+    struct stat st {};
+    const size_t bytes = ::stat(path, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    return parse(xmlCreateFileParserCtxt(path), bytes);
 }
 
 int SaxReader::parseMemory(const uint8_t* bytes, int32_t length) {
     if (!bytes) {
         return 0;
     }
-    return parse(xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(bytes), length));
+    return parse(xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(bytes), length),
+                 length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-int SaxReader::parse(xmlParserCtxtPtr context) {
+int SaxReader::parse(xmlParserCtxtPtr context, size_t documentBytes) {
     if (_context) {
         _context->_private = nullptr;
         xmlFreeParserCtxt(_context);
     }
     _context = context;
     _pendingText.clear();
+    _produced = 0;
+    _allowance = documentBytes + kMaxExpansionBytes;
+    _abandoned = false;
     if (!context) {
         return -1;
     }
@@ -177,16 +204,22 @@ int SaxReader::parse(xmlParserCtxtPtr context) {
     sax->characters = onCharactersCallback;
     sax->cdataBlock = onCharactersCallback;
     sax->warning = onMessageCallback;
-    sax->error = onMessageCallback;
-    sax->fatalError = onMessageCallback;
+    sax->error = onErrorCallback;
+    sax->fatalError = onErrorCallback;
     sax->initialized = 0; // the SAX1 start and end callbacks, with qualified names and a name/value array
     sax->_private = this;
     context->_private = this;
     context->linenumbers = 1;
     context->validate = 0;
-    // Attribute values come decoded ("&amp;" as "&", not kept as "&#38;"). No entity declaration is ever
-    // stored (there is no declaration callback and no document), so nothing outside the body is read.
+    // Attribute values come decoded ("&amp;" as "&", not kept as "&#38;"). The library keeps the internal
+    // subset's entity declarations even without a declaration callback and expands their references in
+    // text and attribute values, which the bounds above limit; external entities and an external subset
+    // are never loaded (no option asks for them).
     context->replaceEntities = 1;
+    // A name past this fails in the library as if memory had run out, which ends the parse as failed.
+    if (context->dict) {
+        xmlDictSetLimit(context->dict, kMaxNameBytes);
+    }
     // The reader may be gone when this returns (a handler may release it in endDocument).
     return xmlmyParseDocument(context);
 }
@@ -201,13 +234,50 @@ void SaxReader::flushText() {
     _pendingText.clear();
 }
 
-void SaxReader::onStartElement(const char* name, const char** pairs) {
+bool SaxReader::produce(void* context, size_t bytes) {
+    _produced += bytes;
+    if (_produced > _allowance) {
+        abandon(context);
+    }
+    return !_abandoned;
+}
+
+void SaxReader::abandon(void* context) {
+    _abandoned = true;
+    _pendingText.clear();
+    std::string().swap(_pendingText);
+    halt(_context);
+    halt(static_cast<xmlParserCtxtPtr>(context)); // the text of an entity has a context of its own
+}
+
+void SaxReader::onFatalError(void* context, bool outOfMemory) {
+    // A name past the dictionary's limit fails as memory that ran out: nothing of such an answer is kept.
+    if (outOfMemory) {
+        abandon(context);
+    }
+    halt(_context);
+    halt(static_cast<xmlParserCtxtPtr>(context));
+}
+
+void SaxReader::onStartElement(void* context, const char* name, const char** pairs) {
     flushText();
-    if (!_handler) {
+    if (!_handler || _abandoned) {
         return;
     }
     SaxAttributes* attributes = nullptr;
     if (pairs) {
+        int count = 0;
+        size_t bytes = 0;
+        for (; pairs[count * 2]; ++count) {
+            bytes += pairs[count * 2 + 1] ? std::strlen(pairs[count * 2 + 1]) : 0;
+        }
+        if (count > kMaxAttributes) {
+            abandon(context);
+            return;
+        }
+        if (!produce(context, bytes)) {
+            return;
+        }
         if (!_attributes || _attributes->retainCount() > 1) {
             releaseAndClear(_attributes); // a handler kept the last list: it stays as it is
             _attributes = new SaxAttributes();
@@ -228,8 +298,15 @@ void SaxReader::onEndElement(const char* name) {
     }
 }
 
-void SaxReader::onCharacters(const char* bytes, int length) {
-    if (bytes && length > 0) {
+void SaxReader::onCharacters(void* context, const char* bytes, int length) {
+    if (!bytes || length <= 0 || _abandoned) {
+        return;
+    }
+    if (_pendingText.size() + static_cast<size_t>(length) > kMaxTextBytes) {
+        abandon(context);
+        return;
+    }
+    if (produce(context, static_cast<size_t>(length))) {
         _pendingText.append(bytes, static_cast<size_t>(length));
     }
 }
@@ -237,6 +314,9 @@ void SaxReader::onCharacters(const char* bytes, int length) {
 void SaxReader::finishDocument() {
     flushText();
     if (_handler) {
+        if (_abandoned) {
+            _handler->documentFailed();
+        }
         _handler->endDocument();
     }
 }

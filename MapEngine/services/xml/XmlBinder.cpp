@@ -1,9 +1,11 @@
 #include "services/xml/XmlBinder.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <strings.h>
 
 #include "foundation/core/BasicString.h"
 #include "platform/text.h"
@@ -136,6 +138,15 @@ int32_t XmlText::toInt() const {
 }
 
 float XmlText::toFloat() const {
+    const float value = parseFloat();
+    if (!std::isfinite(value)) {
+        _notANumber = true;
+        return 0.0f;
+    }
+    return value;
+}
+
+float XmlText::parseFloat() const {
     if (!_utf8) {
         return 0.0f;
     }
@@ -159,6 +170,11 @@ float XmlText::toFloat() const {
         if (ec == std::errc()) {
             return static_cast<float>(value);
         }
+    }
+    // Written out as not a number: atof would read it as 0, a place that is not there either.
+    const char* word = *number == '-' ? number + 1 : number;
+    if (strncasecmp(word, "nan", 3) == 0 || strncasecmp(word, "inf", 3) == 0) {
+        return NAN;
     }
     return static_cast<float>(platform::atofC(_utf8));
 }
@@ -351,6 +367,9 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
                 if (row.field) {
                     const XmlText text(value, std::strlen(value));
                     row.field(object, &text);
+                    if (text.notANumber()) {
+                        _failed = true;
+                    }
                 }
                 break;
             }
@@ -361,6 +380,9 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
 void XmlBinder::setText(const XmlText& text) {
     if (_descriptor && _current && _descriptor->kind != kXmlObject && _descriptor->field) {
         _descriptor->field(_current, &text);
+        if (text.notANumber()) {
+            _failed = true;
+        }
     }
 }
 
@@ -393,6 +415,9 @@ void XmlBinder::onEndElement(const char*, const char* name) {
 }
 
 BaseObject* XmlBinder::takeRoot() {
+    if (_failed) {
+        return nullptr; // released with the binder
+    }
     BaseObject* root = _root;
     _root = nullptr;
     return root;

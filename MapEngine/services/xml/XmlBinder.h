@@ -42,15 +42,21 @@ public:
     explicit XmlText(BasicString* text);
 
     int32_t toInt() const; // _wtol's rules
-    float toFloat() const; // C-locale atof
-    bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
+    // C-locale atof. A value that is not finite as a float (NaN, an infinity, out of range) reads as 0 and
+    // marks the text as not a number, which fails the answer: such a coordinate would only blank the map.
+    float toFloat() const;
+    bool notANumber() const { return _notANumber; }
+    bool toBool() const; // exactly "true", "TRUE", "t" or "T"
     // A new string with one reference for the caller; a null string when the bytes are not UTF-8.
     BasicString* newString() const;
 
 private:
+    float parseFloat() const;
+
     const char* _utf8 = nullptr;
     size_t _length = 0;
     BasicString* _string = nullptr;
+    mutable bool _notANumber = false;
 };
 
 // Sets a field of an object of the row's class from a value by the field's kind (a null value zeroes it:
@@ -98,8 +104,12 @@ public:
     void onEndElement(const char* uri, const char* name);
 
     BaseObject* root() const { return _root; }
-    // The root with the binder's reference, which passes to the caller; null when there is none.
+    // The root with the binder's reference, which passes to the caller; null when there is none or the
+    // answer failed.
     BaseObject* takeRoot();
+    // The answer is a failed one (a bound of the reader, a value that is not a number): it has no root.
+    void fail() { _failed = true; }
+    bool failed() const { return _failed; }
     BaseObject* currentObject() const { return _current; }
     int32_t depth() const { return _depth; }
 
@@ -113,6 +123,7 @@ private:
     BaseObject* _current = nullptr;
     int32_t _depth = 0;
     const ElementDescriptor* _descriptor = nullptr;
+    bool _failed = false;
     std::vector<BaseObject*> _stack;
     std::vector<const ElementDescriptor*> _descriptorStack;
     // The name index of each registered table, built once per table for the process (tables are constant);
