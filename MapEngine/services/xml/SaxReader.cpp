@@ -321,12 +321,302 @@ void SaxReader::finishDocument() {
     }
 }
 
+// ---- the document parse ------------------------------------------------------------------------------
+//
+// The library's document parse, step by step, with the element and content parses as private copies that
+// call each other, and a character-data step whose fast scan takes every byte from 0x80 up as plain text:
+// a run of UTF-8 text reaches the characters callback in one piece and is not decoded character by
+// character (the handler decodes it once). Markup, references, comments and the document type are the
+// library's own parses.
+
+namespace {
+
+constexpr int kInputChunk = INPUT_CHUNK;
+
+// An error of this parse (the library's own errors come through the error callback): the document is
+// not well formed and the parse goes no further.
+void failParse(xmlParserCtxtPtr ctxt, xmlParserErrors code) {
+    ctxt->errNo = code;
+    halt(ctxt);
+}
+
+bool running(xmlParserCtxtPtr ctxt) {
+    return ctxt->instate != XML_PARSER_EOF;
+}
+
+const xmlChar* at(xmlParserCtxtPtr ctxt) {
+    return ctxt->input->cur;
+}
+
+// Makes sure a few bytes are there to look at (file input comes in chunks; memory input is whole).
+void grow(xmlParserCtxtPtr ctxt) {
+    if (ctxt->input->end - ctxt->input->cur < kInputChunk) {
+        xmlParserInputGrow(ctxt->input, kInputChunk);
+    }
+}
+
+bool startsWith(xmlParserCtxtPtr ctxt, const char* text) {
+    const size_t n = std::strlen(text);
+    return static_cast<size_t>(ctxt->input->end - ctxt->input->cur) >= n &&
+           std::memcmp(at(ctxt), text, n) == 0;
+}
+
+void characters(xmlParserCtxtPtr ctxt, const xmlChar* bytes, int length) {
+    if (length > 0 && ctxt->sax && ctxt->sax->characters && !ctxt->disableSAX) {
+        ctxt->sax->characters(ctxt->userData, bytes, length);
+    }
+}
+
+// Plain character data: what the library's fast scan takes, and every byte from 0x80 up.
+bool plainByte(xmlChar c) {
+    return c == 0x09 || (c >= 0x20 && c != '<' && c != '&' && c != ']');
+}
+
+void parseCharData(xmlParserCtxtPtr ctxt) {
+    for (;;) {
+        grow(ctxt);
+        const xmlChar* in = at(ctxt);
+        const xmlChar* const start = in;
+        int line = ctxt->input->line, col = ctxt->input->col;
+        for (;;) {
+            const xmlChar c = *in;
+            if (plainByte(c)) {
+                ++in, ++col;
+            } else if (c == 0x0A) {
+                ++in, ++line, col = 1;
+            } else if (c == ']' && !(in[1] == ']' && in[2] == '>')) {
+                ++in, ++col;
+            } else {
+                break;
+            }
+        }
+        if (*in == ']') { // "]]>" outside a CDATA section
+            ctxt->input->cur = in + 1;
+            failParse(ctxt, XML_ERR_MISPLACED_CDATA_END);
+            return;
+        }
+        ctxt->input->cur = in;
+        ctxt->input->line = line;
+        ctxt->input->col = col;
+        characters(ctxt, start, static_cast<int>(in - start));
+        if (!running(ctxt)) {
+            return;
+        }
+        const xmlChar c = *in;
+        if (c == '<' || c == '&') {
+            return;
+        }
+        if (c == 0x0D && in[1] == 0x0A) {
+            ctxt->input->cur = in + 1; // a line end is one line feed
+            continue;
+        }
+        if (c == 0 && in >= ctxt->input->end) {
+            if (xmlParserInputGrow(ctxt->input, kInputChunk) > 0) {
+                continue;
+            }
+            return;
+        }
+        // A lone carriage return, a control character: the library's own step (which also reports what
+        // is not allowed).
+        xmlParseCharData(ctxt, 0);
+        return;
+    }
+}
+
+void parseElement(xmlParserCtxtPtr ctxt);
+
+void parseContent(xmlParserCtxtPtr ctxt) {
+    grow(ctxt);
+    while (*at(ctxt) != 0 && running(ctxt)) {
+        const xmlChar* test = at(ctxt);
+        const unsigned long consumed = ctxt->input->consumed;
+        const xmlChar* cur = test;
+        if (cur[0] == '<') {
+            if (cur[1] == '/') {
+                break; // the end tag of the element whose content this is
+            }
+            if (cur[1] == '?') {
+                xmlParsePI(ctxt);
+            } else if (startsWith(ctxt, "<![CDATA[")) {
+                xmlParseCDSect(ctxt);
+            } else if (startsWith(ctxt, "<!--")) {
+                xmlParseComment(ctxt);
+                if (running(ctxt)) {
+                    ctxt->instate = XML_PARSER_CONTENT;
+                }
+            } else {
+                parseElement(ctxt);
+            }
+        } else if (cur[0] == '&') {
+            xmlParseReference(ctxt);
+        } else {
+            parseCharData(ctxt);
+        }
+        if (!running(ctxt)) {
+            break;
+        }
+        grow(ctxt);
+        if (consumed == ctxt->input->consumed && test == at(ctxt)) {
+            failParse(ctxt, XML_ERR_INTERNAL_ERROR); // no progress: an error in element content
+            break;
+        }
+    }
+}
+
+void parseElement(xmlParserCtxtPtr ctxt) {
+    if (static_cast<unsigned int>(ctxt->nameNr) > xmlParserMaxDepth && !(ctxt->options & XML_PARSE_HUGE)) {
+        failParse(ctxt, XML_ERR_INTERNAL_ERROR); // excessive depth
+        return;
+    }
+    const xmlChar* name = xmlParseStartTag(ctxt);
+    if (!running(ctxt) || !name) {
+        return;
+    }
+    namePush(ctxt, name);
+    const xmlChar* cur = at(ctxt);
+    if (cur[0] == '/' && cur[1] == '>') {
+        ctxt->input->cur += 2;
+        ctxt->input->col += 2;
+        if (ctxt->sax && ctxt->sax->endElement && !ctxt->disableSAX) {
+            ctxt->sax->endElement(ctxt->userData, name);
+        }
+        namePop(ctxt);
+        return;
+    }
+    if (cur[0] != '>') {
+        failParse(ctxt, XML_ERR_GT_REQUIRED); // no end of the start tag
+        namePop(ctxt);
+        return;
+    }
+    ctxt->input->cur += 1;
+    ctxt->input->col += 1;
+    parseContent(ctxt);
+    if (!running(ctxt)) {
+        return;
+    }
+    if (*at(ctxt) == 0) {
+        failParse(ctxt, XML_ERR_TAG_NOT_FINISHED); // the data ended inside the element
+        return;
+    }
+    xmlParseEndTag(ctxt); // checks the name, reports the end, pops it
+}
+
+// The internal subset: markup declarations and parameter-entity references up to "]", then ">".
+void parseInternalSubset(xmlParserCtxtPtr ctxt) {
+    if (*at(ctxt) == '[') {
+        const int baseInputNr = ctxt->inputNr;
+        ctxt->instate = XML_PARSER_DTD;
+        xmlNextChar(ctxt);
+        while ((*at(ctxt) != ']' || ctxt->inputNr > baseInputNr) && running(ctxt)) {
+            const xmlChar* check = at(ctxt);
+            const unsigned long consumed = ctxt->input->consumed;
+            xmlSkipBlankChars(ctxt);
+            xmlParseMarkupDecl(ctxt);
+            xmlParsePEReference(ctxt);
+            if (running(ctxt) && at(ctxt) == check && consumed == ctxt->input->consumed) {
+                failParse(ctxt, XML_ERR_INTERNAL_ERROR); // an error in a markup declaration
+                return;
+            }
+        }
+        if (!running(ctxt)) {
+            return;
+        }
+        if (*at(ctxt) == ']') {
+            xmlNextChar(ctxt);
+            xmlSkipBlankChars(ctxt);
+        }
+    }
+    if (*at(ctxt) != '>') {
+        failParse(ctxt, XML_ERR_DOCTYPE_NOT_FINISHED);
+        return;
+    }
+    xmlNextChar(ctxt);
+}
+
+void parseDocument(xmlParserCtxtPtr ctxt) {
+    if (!ctxt->input) {
+        ctxt->wellFormed = 0;
+        return;
+    }
+    grow(ctxt);
+    ctxt->sax2 = 0; // the SAX1 callbacks: qualified names and a name/value array
+    ctxt->str_xml = xmlDictLookup(ctxt->dict, BAD_CAST "xml", 3);
+    ctxt->str_xmlns = xmlDictLookup(ctxt->dict, BAD_CAST "xmlns", 5);
+    ctxt->str_xml_ns = xmlDictLookup(ctxt->dict, XML_XML_NAMESPACE, 36);
+    if (!ctxt->encoding && ctxt->input->end - ctxt->input->cur >= 4) {
+        const xmlCharEncoding encoding = xmlDetectCharEncoding(ctxt->input->cur, 4);
+        if (encoding != XML_CHAR_ENCODING_NONE) {
+            xmlSwitchEncoding(ctxt, encoding);
+        }
+    }
+    if (*at(ctxt) == 0) {
+        failParse(ctxt, XML_ERR_DOCUMENT_EMPTY);
+        return;
+    }
+    grow(ctxt);
+    if (startsWith(ctxt, "<?xml") && IS_BLANK_CH(at(ctxt)[5])) {
+        xmlParseXMLDecl(ctxt);
+        if (ctxt->errNo == XML_ERR_UNSUPPORTED_ENCODING || !running(ctxt)) {
+            ctxt->wellFormed = 0;
+            return;
+        }
+        ctxt->standalone = ctxt->input->standalone;
+        xmlSkipBlankChars(ctxt);
+    } else {
+        ctxt->version = xmlCharStrdup(XML_DEFAULT_VERSION);
+    }
+    if (ctxt->sax && ctxt->sax->startDocument && !ctxt->disableSAX) {
+        ctxt->sax->startDocument(ctxt->userData);
+    }
+    if (!running(ctxt)) {
+        return;
+    }
+    grow(ctxt);
+    xmlParseMisc(ctxt);
+    grow(ctxt);
+    if (running(ctxt) && startsWith(ctxt, "<!DOCTYPE")) {
+        ctxt->inSubset = 1;
+        xmlParseDocTypeDecl(ctxt);
+        if (running(ctxt) && *at(ctxt) == '[') {
+            parseInternalSubset(ctxt); // without one, the declaration's parse took its ">"
+        }
+        if (!running(ctxt)) {
+            return;
+        }
+        ctxt->inSubset = 0;
+        ctxt->instate = XML_PARSER_PROLOG;
+        xmlParseMisc(ctxt);
+    }
+    if (!running(ctxt)) {
+        return;
+    }
+    grow(ctxt);
+    if (*at(ctxt) != '<') {
+        failParse(ctxt, XML_ERR_DOCUMENT_EMPTY); // no root element
+        return;
+    }
+    ctxt->instate = XML_PARSER_CONTENT;
+    parseElement(ctxt);
+    if (!running(ctxt)) {
+        return;
+    }
+    ctxt->instate = XML_PARSER_EPILOG;
+    xmlParseMisc(ctxt);
+    if (running(ctxt) && *at(ctxt) != 0) {
+        failParse(ctxt, XML_ERR_DOCUMENT_END); // content after the root element
+        return;
+    }
+    ctxt->instate = XML_PARSER_EOF;
+}
+
+} // namespace
+
 extern "C" int xmlmyParseDocument(xmlParserCtxtPtr context) {
     if (!context) {
         return -1;
     }
-    const int parsed = xmlParseDocument(context);
-    const int result = parsed == 0 && context->wellFormed ? 0 : -1;
+    parseDocument(context);
+    const int result = context->wellFormed ? 0 : -1;
     if (result != 0) {
         context->valid = 0;
     }
