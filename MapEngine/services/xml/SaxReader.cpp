@@ -145,8 +145,16 @@ void SaxAttributes::add(const char* name, BasicString* value) {
     _pairs.push_back({name ? name : "", nullptr, value});
 }
 
-void SaxAttributes::addUtf8(const char* name, const char* value) {
-    _pairs.push_back({name ? name : "", value ? value : "", nullptr});
+void SaxAttributes::addUtf8(const char* name, const char* value, size_t length) {
+    _pairs.push_back({name ? name : "", value ? value : "", nullptr, value ? length : 0});
+}
+
+size_t SaxAttributes::utf8LengthAt(int32_t index) const {
+    if (index < 0 || index >= count()) {
+        return 0;
+    }
+    const Pair& pair = _pairs[static_cast<size_t>(index)];
+    return pair.utf8 ? pair.length : pair.value && pair.value->utf8() ? std::strlen(pair.value->utf8()) : 0;
 }
 
 SaxReader* SaxReader::create() {
@@ -172,6 +180,7 @@ int SaxReader::parseFile(const char* path) {
     }
     struct stat st {};
     const size_t bytes = ::stat(path, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    _wholeInput = false;
     return parse(xmlCreateFileParserCtxt(path), bytes);
 }
 
@@ -179,6 +188,7 @@ int SaxReader::parseMemory(const uint8_t* bytes, int32_t length) {
     if (!bytes) {
         return 0;
     }
+    _wholeInput = true;
     return parse(xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(bytes), length),
                  length > 0 ? static_cast<size_t>(length) : 0);
 }
@@ -266,26 +276,26 @@ void SaxReader::onStartElement(void* context, const char* name, const char** pai
     }
     SaxAttributes* attributes = nullptr;
     if (pairs) {
-        int count = 0;
-        size_t bytes = 0;
-        for (; pairs[count * 2]; ++count) {
-            bytes += pairs[count * 2 + 1] ? std::strlen(pairs[count * 2 + 1]) : 0;
-        }
-        if (count > kMaxAttributes) {
-            abandon(context);
-            return;
-        }
-        if (!produce(context, bytes)) {
-            return;
-        }
         if (!_attributes || _attributes->retainCount() > 1) {
             releaseAndClear(_attributes); // a handler kept the last list: it stays as it is
             _attributes = new SaxAttributes();
         }
         attributes = _attributes;
         attributes->clear();
+        size_t bytes = 0;
         for (int i = 0; pairs[i]; i += 2) {
-            attributes->addUtf8(pairs[i], pairs[i + 1]);
+            if (attributes->count() == kMaxAttributes) {
+                attributes->clear();
+                abandon(context);
+                return;
+            }
+            const size_t length = pairs[i + 1] ? std::strlen(pairs[i + 1]) : 0;
+            bytes += length;
+            attributes->addUtf8(pairs[i], pairs[i + 1], length);
+        }
+        if (!produce(context, bytes)) {
+            attributes->clear();
+            return;
         }
     }
     _handler->startElement(nullptr, name, nullptr, attributes);
@@ -333,6 +343,13 @@ namespace {
 
 constexpr int kInputChunk = INPUT_CHUNK;
 
+// One document parse: the context, and whether its input is all there (memory) or comes in chunks (a
+// file), which only then is read on.
+struct Parse {
+    xmlParserCtxtPtr ctxt;
+    bool whole;
+};
+
 // An error of this parse (the library's own errors come through the error callback): the document is
 // not well formed and the parse goes no further.
 void failParse(xmlParserCtxtPtr ctxt, xmlParserErrors code) {
@@ -348,10 +365,10 @@ const xmlChar* at(xmlParserCtxtPtr ctxt) {
     return ctxt->input->cur;
 }
 
-// Makes sure a few bytes are there to look at (file input comes in chunks; memory input is whole).
-void grow(xmlParserCtxtPtr ctxt) {
-    if (ctxt->input->end - ctxt->input->cur < kInputChunk) {
-        xmlParserInputGrow(ctxt->input, kInputChunk);
+// Makes sure a few bytes are there to look at.
+void grow(const Parse& p) {
+    if (!p.whole && p.ctxt->input->end - p.ctxt->input->cur < kInputChunk) {
+        xmlParserInputGrow(p.ctxt->input, kInputChunk);
     }
 }
 
@@ -368,28 +385,40 @@ void characters(xmlParserCtxtPtr ctxt, const xmlChar* bytes, int length) {
 }
 
 // Plain character data: what the library's fast scan takes, and every byte from 0x80 up.
-bool plainByte(xmlChar c) {
-    return c == 0x09 || (c >= 0x20 && c != '<' && c != '&' && c != ']');
-}
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0; c < 256; ++c) {
+            plain[c] = c == 0x09 || (c >= 0x20 && c != '<' && c != '&' && c != ']');
+        }
+    }
+};
+constexpr PlainBytes kPlain;
 
-void parseCharData(xmlParserCtxtPtr ctxt) {
+void parseCharData(const Parse& p) {
+    xmlParserCtxtPtr ctxt = p.ctxt;
     for (;;) {
-        grow(ctxt);
+        grow(p);
         const xmlChar* in = at(ctxt);
         const xmlChar* const start = in;
-        int line = ctxt->input->line, col = ctxt->input->col;
+        const xmlChar* lineStart = nullptr; // after the last line feed of the run
+        int line = ctxt->input->line;
         for (;;) {
-            const xmlChar c = *in;
-            if (plainByte(c)) {
-                ++in, ++col;
-            } else if (c == 0x0A) {
-                ++in, ++line, col = 1;
-            } else if (c == ']' && !(in[1] == ']' && in[2] == '>')) {
-                ++in, ++col;
+            while (kPlain.plain[*in]) {
+                ++in;
+            }
+            if (*in == 0x0A) {
+                ++line;
+                lineStart = ++in;
+            } else if (*in == ']' && !(in[1] == ']' && in[2] == '>')) {
+                ++in;
             } else {
                 break;
             }
         }
+        // Columns count bytes here (they only serve messages).
+        const int col = lineStart ? 1 + static_cast<int>(in - lineStart)
+                                  : ctxt->input->col + static_cast<int>(in - start);
         if (*in == ']') { // "]]>" outside a CDATA section
             ctxt->input->cur = in + 1;
             failParse(ctxt, XML_ERR_MISPLACED_CDATA_END);
@@ -411,7 +440,7 @@ void parseCharData(xmlParserCtxtPtr ctxt) {
             continue;
         }
         if (c == 0 && in >= ctxt->input->end) {
-            if (xmlParserInputGrow(ctxt->input, kInputChunk) > 0) {
+            if (!p.whole && xmlParserInputGrow(ctxt->input, kInputChunk) > 0) {
                 continue;
             }
             return;
@@ -423,10 +452,11 @@ void parseCharData(xmlParserCtxtPtr ctxt) {
     }
 }
 
-void parseElement(xmlParserCtxtPtr ctxt);
+void parseElement(const Parse& p);
 
-void parseContent(xmlParserCtxtPtr ctxt) {
-    grow(ctxt);
+void parseContent(const Parse& p) {
+    xmlParserCtxtPtr ctxt = p.ctxt;
+    grow(p);
     while (*at(ctxt) != 0 && running(ctxt)) {
         const xmlChar* test = at(ctxt);
         const unsigned long consumed = ctxt->input->consumed;
@@ -437,25 +467,25 @@ void parseContent(xmlParserCtxtPtr ctxt) {
             }
             if (cur[1] == '?') {
                 xmlParsePI(ctxt);
-            } else if (startsWith(ctxt, "<![CDATA[")) {
+            } else if (cur[1] == '!' && startsWith(ctxt, "<![CDATA[")) {
                 xmlParseCDSect(ctxt);
-            } else if (startsWith(ctxt, "<!--")) {
+            } else if (cur[1] == '!' && startsWith(ctxt, "<!--")) {
                 xmlParseComment(ctxt);
                 if (running(ctxt)) {
                     ctxt->instate = XML_PARSER_CONTENT;
                 }
             } else {
-                parseElement(ctxt);
+                parseElement(p);
             }
         } else if (cur[0] == '&') {
             xmlParseReference(ctxt);
         } else {
-            parseCharData(ctxt);
+            parseCharData(p);
         }
         if (!running(ctxt)) {
             break;
         }
-        grow(ctxt);
+        grow(p);
         if (consumed == ctxt->input->consumed && test == at(ctxt)) {
             failParse(ctxt, XML_ERR_INTERNAL_ERROR); // no progress: an error in element content
             break;
@@ -463,7 +493,8 @@ void parseContent(xmlParserCtxtPtr ctxt) {
     }
 }
 
-void parseElement(xmlParserCtxtPtr ctxt) {
+void parseElement(const Parse& p) {
+    xmlParserCtxtPtr ctxt = p.ctxt;
     if (static_cast<unsigned int>(ctxt->nameNr) > xmlParserMaxDepth && !(ctxt->options & XML_PARSE_HUGE)) {
         failParse(ctxt, XML_ERR_INTERNAL_ERROR); // excessive depth
         return;
@@ -490,7 +521,7 @@ void parseElement(xmlParserCtxtPtr ctxt) {
     }
     ctxt->input->cur += 1;
     ctxt->input->col += 1;
-    parseContent(ctxt);
+    parseContent(p);
     if (!running(ctxt)) {
         return;
     }
@@ -502,7 +533,8 @@ void parseElement(xmlParserCtxtPtr ctxt) {
 }
 
 // The internal subset: markup declarations and parameter-entity references up to "]", then ">".
-void parseInternalSubset(xmlParserCtxtPtr ctxt) {
+void parseInternalSubset(const Parse& p) {
+    xmlParserCtxtPtr ctxt = p.ctxt;
     if (*at(ctxt) == '[') {
         const int baseInputNr = ctxt->inputNr;
         ctxt->instate = XML_PARSER_DTD;
@@ -533,12 +565,13 @@ void parseInternalSubset(xmlParserCtxtPtr ctxt) {
     xmlNextChar(ctxt);
 }
 
-void parseDocument(xmlParserCtxtPtr ctxt) {
+void parseDocument(const Parse& p) {
+    xmlParserCtxtPtr ctxt = p.ctxt;
     if (!ctxt->input) {
         ctxt->wellFormed = 0;
         return;
     }
-    grow(ctxt);
+    grow(p);
     ctxt->sax2 = 0; // the SAX1 callbacks: qualified names and a name/value array
     ctxt->str_xml = xmlDictLookup(ctxt->dict, BAD_CAST "xml", 3);
     ctxt->str_xmlns = xmlDictLookup(ctxt->dict, BAD_CAST "xmlns", 5);
@@ -553,7 +586,7 @@ void parseDocument(xmlParserCtxtPtr ctxt) {
         failParse(ctxt, XML_ERR_DOCUMENT_EMPTY);
         return;
     }
-    grow(ctxt);
+    grow(p);
     if (startsWith(ctxt, "<?xml") && IS_BLANK_CH(at(ctxt)[5])) {
         xmlParseXMLDecl(ctxt);
         if (ctxt->errNo == XML_ERR_UNSUPPORTED_ENCODING || !running(ctxt)) {
@@ -571,14 +604,14 @@ void parseDocument(xmlParserCtxtPtr ctxt) {
     if (!running(ctxt)) {
         return;
     }
-    grow(ctxt);
+    grow(p);
     xmlParseMisc(ctxt);
-    grow(ctxt);
+    grow(p);
     if (running(ctxt) && startsWith(ctxt, "<!DOCTYPE")) {
         ctxt->inSubset = 1;
         xmlParseDocTypeDecl(ctxt);
         if (running(ctxt) && *at(ctxt) == '[') {
-            parseInternalSubset(ctxt); // without one, the declaration's parse took its ">"
+            parseInternalSubset(p); // without one, the declaration's parse took its ">"
         }
         if (!running(ctxt)) {
             return;
@@ -590,13 +623,13 @@ void parseDocument(xmlParserCtxtPtr ctxt) {
     if (!running(ctxt)) {
         return;
     }
-    grow(ctxt);
+    grow(p);
     if (*at(ctxt) != '<') {
         failParse(ctxt, XML_ERR_DOCUMENT_EMPTY); // no root element
         return;
     }
     ctxt->instate = XML_PARSER_CONTENT;
-    parseElement(ctxt);
+    parseElement(p);
     if (!running(ctxt)) {
         return;
     }
@@ -615,7 +648,8 @@ extern "C" int xmlmyParseDocument(xmlParserCtxtPtr context) {
     if (!context) {
         return -1;
     }
-    parseDocument(context);
+    const SaxReader* reader = static_cast<SaxReader*>(context->_private);
+    parseDocument(Parse{context, reader && reader->wholeInput()});
     const int result = context->wellFormed ? 0 : -1;
     if (result != 0) {
         context->valid = 0;

@@ -39,8 +39,10 @@ public:
     const char* utf8ValueAt(int32_t index) const;
     // Retains the value; the name must live as long as the list.
     void add(const char* name, BasicString* value);
-    // A pair whose value stays in the parser's bytes until asked for.
-    void addUtf8(const char* name, const char* value);
+    // Its length in bytes.
+    size_t utf8LengthAt(int32_t index) const;
+    // A pair whose value (length bytes) stays in the parser's bytes until asked for.
+    void addUtf8(const char* name, const char* value, size_t length);
     // Empties the list (the reader reuses one list for every start tag).
     void clear();
 
@@ -52,6 +54,7 @@ private:
         const char* name = nullptr; // the parser's, or the caller's of add
         const char* utf8 = nullptr;
         BasicString* value = nullptr;
+        size_t length = 0; // of utf8
     };
     std::vector<Pair> _pairs;
 };
@@ -108,6 +111,8 @@ public:
     static constexpr size_t kMaxNameBytes = 16 * 1024;
     // The last parse stopped at a bound.
     bool abandoned() const { return _abandoned; }
+    // The input of the parse is all in memory (a buffer), not read on in chunks (a file).
+    bool wholeInput() const { return _wholeInput; }
 
     // The parser's callbacks (called through the context's private word); context is the one the library
     // called with (its own for the text of an entity).
@@ -139,6 +144,7 @@ private:
     size_t _produced = 0;                 // text and attribute bytes handed on (or pending) in this parse
     size_t _allowance = 0;                // the most _produced may reach
     bool _abandoned = false;
+    bool _wholeInput = false;
 };
 
 // Blank: length below 1, or only blanks, tabs, line feeds and carriage returns up to the length or a NUL.

@@ -1,5 +1,6 @@
 #include "services/xml/XmlBinder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -254,16 +255,17 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
     if (!name) {
         return nullptr;
     }
-    // The parser hands out one pointer per distinct name; a remembered pointer is checked by its text.
-    // Names sit side by side in the parser's pool, so the address is mixed before it picks a slot, and a
-    // few neighbouring slots are tried before a remembered name is displaced.
+    // The parser hands out one pointer per distinct name, kept for the whole document, so a remembered
+    // pointer is the same name (the cache is emptied at every document's start). Names sit side by side in
+    // the parser's pool, so the address is mixed before it picks a slot, and a few neighbouring slots are
+    // tried before a remembered name is displaced.
     const size_t home = (reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> kNameCacheShift;
     for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
         const NameCacheEntry& cached = _nameCache[(home + probe) % kNameCacheSize];
         if (!cached.name) {
             break;
         }
-        if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
+        if (cached.name == name) {
             return cached.descriptor;
         }
     }
@@ -295,6 +297,7 @@ void XmlBinder::retire(BaseObject* object) {
 }
 
 void XmlBinder::onStartDocument() {
+    std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
     retire(_root);
     _root = nullptr;
     _current = nullptr;
@@ -365,7 +368,7 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
             if (row.name && std::strcmp(row.name, name) == 0) {
                 next = k + 1;
                 if (row.field) {
-                    const XmlText text(value, std::strlen(value));
+                    const XmlText text(value, attributes->utf8LengthAt(i));
                     row.field(object, &text);
                     if (text.notANumber()) {
                         _failed = true;

@@ -94,6 +94,7 @@ public:
 
     // Inserts each row under its name unless the name is already present.
     void addTable(const ElementDescriptor* rows, int32_t count);
+    // name is the parser's: one pointer per distinct name, unchanged for the document.
     const ElementDescriptor* findDescriptor(const char* name) const;
 
     void onStartDocument();
