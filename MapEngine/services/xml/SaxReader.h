@@ -28,7 +28,7 @@ class SaxAttributes : public BaseObject {
     KIVO_RUNTIME_INFO(SaxAttributes)
 
 public:
-    SaxAttributes() = default;
+    SaxAttributes() { _pairs.reserve(16); } // more than any element of an answer carries
 
     int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
     const char* nameAt(int32_t index) const;

@@ -226,6 +226,12 @@ void assignXmlField(uint8_t& field, const XmlText* value) {
     field = value && value->toBool() ? 1 : 0;
 }
 
+// Answers nest a few levels: the stacks never grow during a parse.
+XmlBinder::XmlBinder() {
+    _stack.reserve(16);
+    _descriptorStack.reserve(16);
+}
+
 XmlBinder::~XmlBinder() {
     releaseAndClear(_root);
     for (BaseObject* object : _retired) {

@@ -86,7 +86,7 @@ struct ElementDescriptor {
 
 class XmlBinder {
 public:
-    XmlBinder() = default;
+    XmlBinder();
     // Releases the root unless it was taken, and every object that ended up placed nowhere.
     ~XmlBinder();
     XmlBinder(const XmlBinder&) = delete;
