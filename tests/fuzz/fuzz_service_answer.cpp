@@ -32,7 +32,7 @@ public:
     }
     void characters(BasicString* text, int32_t) override { binder.onCharacters(text); }
     void charactersUtf8(const char* bytes, int32_t length) override {
-        if (length < 0 || std::strlen(bytes) > static_cast<size_t>(length) ||
+        if (length < 0 || std::memchr(bytes, 0, static_cast<size_t>(length)) != nullptr ||
             static_cast<size_t>(length) > SaxReader::kMaxTextBytes) {
             abort(); // a run is handed on whole and within its bound
         }

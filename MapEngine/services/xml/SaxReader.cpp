@@ -86,8 +86,8 @@ bool isBlankText(const char* bytes, int length) {
     return true;
 }
 
-void XmlSaxHandler::charactersUtf8(const char* bytes, int32_t) {
-    BasicString* text = BasicString::createFromUtf8(bytes);
+void XmlSaxHandler::charactersUtf8(const char* bytes, int32_t length) {
+    BasicString* text = BasicString::createFromUtf8(std::string(bytes, static_cast<size_t>(length)).c_str());
     characters(text, text->byteLength());
 }
 
@@ -321,6 +321,23 @@ void SaxReader::onCharacters(void* context, const char* bytes, int length) {
     }
 }
 
+void SaxReader::onTextRun(void* context, const char* bytes, int length) {
+    if (context != _context || !_pendingText.empty()) {
+        onCharacters(context, bytes, length);
+        return;
+    }
+    if (!bytes || length <= 0 || _abandoned) {
+        return;
+    }
+    if (static_cast<size_t>(length) > kMaxTextBytes) {
+        abandon(context);
+        return;
+    }
+    if (produce(context, static_cast<size_t>(length)) && _handler && !isBlankText(bytes, length)) {
+        _handler->charactersUtf8(bytes, length);
+    }
+}
+
 void SaxReader::finishDocument() {
     flushText();
     if (_handler) {
@@ -427,7 +444,13 @@ void parseCharData(const Parse& p) {
         ctxt->input->cur = in;
         ctxt->input->line = line;
         ctxt->input->col = col;
-        characters(ctxt, start, static_cast<int>(in - start));
+        // A run that ends at an element's tag is whole: the reader takes it in place, without a copy.
+        SaxReader* reader = static_cast<SaxReader*>(ctxt->_private);
+        if (reader && in[0] == '<' && in[1] != '!' && in[1] != '?' && in[1] != 0 && !ctxt->disableSAX) {
+            reader->onTextRun(ctxt, reinterpret_cast<const char*>(start), static_cast<int>(in - start));
+        } else {
+            characters(ctxt, start, static_cast<int>(in - start));
+        }
         if (!running(ctxt)) {
             return;
         }

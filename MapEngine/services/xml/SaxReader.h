@@ -67,8 +67,9 @@ public:
     virtual void startElement(const char* uri, const char* name, const char* qName,
                               SaxAttributes* attributes) {}
     virtual void characters(BasicString* text, int32_t byteLength) {}
-    // A text run as the parser's bytes (zero-terminated UTF-8, valid during the call). By default it
-    // becomes a BasicString for characters; a handler that reads the bytes itself overrides it.
+    // A text run as the parser's bytes (length bytes of UTF-8, valid during the call, followed by a NUL or
+    // by the "<" of the tag after the run). By default it becomes a BasicString for characters; a handler
+    // that reads the bytes itself overrides it.
     virtual void charactersUtf8(const char* bytes, int32_t length);
     virtual void endElement(const char* uri, const char* name, const char* qName) {}
     // The answer broke one of the reader's bounds; the end of the document follows.
@@ -119,6 +120,9 @@ public:
     void onStartElement(void* context, const char* name, const char** pairs);
     void onEndElement(const char* name);
     void onCharacters(void* context, const char* bytes, int length);
+    // A whole text run that ends at a tag, in the document's own bytes: handed on as it is unless earlier
+    // pieces of the run are waiting.
+    void onTextRun(void* context, const char* bytes, int length);
     // A fatal error of the library: the parse goes no further (and fails when memory, or the names'
     // room, ran out).
     void onFatalError(void* context, bool outOfMemory);

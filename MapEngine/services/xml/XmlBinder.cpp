@@ -166,8 +166,7 @@ float XmlText::parseFloat() const {
         if (shortDecimal(number, value)) {
             return static_cast<float>(value);
         }
-        auto [end, ec] =
-            std::from_chars(number, number + std::strlen(number), value, std::chars_format::general);
+        auto [end, ec] = std::from_chars(number, _utf8 + _length, value, std::chars_format::general);
         if (ec == std::errc()) {
             return static_cast<float>(value);
         }
@@ -184,8 +183,8 @@ bool XmlText::toBool() const {
     if (!_utf8) {
         return false;
     }
-    return std::strcmp(_utf8, "true") == 0 || std::strcmp(_utf8, "TRUE") == 0 ||
-           std::strcmp(_utf8, "t") == 0 || std::strcmp(_utf8, "T") == 0;
+    const std::string_view text(_utf8, _length);
+    return text == "true" || text == "TRUE" || text == "t" || text == "T";
 }
 
 BasicString* XmlText::newString() const {

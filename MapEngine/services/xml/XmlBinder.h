@@ -33,7 +33,8 @@ enum XmlElementLevel : int32_t {
     kXmlListElement = 2,
 };
 
-// A text of the document as the parser gave it (zero-terminated UTF-8), read as a number or a boolean in
+// A text of the document as the parser gave it (length bytes of UTF-8, followed by a byte that is no part
+// of a number: a NUL, or the "<" of the markup after it), read as a number or a boolean in
 // place and made into a BasicString only when a text field takes it. The rules are BasicString's.
 class XmlText {
 public:
