@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/fs.h"
 #include "platform/messaging.h"
 #include "platform/radio.h"
@@ -73,11 +74,7 @@ void accounts() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        char pattern[] = "/tmp/kivo-fuzz-handset-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            abort();
-        }
-        platform::setHandsetRoot(pattern);
+        useFuzzHandsetRoot("fuzz-handset");
         return true;
     }();
     (void)ready;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 
@@ -97,14 +98,11 @@ void readAll(size_t values) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/kivo-fuzz-registry-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            abort();
-        }
-        platform::setHandsetRoot(pattern);
-        return std::string(pattern);
+    static const bool ready = [] {
+        useFuzzHandsetRoot("fuzz-registry");
+        return true;
     }();
+    (void)ready;
     if (size < 1 || size > 65536) {
         return 0;
     }

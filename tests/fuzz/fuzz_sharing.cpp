@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/fs.h"
 #include "platform/messaging.h"
 #include "platform/shell.h"
@@ -142,11 +143,7 @@ void card(const std::vector<std::wstring>& values) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        char pattern[] = "/tmp/kivo-fuzz-sharing-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            abort();
-        }
-        platform::setHandsetRoot(pattern);
+        useFuzzHandsetRoot("fuzz-sharing");
         return true;
     }();
     (void)ready;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
@@ -81,11 +82,7 @@ void beside(const std::wstring& target, const std::wstring& download) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        char pattern[] = "/tmp/kivo-fuzz-update-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            abort();
-        }
-        platform::setHandsetRoot(pattern);
+        useFuzzHandsetRoot("fuzz-update");
         platform::setModuleFileName(L"\\Windows\\Kivo Maps Updater.exe");
         updater::setHandsetServices(std::make_shared<Connected>());
         return true;
