@@ -221,6 +221,7 @@ TEST_F(ExecutorTest, AnswersThatBindNothingEndAsFailedResults) {
         const char* expected;
     } cases[] = {
         {"status:500", "result 0 failed"}, // an HTML error page
+        {"html", "result 0 failed"},       // an HTML page where the answer should be
         {"empty", "result 0 failed"},      // no body at all: no screen waits for ever
         {"status-empty:200", "result 0 failed"},
         {"xml-no-root", "result 0 failed"},
