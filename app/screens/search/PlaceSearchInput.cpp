@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "screens/common/EditField.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/common/ScreenBox.h"
 #include "screens/favorite/FavoriteListWindow.h"
 #include "services/request/RecommendedKeywords.h"
 #include "toolkit/GdiKit.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr UINT kHintText = 107;
 constexpr UINT kEmptyKeywordText = 11;
 constexpr UINT kMessageTitle = 1;
+constexpr UINT kSearchFailedText = 99; // "장소검색을 실패 하였습니다."
 constexpr UINT kTitleText = 37;
 constexpr UINT kNoSuggestionText = 76;
 constexpr UINT kSoftKeyBar = 339;
@@ -416,7 +418,12 @@ LRESULT PlaceSearchInput::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         searchSuggestion(static_cast<int>(lParam));
         break;
     case kNoResultReport:
-        reportNoSearchResult();
+        // A search that failed (no answer, or one that could not be read) is not a search without results.
+        if (lParam) {
+            screenMessageBox(loadString(kSearchFailedText), nullptr, 1);
+        } else {
+            reportNoSearchResult();
+        }
         ::SetFocus(keywordWindow());
         ::SendMessageW(keywordWindow(), EM_SETSEL, 0, -1);
         break;
@@ -444,7 +451,7 @@ void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
         return;
     }
     // After the manager's call has returned: the report runs a message box.
-    ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, 0);
+    ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, request && !request->succeeded() ? 1 : 0);
 }
 
 LRESULT PlaceSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
