@@ -139,7 +139,6 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     SetTimer(kFrameTimerId, framePeriod());
     setMainFrameWindow(m_hWnd);
     installScreenHooks();
-    applyServiceHostSetting();
     return 0;
 }
 

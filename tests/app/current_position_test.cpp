@@ -17,6 +17,7 @@
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/geo/CoordPoint.h"
+#include "host/EngineHost.h"
 #include "map/camera/MapCamera.h"
 #include "map/control/InfoPanelMessage.h"
 #include "map/entry/MapViewEntry.h"
@@ -44,10 +45,8 @@ protected:
         testui::UiTest::SetUp();
         platform::startShell();
         ASSERT_TRUE(standin.start());
-        std::wstring host = platform::fromUtf8(standin.host(""));
-        setServiceHosts(host.c_str(), host.c_str());
-        // The frame takes the map service's host from the settings when it is made.
-        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str());
+        standin.useForAllHosts();
+        enginehost::applyHostSettings(); // the engine was plugged in by an earlier test's frame
         platform::setGpsSource("script");
         frame = std::make_unique<MainFrame>();
         RECT r{0, 52, 480, 748};

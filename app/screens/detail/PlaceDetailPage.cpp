@@ -4,6 +4,7 @@
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/store/Favorites.h"
+#include "host/HostSettings.h"
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
@@ -55,19 +56,13 @@ void tell(UINT text) {
     showMessageBox(loadString(text), nullptr, kMessageBoxOneButton, nullptr);
 }
 
-// The map portal's place page host: a setting, by default the stand-in's.
+// The map portal's place page host and its mobile search host, by the host rule.
 std::wstring placePageHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
-    return host;
+    return hosts::hostSetting(hosts::Host::Portal);
 }
 
-// The portal's mobile search host: a setting, by default the stand-in's.
 std::wstring portalSearchHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portalSearch", L"127.0.0.1:8631/portal", host,
-                 256);
-    return host;
+    return hosts::hostSetting(hosts::Host::PortalSearch);
 }
 
 } // namespace

@@ -32,9 +32,7 @@ protected:
         root = pattern;
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
-        const std::string address = standin.host("");
-        const std::wstring host(address.begin(), address.end());
-        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+        standin.useForAllHosts();
     }
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
