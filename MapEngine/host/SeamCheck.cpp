@@ -5,6 +5,7 @@
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/EngineSeams.h"
+#include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/loop/DrawLoopSeams.h"
 #include "foundation/store/TextHelpers.h"
@@ -78,6 +79,11 @@ std::vector<Slot> slots() {
         {"hosts.service", E, serviceHost() && *serviceHost()},
         {"hosts.tiles", E, tileHosts},
         {"hosts.panoramaImages", E, !MAP_HOST_URL.empty() && !MAP_HOST_PREFIX.empty()},
+        {"engine.platformAbstraction", A, MapEngine::getInstance()->get() != nullptr},
+        {"engine.corePart", A, MapCore::getInstance()->get() != nullptr},
+        {"engine.searchPart", A, MapSearch::getInstance()->get() != nullptr},
+        {"engine.routePart", A, MapRoute::getInstance()->get() != nullptr},
+        {"engine.panoramaPart", A, StrevioPlatformAbstraction::instance()->get() != nullptr},
         {"panorama.application", A, strevioHostLinks.application.get() != nullptr},
         {"app.resultDetailScreen", A, resultDetailScreenRoutine() != nullptr},
         {"app.alert", A, alertHook() != nullptr},
