@@ -141,12 +141,14 @@ TEST_F(TheProgram, ALongPressWithTheWalkerShownMovesTheWalkerInsteadOfOpeningThe
 }
 
 TEST_F(TheProgram, TheAddressOfARoutePointIsAskedInTheServicesCoordinates) {
-    // Start and end from the menu (the route is searched), the start's title cleared by a long press on its
-    // marker, then the route input, which asks the start's address again.
-    const std::string script = "wait 3000\n" + kLongPress + kMenuStart + "wait 2500\nkey F1\nwait 1500\n" +
-                               "drag 100 450 100 550 800\nwait 1500\ndrag 100 300 100 300 2500\nwait 800\n" +
-                               kMenuEnd + "wait 4000\ndrag 293 195 293 195 2500\nwait 1500\ntap 240 655\n" +
-                               "wait 3000\nshot input.png\nquit\n";
+    // Start and end from the menu (the route is searched and drawn); the steps' start row brings the start's
+    // marker to the centre, where a long press clears its title; then the route input, which asks the
+    // start's address again.
+    const std::string script =
+        "wait 3000\n" + kLongPress + kMenuStart + "wait 2500\nkey F1\nwait 1500\n" +
+        "drag 100 450 100 550 800\nwait 1500\ndrag 100 300 100 300 2500\nwait 800\n" + kMenuEnd +
+        "wait 4000\nkey F1\nwait 2000\ntap 240 408\nwait 2500\n" +
+        "drag 240 325 240 325 2500\nwait 1500\ntap 240 655\nwait 3000\nshot input.png\n" + "quit\n";
     ASSERT_EQ(play(script), 0);
     const std::vector<std::string> asked = requests("/mm/search/getAddress.xml");
     // The first view's, the start's, the end's, and the route input's for the start.
