@@ -148,7 +148,6 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     SetTimer(kFrameTimerId, framePeriod());
     setMainFrameWindow(m_hWnd);
     gFrame = this;
-    applyServiceHostSetting();
     return 0;
 }
 

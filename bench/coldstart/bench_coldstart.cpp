@@ -51,8 +51,8 @@
 #include "platform/win.h"
 #include "standin/StandinProcess.h"
 
-#include "EngineHost.h"
 #include "MapViewSession.h"
+#include "host/EngineHost.h"
 
 using kivo::standin::harness::StandinProcess;
 using Clock = std::chrono::steady_clock;
@@ -166,7 +166,9 @@ void attachEngine(const std::string& authority) {
     std::vector<char*> args{const_cast<char*>("bench_coldstart"), const_cast<char*>("--headless")};
     int n = static_cast<int>(args.size());
     platform::initDisplay(n, args.data());
-    mapview::installEngineServices(platform::fromUtf8(authority));
+    // The benchmark's stand-in plays every host (the host rule).
+    setenv("KIVO_STANDIN", authority.c_str(), 1);
+    mapview::installEngineServices();
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = L"BENCH_COLDSTART";

@@ -184,8 +184,7 @@ int startUp(int runs, StandinProcess& standin, const std::string& work) {
         std::string root = work + "/mapview-" + std::to_string(run);
         fs::remove_all(root);
         fs::create_directories(root);
-        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--size", size}, root,
-                          authority, result);
+        return firstFrame({KIVO_MAPVIEW, "--headless", "--size", size}, root, authority, result);
     };
     mapview(-1); // warm-up, not counted
 

@@ -119,7 +119,7 @@ protected:
         launcher->release();
         MapCore::getInstance()->set(nullptr);
         MapCorePlatformAbstractionWin::setFactories({});
-        setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+        setMapHosts(L"", L"", L"");
         _egl->makeCurrent(true);
         ScreenTest::TearDown();
     }

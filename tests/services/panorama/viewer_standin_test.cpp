@@ -61,7 +61,7 @@ protected:
         StrevioMain::destroyInstance();
         MapCore::getInstance()->set(nullptr);
         MapCorePlatformAbstractionWin::setFactories({});
-        setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+        setMapHosts(L"", L"", L"");
         GlTest::TearDown();
     }
 

@@ -1,20 +1,22 @@
-// The one place where a host plugs the engine's parts in (library kivo_engine_host). The map program's map
-// view window will call it; until then the development host, the end-to-end tests and the benchmarks do.
+// The one composition root: where every host (the map program's map view window, the development hosts,
+// the tests and the benchmarks) plugs the engine's parts in, the same for all. Library kivo_engine_host.
 //
-// A host provides, in HostParts:
+// HostParts are what a host provides behind the core platform abstraction; programParts() are the map
+// program's own, and a host changes only what it must (a bare map's core views, a test's fake HTTP):
 //  - coreViews: the factory of the core views (location marker, info window, info panels, copyright and
-//    debug controls). They are the application's; a bare map passes a factory that makes none.
-//  - netConnection: the asynchronous HTTP road (NetConnectionWin, or a test's fake).
-//  - drawableBuilder: the platform's drawable builder (WinDrawableBuilder::createForPlatform).
-//  - textRasterizer and syncNetConnection: null where the host has none.
+//    debug controls).
+//  - netConnection, syncNetConnection: the asynchronous and the synchronous HTTP road.
+//  - drawableBuilder: the platform's drawable builder; textRasterizer: the GDI text rasterizer.
 //  - deviceContexts: the window system's device-context calls (GetDC, GetWindowDC, ReleaseDC).
 // plugEngineParts puts them behind the core platform abstraction and fills every seam slot of the engine
 // with the engine's own parts: the EGL context factory, the map view manager and its redraw flags, the entry
-// manager and the search overlay holder, the layer registry with its tile client, the memory cache and the
-// map drawer, and the image table; and the map services' search and route factories, the route overlay
-// holder and the route manager as the point markers' editor. Call it once, on the UI thread, before
-// MapEngine::set and MapViewHost::attach. The tile hosts and the UI thread's global autorelease pool stay the
-// host's.
+// manager and the search overlay holder, the layer registry with its tile client, the memory and disk
+// caches and the map drawer, the core view holder and the traffic service, the image table; the map
+// services' search and route view factories, the route overlay holder and the route manager as the point
+// markers' editor; the panorama layer's view factory, walker, markers and launcher. It also points every
+// host of the engine (map service, tiles, panorama images) where the host rule says (HostSettings.h).
+// Call it once, on the UI thread, before MapEngine::set and MapViewHost::attach; in debug builds it checks
+// that no slot was left empty (SeamCheck.h). The UI thread's global autorelease pool stays the host's.
 //
 // viewTiles and watchFirstCompleteFrame tell when the map's view is complete, for the start-up benchmarks.
 #pragma once
@@ -37,7 +39,13 @@ struct HostParts {
     seam::DeviceContextFunctions deviceContexts = {nullptr, nullptr, nullptr};
 };
 
-void plugEngineParts(const HostParts& parts);
+// The map program's parts.
+HostParts programParts();
+void plugEngineParts(const HostParts& parts = programParts());
+
+// Points the engine's hosts (map service, tiles, panorama images) where the host rule says; part of
+// plugEngineParts, and again for a host whose stand-in changed.
+void applyHostSettings();
 
 // The base map's tiles of a view: those visible at its level, and of them those the map drawer's tile layer
 // holds and those of them textured. The view is complete when textured == visible.

@@ -1,4 +1,4 @@
-#include "EngineHost.h"
+#include "host/EngineHost.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -8,12 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetFactories.h"
+#include "foundation/core/BasicData.h"
+#include "foundation/net/NetHeaderMap.h"
+#include "foundation/store/DiskCache.h"
+#include "host/HostSettings.h"
+#include "host/SeamCheck.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "map/image/ImageRegistry.h"
+#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/layer/MapDrawer.h"
 #include "map/layer/TileLayer.h"
@@ -22,7 +31,10 @@
 #include "map/tile/TileImage.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
+#include "platform/gdi.h"
 #include "platform/win.h"
+#include "services/panorama/map/StrevioLayer.h"
+#include "services/request/ServiceHosts.h"
 #include "services/route/RouteManager.h"
 
 namespace enginehost {
@@ -124,6 +136,38 @@ void watchFirstCompleteFrame() {
     watcher->release(); // the manager holds it for the run
 }
 
+HostParts programParts() {
+    HostParts parts;
+    parts.coreViews = &MapCoreViewFactoryWin::make;
+    MapCorePlatformAbstractionWin::Factories net;
+    installNetConnectionFactories(net);
+    parts.netConnection = net.netConnection;
+    parts.syncNetConnection = net.syncNetConnection;
+    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
+    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
+    return parts;
+}
+
+void applyHostSettings() {
+    using hosts::Host;
+    using hosts::hostSetting;
+    setServiceHosts(hostSetting(Host::Service).c_str(), hostSetting(Host::ServiceNumeric).c_str());
+    const struct {
+        int32_t mapType, subType;
+        Host host;
+    } tiles[] = {{kMapTypeBase, kSubTypeMap, Host::TilesMap},
+                 {kMapTypeBase, kSubTypeAerial, Host::TilesAerial},
+                 {kMapTypeBase, kSubTypeHybrid, Host::TilesHybrid},
+                 {kMapTypeTraffic, 0, Host::TilesTraffic},
+                 {kMapTypePanorama, 0, Host::TilesCoverage}};
+    for (const auto& t : tiles) {
+        TileHosts::setHost(t.mapType, t.subType, hostSetting(t.host));
+    }
+    setMapHosts(hostSetting(Host::PanoramaImages).c_str(), hostSetting(Host::PanoramaMirrorPrefix).c_str(),
+                hostSetting(Host::PanoramaMirrorSuffix).c_str());
+}
+
 void plugEngineParts(const HostParts& parts) {
     MapCorePlatformAbstractionWin::Factories factories;
     factories.viewFactory = parts.coreViews;
@@ -139,7 +183,13 @@ void plugEngineParts(const HostParts& parts) {
     registerMapLayerTargets();
     registerMapOverlayTargets();
     ImageAnchorRegistry::install();
+    // The disk cache opens its store on its first tick, once the engine knows its document folder.
+    seam::drawLoopParts.diskUpkeep.set(DiskCache::getInstance());
     registerMapServiceTargets();
+    StrevioPlatformAbstractionWin::setViewFactory(&StrevioViewFactoryWin::make);
+    StrevioMode::instance()->plugIn();
+    applyHostSettings();
+    checkSeamSlots(SlotOwner::Engine);
 }
 
 } // namespace enginehost
