@@ -54,13 +54,15 @@ std::vector<Link> programLinks() {
     ToolkitAppFlags& flags = toolkitAppFlags();
     ScreenHostHooks& host = screenHostHooks();
     SettingsLinks& settings = settingsLinks();
+    CaptionRowMakers& rows = captionRowMakers();
     return {
         {"toolkit.setOwnPopupShown", isSet(flags.setOwnPopupShown)},
         {"toolkit.setSipButtonHidden", isSet(flags.setSipButtonHidden)},
         {"toolkit.setAnimating", isSet(flags.setAnimating)},
         {"screenHost.createDefaultPage", isSet(host.createDefaultPage)},
         {"screenHost.routeSearchWindow", isSet(host.routeSearchWindow)},
-        {"captionRows.selectedPlace", [] { return captionRowHooks().selectedPlace != nullptr; }},
+        {"captionRows.placeSummary", isSet(rows.placeSummary)},
+        {"captionRows.subwayStation", isSet(rows.subwayStation)},
         {"routeInput.positionSource", [] { return static_cast<bool>(RouteSearchInput::positionSource()); }},
         {"routeInput.favouriteListOpener",
          [] { return static_cast<bool>(RouteSearchInput::favouriteListOpener()); }},

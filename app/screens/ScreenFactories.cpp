@@ -7,6 +7,7 @@
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/detail/PlaceSummaryRow.h"
 #include "screens/favorite/FavoriteListWindow.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "screens/route/RecentRoutesPage.h"
@@ -14,10 +15,12 @@
 #include "screens/route/RouteStepListPage.h"
 #include "screens/route/TransitPages.h"
 #include "screens/search/SearchResultListPage.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "screens/subway/SubwayPages.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
+#include "toolkit/CaptionRows.h"
 #include "toolkit/ScreenStack.h"
 
 namespace {
@@ -109,6 +112,12 @@ Page* showResultDetailScreen(HWND parent) {
     }
 }
 
+void installCaptionRowMakers() {
+    // The caption rows of the place detail and subway station pages are theirs.
+    captionRowMakers().placeSummary = []() -> RowBase* { return new PlaceSummaryRow(); };
+    captionRowMakers().subwayStation = []() -> RowBase* { return new RowAdapter(); };
+}
+
 void installScreenHooks() {
     ToolkitAppFlags& flags = toolkitAppFlags();
     flags.setOwnPopupShown = [](int flag) { App::setOwnPopupShown(flag); };
@@ -120,6 +129,7 @@ void installScreenHooks() {
     };
     // The engine's "show the detail of this result" (a tapped info window) opens the detail screen.
     setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
+    installCaptionRowMakers();
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
     // "현재 위치" as a route point is the GPS fix under the waiting box.

@@ -14,7 +14,6 @@
 #include "platform/text.h"
 #include "screens/common/PageBase.h"
 #include "services/model/SearchModels.h"
-#include "toolkit/CaptionRows.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"
@@ -424,5 +423,4 @@ void sortSearchResultsByDistance(SearchResultItemList* list) {
 void installPageHelpers() {
     setRouteSummaryFormatters(&formatCarRouteText, &formatTransitRoutingText);
     setSearchResultSorter(&sortItemsByDistance);
-    captionRowHooks().selectedPlace = [] { return (BaseObject*)selectedEntryObject(); };
 }

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/detail/PlaceSummaryRow.h"
 #include "screens/share/MapShare.h"
 #include "screens/share/Sharing.h"
 #include "services/model/SearchModels.h"
