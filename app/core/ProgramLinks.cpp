@@ -55,6 +55,7 @@ std::vector<Link> programLinks() {
     ScreenHostHooks& host = screenHostHooks();
     SettingsLinks& settings = settingsLinks();
     CaptionRowMakers& rows = captionRowMakers();
+    RouteInputLinks& route = routeInputLinks();
     return {
         {"toolkit.setOwnPopupShown", isSet(flags.setOwnPopupShown)},
         {"toolkit.setSipButtonHidden", isSet(flags.setSipButtonHidden)},
@@ -63,9 +64,8 @@ std::vector<Link> programLinks() {
         {"screenHost.routeSearchWindow", isSet(host.routeSearchWindow)},
         {"captionRows.placeSummary", isSet(rows.placeSummary)},
         {"captionRows.subwayStation", isSet(rows.subwayStation)},
-        {"routeInput.positionSource", [] { return static_cast<bool>(RouteSearchInput::positionSource()); }},
-        {"routeInput.favouriteListOpener",
-         [] { return static_cast<bool>(RouteSearchInput::favouriteListOpener()); }},
+        {"routeInput.positionSource", isSet(route.positionSource)},
+        {"routeInput.favouriteListOpener", isSet(route.favouriteListOpener)},
         {"settings.moveZoomControl", isSet(settings.moveZoomControl)},
         {"settings.setMenuShown", isSet(settings.setMenuShown)},
         {"settings.switchGpsOff", isSet(settings.switchGpsOff)},

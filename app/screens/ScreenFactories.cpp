@@ -133,9 +133,9 @@ void installScreenHooks() {
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
     // "현재 위치" as a route point is the GPS fix under the waiting box.
-    RouteSearchInput::setPositionSource(&getCurrentGpsPosition);
+    routeInputLinks().positionSource = &getCurrentGpsPosition;
     // A favourite picked for a route point comes back to the screen as WM_USER 3433.
-    RouteSearchInput::setFavouriteListOpener([](HWND screen) { showFavoriteList(screen); });
+    routeInputLinks().favouriteListOpener = [](HWND screen) { showFavoriteList(screen); };
     hooks.routeSearchWindow = []() -> HWND {
         RouteSearchInput* input = RouteSearchInput::current();
         return input ? input->m_hWnd : nullptr;
