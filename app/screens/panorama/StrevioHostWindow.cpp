@@ -264,63 +264,54 @@ void StrevioHostWindow::activation(WPARAM wParam) {
     ::SetTimer(m_hWnd, kStrevioFrameTimer, kStrevioFrameMs, nullptr);
 }
 
-BOOL StrevioHostWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                             LRESULT& lResult, DWORD dwMsgMapID) {
-    lResult = 0;
+LRESULT StrevioHostWindow::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
+    m_menuBar = createMenuBar(m_hWnd, kStrevioHostMenuBar);
+    m_fullScreen = std::make_unique<FullScreenHelper>();
+    m_fullScreen->setFullScreen(m_hWnd, m_menuBar, 1);
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    ::KillTimer(m_hWnd, kStrevioFrameTimer);
+    restoreTaskBar();
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    // The host is kept by the application and never modal: OK, Cancel and 1001 all leave the viewer, so
+    // that the launcher always hears of the end.
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kStrevioLeaveCommand) {
+        if (m_viewer) {
+            leave();
+        }
+        setDisplayOrientation(0);
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (wParam == kStrevioFrameTimer) {
+        frameTick();
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
     const int x = (short)LOWORD(lParam);
     const int y = (short)HIWORD(lParam);
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        initDialogFullScreen(hWnd, SHIDIF_SIZEDLGFULLSCREEN);
-        m_menuBar = createMenuBar(hWnd, kStrevioHostMenuBar);
-        m_fullScreen = std::make_unique<FullScreenHelper>();
-        m_fullScreen->setFullScreen(hWnd, m_menuBar, 1);
-        return TRUE;
-    case WM_DESTROY:
-        ::KillTimer(hWnd, kStrevioFrameTimer);
-        restoreTaskBar();
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        return TRUE;
-    case WM_COMMAND:
-        // The host is kept by the application and never modal: OK, Cancel and 1001 all leave the
-        // viewer, so that the launcher always hears of the end.
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kStrevioLeaveCommand) {
-            if (m_viewer) {
-                leave();
-            }
-            setDisplayOrientation(0);
-        }
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_SIZE:
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_TIMER:
-        if (wParam == kStrevioFrameTimer) {
-            frameTick();
-        }
-        return TRUE;
-    case WM_ACTIVATE:
-        activation(wParam);
-        return TRUE;
-    case WM_LBUTTONDOWN:
+    if (message == WM_LBUTTONDOWN) {
         stylusDown(x, y);
-        return TRUE;
-    case WM_MOUSEMOVE:
+    } else if (message == WM_MOUSEMOVE) {
         stylusMove(x, y);
-        return TRUE;
-    case WM_LBUTTONUP:
+    } else {
         stylusUp(x, y);
-        return TRUE;
-    case WM_LBUTTONDBLCLK:
-        m_idleTicks = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
     }
+    return 0;
 }
 
 PanoramaApplication::~PanoramaApplication() = default;

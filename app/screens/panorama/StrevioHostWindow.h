@@ -30,8 +30,21 @@ public:
     StrevioHostWindow();
     ~StrevioHostWindow() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(StrevioHostWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_SIZE, onIgnored)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onIgnored)
+    MESSAGE_HANDLER(WM_TIMER, onTimer)
+    MESSAGE_HANDLER(WM_ACTIVATE, onActivateMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, onDoubleTap)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
 
     void setLauncher(StrevioLauncherConnector* connector) override { m_launcher = connector; }
     void enterViewer(StrevioViewerArgument* argument) override;
@@ -47,6 +60,20 @@ public:
     static StrevioHostWindow* current();
 
 private:
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onTimer(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onActivateMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        activation(wParam);
+        return 0;
+    }
+    LRESULT onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onDoubleTap(UINT, WPARAM, LPARAM, BOOL&) {
+        m_idleTicks = 0;
+        return 0;
+    }
     void enterSteps(StrevioViewerArgument* argument);
     void memoryShortage();
     void frameTick();
