@@ -47,7 +47,7 @@ LRESULT CctvRegionSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         page->setStyle(kCctvRegionListStyle);
         for (int i = 0; const CctvRegion* region = CctvRegionTable(i); ++i) {
             std::wstring title = std::wstring(region->area) + L" \u2192 " + region->roads;
-            page->addTwoLineItem(title.c_str(), region->caption);
+            page->rows().addTwoLineItem(title.c_str(), region->caption);
         }
     }
     sipButtonHidden = 1;

@@ -336,17 +336,17 @@ void KeywordSuggester::fillKeywordSuggestions(const std::wstring& text, TableVie
         }
         ++added;
         if (!placeSearch && word->address() && word->address()->length() > 0) {
-            list->addTwoLineItem(word->key()->c_str(), word->address()->c_str());
+            list->rows().addTwoLineItem(word->key()->c_str(), word->address()->c_str());
         } else {
-            list->addTextItem(textOf(word->key()), nullptr, 0, 0);
+            list->rows().addTextItem(textOf(word->key()), nullptr, 0, 0);
         }
     }
     if (added == 0) {
-        list->addTextItem(loadString(kNoSuggestion), nullptr, 0, 0);
+        list->rows().addTextItem(loadString(kNoSuggestion), nullptr, 0, 0);
     }
     if (addRecentRoutesRow) {
-        list->addTextItem(loadString(kRecentRoutes), rowCommandData(kRowRecentRoutes), 0,
-                          kRecentRoutesColour);
+        list->rows().addTextItem(loadString(kRecentRoutes), rowCommandData(kRowRecentRoutes), 0,
+                                 kRecentRoutesColour);
     }
 }
 

@@ -64,7 +64,7 @@ void FavoriteListWindow::loadFavorites() {
             continue;
         }
         const wchar_t* name = item->name() ? item->name()->c_str() : nullptr;
-        m_table->addTextItem(name ? name : L"", item, 0, 0);
+        m_table->rows().addTextItem(name ? name : L"", item, 0, 0);
     }
 }
 

@@ -52,8 +52,8 @@ void RouteSearchInput::showRecentRoutesRowOnly() {
     if (page->getItemCount() > 0) {
         page->removeAllItems();
     }
-    page->addTextItem(loadString(kRecentRoutesText), rowCommandData(kRowRecentRoutes), 0,
-                      kRecentRoutesColour);
+    page->rows().addTextItem(loadString(kRecentRoutesText), rowCommandData(kRowRecentRoutes), 0,
+                             kRecentRoutesColour);
 }
 
 void RouteSearchInput::onSuggestions(bool focus, int32_t kind) {

@@ -128,7 +128,7 @@ LRESULT EmailAccountSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         std::vector<EmailAccount> accounts;
         listEmailAccounts(accounts);
         for (const EmailAccount& a : accounts) {
-            m_table->addTwoLineItem(a.name.c_str(), a.address.c_str());
+            m_table->rows().addTwoLineItem(a.name.c_str(), a.address.c_str());
         }
     }
     sipButtonHidden = 1;
