@@ -1,7 +1,9 @@
 // bench_idle: the map program idle on the map, and panning it, against the engine's development host on the
 // same view, as whole processes side by side in one run against one stand-in.
 //
-//     bench_idle [--rounds N] [--seconds S]
+//     bench_idle [--rounds N] [--seconds S] [--maps PATH] [--mapview PATH]
+//
+// --maps and --mapview measure other builds of the two programs (an older tree's, for a before and after).
 //
 // Idle: kivo-maps (a fresh handset root each round, first run: the base map with the panorama coverage
 // layer) and kivo-mapview at the same size, level and layers (--coverage) run at the same time; once both
@@ -30,6 +32,8 @@ using namespace benchruns;
 namespace {
 
 constexpr int kSettleSeconds = 12; // kivo-maps' intro (5 s) and both start views loaded
+
+std::string gMaps = KIVO_MAPS, gMapview = KIVO_MAPVIEW;
 constexpr double kDrawLoopRate = 1000.0 / (2 * (1000 / 45)); // every second 22 ms tick
 
 // A frame counter file that a program maps and counts into.
@@ -75,7 +79,7 @@ struct Probe {
 Probe probeMaps(const std::string& work, const std::string& authority, StandinProcess& standin) {
     Probe p;
     std::string program;
-    std::string root = freshMapsRoot(work, "probe", KIVO_MAPS, authority, &program);
+    std::string root = freshMapsRoot(work, "probe", gMaps, authority, &program);
     const std::string result = work + "/first-frame.txt";
     pid_t pid = spawn({program, "--headless"}, {"KIVO_HANDSET_ROOT=" + root, "KIVO_STANDIN=" + authority,
                                                 "KIVO_FIRST_FRAME_FILE=" + result});
@@ -120,8 +124,7 @@ struct Round {
 Round idleRound(int round, int seconds, const Probe& view, const std::string& work,
                 const std::string& authority) {
     std::string program;
-    std::string mapsRoot =
-        freshMapsRoot(work, "maps-" + std::to_string(round), KIVO_MAPS, authority, &program);
+    std::string mapsRoot = freshMapsRoot(work, "maps-" + std::to_string(round), gMaps, authority, &program);
     std::string viewRoot = work + "/mapview-" + std::to_string(round);
     fs::remove_all(viewRoot);
     fs::create_directories(viewRoot);
@@ -134,7 +137,7 @@ Round idleRound(int round, int seconds, const Probe& view, const std::string& wo
                       "KIVO_FRAME_COUNT_FILE=" + mapsFrames.path()});
     };
     auto startView = [&] {
-        return spawn({KIVO_MAPVIEW, "--standin", authority, "--headless", "--coverage", "--level",
+        return spawn({gMapview, "--standin", authority, "--headless", "--coverage", "--level",
                       std::to_string(view.level), "--size",
                       std::to_string(view.width) + "x" + std::to_string(view.height), "--script", script},
                      {"KIVO_HANDSET_ROOT=" + viewRoot, "KIVO_STANDIN=" + authority,
@@ -190,7 +193,7 @@ double draggingRate(const enginehost::FrameCounts& c) {
 void panRound(const Probe& view, const std::string& work, const std::string& authority, double* maps,
               double* mapview) {
     std::string program;
-    std::string mapsRoot = freshMapsRoot(work, "maps-pan", KIVO_MAPS, authority, &program);
+    std::string mapsRoot = freshMapsRoot(work, "maps-pan", gMaps, authority, &program);
     std::string viewRoot = work + "/mapview-pan";
     fs::remove_all(viewRoot);
     fs::create_directories(viewRoot);
@@ -206,7 +209,7 @@ void panRound(const Probe& view, const std::string& work, const std::string& aut
     pid_t a = spawn({program, "--headless", "--script", mapsScript},
                     {"KIVO_HANDSET_ROOT=" + mapsRoot, "KIVO_STANDIN=" + authority,
                      "KIVO_FRAME_COUNT_FILE=" + mapsFrames.path()});
-    pid_t b = spawn({KIVO_MAPVIEW, "--standin", authority, "--headless", "--coverage", "--level",
+    pid_t b = spawn({gMapview, "--standin", authority, "--headless", "--coverage", "--level",
                      std::to_string(view.level), "--size",
                      std::to_string(view.width) + "x" + std::to_string(view.height), "--script", viewScript},
                     {"KIVO_HANDSET_ROOT=" + viewRoot, "KIVO_STANDIN=" + authority,
@@ -228,6 +231,10 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = std::max(5, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--maps") && i + 1 < argc) {
+            gMaps = argv[++i];
+        } else if (!std::strcmp(argv[i], "--mapview") && i + 1 < argc) {
+            gMapview = argv[++i];
         }
     }
     StandinProcess standin;
