@@ -5,7 +5,8 @@
 //     bench_startup --memory [--minutes M]   resident memory over a pan-and-zoom tour (default 5 minutes)
 //
 // Start-up: kivo-maps (installed in a fresh handset root each run, its intro, connection and main frame
-// included) against the engine's development host kivo-mapview at the same view and size, in turns
+// included) against the engine's development host kivo-mapview at the same view, size and layers (the
+// base map with the panorama coverage of kivo-maps' first run), in turns
 // (A B B A ...), each with a fresh handset root. Both report, through $KIVO_FIRST_FRAME_FILE, when the first
 // frame that drew every visible tile of the start view was drawn, and quit; the time counted runs from just
 // before the process is spawned. The goal of the ratio is at most 1.2.
@@ -116,8 +117,10 @@ int startUp(int runs, StandinProcess& standin, const std::string& work) {
         std::string root = work + "/mapview-" + std::to_string(run);
         fs::remove_all(root);
         fs::create_directories(root);
-        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--size", size}, root,
-                          authority, result);
+        // The same view: kivo-maps' first run shows the panorama coverage layer over the base map.
+        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--coverage", "--level",
+                           std::to_string(probe.level), "--size", size},
+                          root, authority, result);
     };
     mapview(-1); // warm-up, not counted
 
