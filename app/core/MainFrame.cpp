@@ -29,6 +29,7 @@
 #include "screens/share/MapShare.h"
 #include "services/executor/AddressLookup.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointRequest.h"
 #include "services/panorama/map/StrevioViewer.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"

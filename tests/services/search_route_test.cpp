@@ -754,18 +754,18 @@ TEST_F(SearchRouteTest, FocusingAResultOrAStepOpensItsWindowAndCentresTheMap) {
     EXPECT_FALSE(routes()->isSelectingPoint());
 }
 
-TEST_F(SearchRouteTest, TheManagersKeywordGoesToItsWindowOnly) {
-    // Any window keeps a text; the keyword field is the search screen's.
-    HWND field = CreateWindowExW(0, L"SEARCH_ROUTE_VIEW", L"시청", WS_CHILD, 0, 0, 100, 20, window, nullptr,
-                                 nullptr, nullptr);
-    ASSERT_NE(field, nullptr);
-    search()->setKeywordWindow(field);
+TEST_F(SearchRouteTest, TheManagersKeywordGoesToItsFieldOnly) {
+    // The keyword field is the search screen's: the manager hands the keyword to it and keeps its own.
+    struct Field : SearchKeywordListener {
+        void onKeyword(BasicString* keyword) override { heard.push_back(text(keyword)); }
+        std::vector<std::string> heard;
+    } field;
+    search()->setKeywordListener(&field);
     search()->keywordState()->setKeyword(str(L"시청"));
     search()->clearSearch();
-    wchar_t shown[32] = L"?";
-    GetWindowTextW(field, shown, 32);
-    EXPECT_STREQ(shown, L"");
+    EXPECT_EQ(field.heard, std::vector<std::string>{""});
     EXPECT_EQ(text(search()->keywordState()->keyword()), "시청");
-    search()->setKeywordWindow(nullptr);
-    DestroyWindow(field);
+    search()->setKeywordListener(nullptr);
+    search()->clearSearch();
+    EXPECT_EQ(field.heard.size(), 1u);
 }
