@@ -92,7 +92,7 @@ std::vector<Slot> slots() {
         {"app.searchResultSorter", A, searchParts.resultSorter.get() != nullptr},
         {"app.carRouteSummary", A, routeSummaryParts.car.get() != nullptr},
         {"app.transitRouteSummary", A, routeSummaryParts.transit.get() != nullptr},
-        {"app.alert", A, alertHook() != nullptr},
+        {"app.alert", A, alertParts.messageBox.get() != nullptr},
     };
 }
 

@@ -116,10 +116,10 @@ protected:
         factory->release();
         gBoxes.clear();
         gAnswers.clear();
-        setAlertHook(&recordBox);
+        alertParts.messageBox.set(&recordBox);
     }
     void TearDown() override {
-        setAlertHook(nullptr);
+        alertParts.messageBox.clear();
         holder->forgetAll();
         mode->resetForTest();
         LayerRegistry::instance()->setLayerEnabled(kStrevioLayerId, false);

@@ -26,7 +26,7 @@ constexpr int kMessageBoxOneButton = 1;
 constexpr int kMessageBoxTwoButtons = 2;
 
 int messageBox(const wchar_t* text, const wchar_t* title, int style) {
-    AlertHook box = alertHook();
+    AlertHook box = alertParts.messageBox.get();
     return box ? box(text, title, style, nullptr) : -1;
 }
 

@@ -99,7 +99,7 @@ void StrevioViewerLauncherWin::launch() {
     if (busy->isShown()) {
         busy->hide(0);
     }
-    if (AlertHook box = alertHook()) {
+    if (AlertHook box = alertParts.messageBox.get()) {
         box(kStrevioLowMemoryText, strevioText(kStrevioProductName), kMessageBoxOneButton, nullptr);
     }
     StrevioViewerResult* result = StrevioViewerResult::create();
