@@ -1,11 +1,14 @@
 #include "host/EngineHost.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "foundation/core/BasicData.h"
@@ -17,6 +20,7 @@
 #include "host/HostSettings.h"
 #include "host/SeamCheck.h"
 #include "map/camera/MapCamera.h"
+#include "map/camera/MapViewUiModel.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
@@ -107,6 +111,45 @@ private:
     bool _done = false;
 };
 
+// Counts drawn frames into a mapped file: one store per frame, no system call.
+class FrameCounter : public MapViewManagerListener {
+public:
+    explicit FrameCounter(FrameCounts* counts) : _counts(counts) {}
+    void onFrameDrawn() override {
+        double now = clockMs(CLOCK_MONOTONIC);
+        _counts->frames += 1;
+        _counts->lastFrameMs = now;
+        if (MapViewUiModel::instance()->isGestureState(kGestureDragging)) {
+            if (_counts->draggingFrames == 0) {
+                _counts->firstDraggingMs = now;
+            }
+            _counts->draggingFrames += 1;
+            _counts->lastDraggingMs = now;
+        }
+    }
+
+private:
+    FrameCounts* _counts;
+};
+
+void countFrames(const char* path) {
+    int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    void* mapped = MAP_FAILED;
+    if (::ftruncate(fd, sizeof(FrameCounts)) == 0) {
+        mapped = ::mmap(nullptr, sizeof(FrameCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        return;
+    }
+    FrameCounter* counter = new FrameCounter(new (mapped) FrameCounts());
+    MapViewManager::getInstance()->addFrameListener(counter);
+    counter->release(); // the manager holds it for the run; the mapping lives as long as the process
+}
+
 } // namespace
 
 ViewTiles viewTiles(const MapViewpoint* view) {
@@ -130,6 +173,9 @@ ViewTiles viewTiles(const MapViewpoint* view) {
 }
 
 void watchFirstCompleteFrame() {
+    if (const char* counts = std::getenv("KIVO_FRAME_COUNT_FILE"); counts && *counts) {
+        countFrames(counts);
+    }
     const char* path = std::getenv("KIVO_FIRST_FRAME_FILE");
     if (!path || !*path) {
         return;
