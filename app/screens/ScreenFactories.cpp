@@ -127,8 +127,6 @@ void installScreenHooks() {
             app->setAnimating(flag);
         }
     };
-    // The engine's "show the detail of this result" (a tapped info window) opens the detail screen.
-    setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
     installCaptionRowMakers();
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };

@@ -419,8 +419,3 @@ void sortSearchResultsByDistance(SearchResultItemList* list) {
     sortItemsByDistance(items);
     std::copy(items.begin(), items.end(), vector->begin());
 }
-
-void installPageHelpers() {
-    setRouteSummaryFormatters(&formatCarRouteText, &formatTransitRoutingText);
-    setSearchResultSorter(&sortItemsByDistance);
-}

@@ -79,6 +79,12 @@ HWND PlaceSearchInput::keywordWindow() const {
     return m_field ? m_field->window() : nullptr;
 }
 
+void PlaceSearchInput::onKeyword(BasicString* keyword) {
+    if (HWND field = keywordWindow()) {
+        ::SetWindowTextW(field, keyword ? keyword->c_str() : nullptr);
+    }
+}
+
 bool PlaceSearchInput::suggestionsVisible() const {
     return m_list && m_list->m_hWnd && ::IsWindowVisible(m_list->m_hWnd);
 }
@@ -100,13 +106,13 @@ void PlaceSearchInput::releaseOwnControls() {
 
 void PlaceSearchInput::attach() {
     SearchManager* manager = SearchManager::instance();
-    manager->setKeywordWindow(keywordWindow());
+    manager->setKeywordListener(this);
     manager->setListener(this);
 }
 
 void PlaceSearchInput::detach() {
     SearchManager* manager = SearchManager::instance();
-    manager->setKeywordWindow(nullptr);
+    manager->setKeywordListener(nullptr);
     manager->setListener(nullptr);
 }
 

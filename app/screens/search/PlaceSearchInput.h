@@ -20,7 +20,7 @@ public:
     void drawCaption(HDC dc, bool plain) override;
 };
 
-class PlaceSearchInput : public SearchInputScreen, public SearchListener {
+class PlaceSearchInput : public SearchInputScreen, public SearchListener, public SearchKeywordListener {
 public:
     static constexpr WORD kTemplateId = 133;
     static constexpr UINT kKeywordFieldId = 1000;
@@ -49,6 +49,8 @@ public:
 
     // SearchListener.
     void onSearchDone(BaseObject* sender, bool ok) override;
+    // The manager's keyword, into the keyword field.
+    void onKeyword(BasicString* keyword) override;
 
     HWND keywordWindow() const;
     bool suggestionsVisible() const;
