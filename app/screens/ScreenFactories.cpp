@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/CurrentPosition.h"
+#include "core/MainFrame.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "screens/busstop/BusStopPage.h"
@@ -24,8 +25,6 @@
 #include "toolkit/ScreenStack.h"
 
 namespace {
-
-HWND gMainFrameWindow = nullptr;
 
 // The search kind of the active request when it has results; 0 when there are none.
 int32_t resultKind() {
@@ -51,11 +50,8 @@ Page* push(HWND parent, Page* page) {
 } // namespace
 
 HWND mainFrameWindow() {
-    return gMainFrameWindow;
-}
-
-void setMainFrameWindow(HWND window) {
-    gMainFrameWindow = window;
+    MainFrame* frame = MainFrame::current();
+    return frame ? frame->m_hWnd : nullptr;
 }
 
 Page* showListScreenByKind(int kind) {
@@ -121,7 +117,7 @@ void installCaptionRowMakers() {
 void installScreenHooks() {
     ToolkitAppFlags& flags = toolkitAppFlags();
     flags.setOwnPopupShown = [](int flag) { App::setOwnPopupShown(flag); };
-    flags.setSipButtonHidden = [](int flag) { sipButtonHidden = static_cast<uint8_t>(flag); };
+    flags.setSipButtonHidden = [](int flag) { App::setSipButtonHidden(flag); };
     flags.setAnimating = [](int flag) {
         if (App* app = App::instance()) {
             app->setAnimating(flag);

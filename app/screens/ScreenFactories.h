@@ -16,7 +16,6 @@ Page* showResultDetailScreen(HWND parent);
 
 // The main frame's window, the parent of the screens opened from the map and its pages.
 HWND mainFrameWindow();
-void setMainFrameWindow(HWND window);
 
 // Installs the toolkit's application flags, the screen host's hooks and the caption row makers (at
 // start-up).

@@ -50,7 +50,7 @@ LRESULT CctvRegionSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
             page->rows().addTwoLineItem(title.c_str(), region->caption);
         }
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     ::PostMessageW(m_hWnd, WM_USER + 100, 0, 0);
     return 0;
 }

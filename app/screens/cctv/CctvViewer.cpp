@@ -89,7 +89,7 @@ void CctvViewer::onInitDialog() {
         setMenuBarItemText(m_hWnd, kSoftKeyLeft, L"나가기");
         setMenuBarItemText(m_hWnd, kSoftKeyRight, L"전체화면");
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     m_regionButton.create(m_hWnd, RECT{0, 0, 446, 72}, L"다른 지역 선택하기", kCmdOtherRegion);
     m_regionButton.setTextColors(0, 0);
     m_regionButton.setThreePartBitmaps(602, 599, 606, 604, 601, 598);
@@ -136,7 +136,7 @@ void CctvViewer::onSize(int width, int height) {
         ::ShowWindow(m_menuBar, m_fullScreen ? SW_HIDE : SW_SHOW);
     }
     if (m_fullScreen) {
-        sipButtonHidden = 1;
+        App::setSipButtonHidden(1);
     }
 }
 

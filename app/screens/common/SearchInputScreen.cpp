@@ -79,7 +79,7 @@ LRESULT SearchInputScreen::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     createControls();
     prefill();
     attach();
-    sipButtonHidden = 0;
+    App::setSipButtonHidden(0);
     SHSipPreference(m_hWnd, SIP_UP);
     return 0;
 }

@@ -36,7 +36,7 @@ LRESULT FavoriteListWindow::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SHSipPreference(m_hWnd, SIP_DOWN);
     initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
     SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     createList(kCheckBoxStyle);
     loadFavorites();
     if (!m_table || m_table->getItemCount() == 0) {
@@ -208,7 +208,7 @@ void FavoriteListWindow::afterTearDown() {
         m_favorites->release();
         m_favorites = nullptr;
     }
-    sipButtonHidden = 0;
+    App::setSipButtonHidden(0);
 }
 
 void FavoriteListWindow::onPaint(HDC dc) {

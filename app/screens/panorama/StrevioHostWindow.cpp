@@ -349,16 +349,15 @@ void PanoramaApplication::postViewEvent() {
     requestMapRedraw();
 }
 
-namespace {
-std::unique_ptr<PanoramaApplication> gApplication;
-} // namespace
-
-void installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView) {
-    gApplication = std::make_unique<PanoramaApplication>(mainFrame, mapView);
-    strevioHostLinks.application.set(gApplication.get());
+std::unique_ptr<PanoramaApplication> installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView) {
+    auto application = std::make_unique<PanoramaApplication>(mainFrame, mapView);
+    strevioHostLinks.application.set(application.get());
+    return application;
 }
 
-void removePanoramaApplication() {
-    strevioHostLinks.application.clear();
-    gApplication.reset();
+void removePanoramaApplication(std::unique_ptr<PanoramaApplication>& application) {
+    if (application) {
+        strevioHostLinks.application.clear();
+    }
+    application.reset();
 }

@@ -115,6 +115,7 @@ private:
     std::unique_ptr<StrevioHostWindow> m_host;
 };
 
-// The main frame's: the application's side goes into the panorama layer's slot, and out again.
-void installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView);
-void removePanoramaApplication();
+// The main frame's: the application's side, made and put into the panorama layer's slot; taken out of the
+// slot again and dropped.
+std::unique_ptr<PanoramaApplication> installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView);
+void removePanoramaApplication(std::unique_ptr<PanoramaApplication>& application);

@@ -74,7 +74,7 @@ void AboutWindow::onInitDialog() {
     m_currentVersion = shortVersion(fileVersion);
     m_latestVersion = shortVersion(latest);
     SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
 }
 
 void AboutWindow::onPaint(HDC dc) {

@@ -131,7 +131,7 @@ LRESULT EmailAccountSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
             m_table->rows().addTwoLineItem(a.name.c_str(), a.address.c_str());
         }
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     ::PostMessageW(m_hWnd, kSipHideMessage, 0, 0);
     return 0;
 }
