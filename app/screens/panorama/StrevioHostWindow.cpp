@@ -19,8 +19,6 @@
 #include "services/panorama/viewer/StrevioMain.h"
 #include "toolkit/ShellFunctions.h"
 
-uint8_t panoramaMemoryShortage = 0;
-
 namespace {
 
 StrevioHostWindow* gHost = nullptr;
@@ -40,7 +38,9 @@ StrevioTouchEvent buttonTouch(int32_t type, int x, int y) {
 
 } // namespace
 
-StrevioHostWindow::StrevioHostWindow() : BaseWindow(kStrevioHostTemplate), m_egl(EglContext::create()) {
+StrevioHostWindow::StrevioHostWindow(std::function<void()> onMemoryShortage)
+    : BaseWindow(kStrevioHostTemplate), m_egl(EglContext::create()),
+      m_onMemoryShortage(std::move(onMemoryShortage)) {
     m_egl->retain();
     gHost = this;
     BusyIndicatorHolder* busy = BusyIndicatorHolder::instance();
@@ -129,7 +129,9 @@ void StrevioHostWindow::enterSteps(StrevioViewerArgument* argument) {
 }
 
 void StrevioHostWindow::memoryShortage() {
-    panoramaMemoryShortage = 1;
+    if (m_onMemoryShortage) {
+        m_onMemoryShortage();
+    }
     leave();
     screenMessageBox(L"메모리 부족으로 스트레비오에 진입 할 수 없습니다.", loadString(1), 1);
 }
@@ -317,12 +319,12 @@ LRESULT StrevioHostWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) 
 PanoramaApplication::~PanoramaApplication() = default;
 
 StrevioHost* PanoramaApplication::openStreetPanoramaHost() {
-    if (panoramaMemoryShortage) {
+    if (m_memoryShortage) {
         return nullptr;
     }
     if (!m_host) {
         App::setOwnPopupShown(0);
-        m_host = std::make_unique<StrevioHostWindow>();
+        m_host = std::make_unique<StrevioHostWindow>([this] { m_memoryShortage = true; });
         m_host->m_autoDelete = 0;
         if (!m_host->create(m_parent, 0)) {
             m_host.reset();

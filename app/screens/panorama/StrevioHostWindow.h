@@ -4,6 +4,7 @@
 // handed back to the launcher. Made once and kept hidden between entries.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +23,10 @@ constexpr UINT_PTR kStrevioFrameTimer = 1;
 constexpr UINT kStrevioFrameMs = 45;
 constexpr UINT kStrevioLeaveCommand = 1001;
 
-// Set when entering the viewer failed for lack of memory; the host is not shown again in this run.
-extern uint8_t panoramaMemoryShortage;
-
 class StrevioHostWindow : public BaseWindow, public StrevioHost {
 public:
-    StrevioHostWindow();
+    // The application that keeps the host hears when entering the viewer failed for lack of memory.
+    explicit StrevioHostWindow(std::function<void()> onMemoryShortage = nullptr);
     ~StrevioHostWindow() override;
 
     BEGIN_MSG_MAP(StrevioHostWindow)
@@ -90,6 +89,7 @@ private:
     int m_lastX = 0;
     int m_lastY = 0;
     EglContext* m_egl = nullptr;
+    std::function<void()> m_onMemoryShortage;
     HDC m_windowDC = nullptr;
     StrevioLauncherConnector* m_launcher = nullptr;
     int32_t m_idleTicks = -10;
@@ -108,11 +108,14 @@ public:
     void saveLayerChoice(bool panoramaOn) override;
     void postViewEvent() override;
     StrevioHostWindow* host() const { return m_host.get(); }
+    // Set when entering the viewer failed for lack of memory; the host is not shown again in this run.
+    bool memoryShortage() const { return m_memoryShortage; }
 
 private:
     HWND m_parent;
     MapViewWindow* m_mapView;
     std::unique_ptr<StrevioHostWindow> m_host;
+    bool m_memoryShortage = false;
 };
 
 // The main frame's: the application's side, made and put into the panorama layer's slot; taken out of the
