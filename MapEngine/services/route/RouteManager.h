@@ -258,6 +258,9 @@ protected:
     ~RouteEditField() = default;
 };
 
+// A car node the answer left unnamed (a bend of the road) is named "방향전환", wherever its route is listed.
+void nameUnnamedCarNode(CarRouteNode* node);
+
 // The router of one route type: asks the map service, keeps the answer, fills the steps and the line.
 class RouteRequest : public Router, public ApiRequestListener {
     KIVO_RUNTIME_INFO(RouteRequest)

@@ -83,6 +83,8 @@ void RouteStepListPage::fillTab(int tab) {
         if (!node) {
             continue;
         }
+        // The route not shown on the map has not been through the step list's naming yet.
+        nameUnnamedCarNode(node);
         const bool last = i == nodes->count() - 1;
         const int before = list->getItemCount();
         list->addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
