@@ -141,6 +141,9 @@ Pool& pool() {
     return *instance;
 }
 
+// Requests from their queueing to their delivery on the UI thread (or their drop).
+std::atomic<int32_t> gUnderWay{0};
+
 std::atomic<uint32_t> gInactivityTimeoutMs{NetConnectionWin::kDefaultInactivityTimeoutMs};
 
 // Holds one of the pool's queue mutexes for its scope, when the wait got it.
@@ -346,6 +349,7 @@ void finish(NetRequestRecord* record) {
     }
     // Never delivered: the queue's reference is given back rather than lost.
     logError(L"NetConnectionWin: finished queue unavailable, request dropped");
+    gUnderWay.fetch_sub(1);
     record->release();
 }
 
@@ -470,6 +474,7 @@ bool NetConnectionWin::request(const wchar_t* url) {
         }
         _requested = true;
         _record->retain();
+        gUnderWay.fetch_add(1);
         p.waiting.push_back(_record);
     }
     SetEvent(p.wakeEvent);
@@ -507,6 +512,10 @@ void NetConnectionWin::setDeadlineMs(uint32_t ms) {
     gDeadlineMs = ms;
 }
 
+int32_t NetConnectionWin::requestsUnderWay() {
+    return gUnderWay.load();
+}
+
 bool NetConnectionWin::poolReady() {
     return pool().poolReady.load() > 0;
 }
@@ -528,6 +537,7 @@ void NetConnectionWin::deliverFinished() {
             continue;
         }
         deliver(record);
+        gUnderWay.fetch_sub(1);
         record->release();
     }
 }
