@@ -18,7 +18,8 @@
 // Call it once, on the UI thread, before MapEngine::set and MapViewHost::attach; in debug builds it checks
 // that no slot was left empty (SeamCheck.h). The UI thread's global autorelease pool stays the host's.
 //
-// viewTiles and watchFirstCompleteFrame tell when the map's view is complete, for the start-up benchmarks.
+// viewTiles and watchFirstCompleteFrame tell when the map's view is complete and count its frames, for the
+// benchmarks.
 #pragma once
 
 #include "foundation/engine/EngineSeams.h"
@@ -61,6 +62,18 @@ ViewTiles viewTiles(const MapViewpoint* view);
 // "MS WxH level L tiles N" to that file (MS: milliseconds since the process started) and quits the
 // program (WM_QUIT on the UI thread). Call it on the UI thread once the host's own frame listeners are in,
 // so that the frame counted is one the host has shown. Without the variable it does nothing.
+// With $KIVO_FRAME_COUNT_FILE set, every drawn frame is counted in that file, mapped into the process (so
+// that counting costs no system call): a FrameCounts record, which a benchmark reads while the program
+// runs.
 void watchFirstCompleteFrame();
+
+// The record of $KIVO_FRAME_COUNT_FILE. Times are CLOCK_MONOTONIC milliseconds.
+struct FrameCounts {
+    double frames = 0;
+    double lastFrameMs = 0;
+    double draggingFrames = 0; // drawn while the map is being dragged
+    double firstDraggingMs = 0;
+    double lastDraggingMs = 0;
+};
 
 } // namespace enginehost

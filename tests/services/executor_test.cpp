@@ -93,7 +93,7 @@ protected:
         createGlobalAutoreleasePool();
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -103,7 +103,7 @@ protected:
     }
     static void TearDownTestSuite() {
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(standin->reset());

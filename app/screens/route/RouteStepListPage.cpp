@@ -3,6 +3,7 @@
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteRows.h"
 #include "services/model/RouteModels.h"
+#include "services/route/RouteRequest.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"
 
