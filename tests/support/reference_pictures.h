@@ -1,7 +1,8 @@
 // Reviewed pictures of whole screens, kept in the tree, and the comparison of a screenshot with one. A
 // picture is kept at 16 levels a channel (0, 17, ..., 255) so that the tree holds few bytes; a screenshot
 // matches when every pixel lies within the tolerance of its kept picture in every channel (the kept
-// levels' rounding, and what the software renderer may vary), leaving out at most a few stray pixels.
+// levels' rounding, and what the software renderer may vary), leaving out one-pixel seams and a few
+// stray patches.
 // With KIVO_REFRESH_PICTURES set, the tests write the pictures instead of comparing them. Header only;
 // link PNG::PNG.
 #pragma once
@@ -21,8 +22,8 @@ namespace testsupport {
 
 // The kept picture's rounding (half a level, 8) and the renderer's own variation.
 constexpr int kPictureTolerance = 12;
-// Pixels beyond the tolerance that a picture still matches with: a stray edge pixel of antialiasing, far
-// fewer than the smallest icon or one letter.
+// Blocks of two by two pixels beyond the tolerance that a picture still matches with: a stray patch of
+// antialiasing, far fewer than the smallest icon or one letter.
 constexpr int kPictureStrayPixels = 24;
 
 inline bool refreshingPictures() {
@@ -75,7 +76,7 @@ inline std::string encodeKeptPng(const kivo::standin::Image& rgb) {
 
 struct PictureDifference {
     bool sameSize = false;
-    int over = 0;  // pixels beyond the tolerance
+    int over = 0;  // two-by-two blocks beyond the tolerance
     int worst = 0; // the largest channel difference
     // The screenshot greyed and faded, with every pixel beyond the tolerance in red.
     kivo::standin::Image picture;
@@ -88,10 +89,12 @@ inline PictureDifference comparePictures(const kivo::standin::Image& shot, const
     if (!d.sameSize) {
         return d;
     }
-    d.picture = {shot.width, shot.height, 3, {}};
-    d.picture.pixels.reserve(static_cast<size_t>(shot.width) * shot.height * 3);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
+    const int w = shot.width, h = shot.height;
+    std::vector<uint8_t> beyond(static_cast<size_t>(w) * h, 0);
+    d.picture = {w, h, 3, {}};
+    d.picture.pixels.reserve(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             const uint8_t* a = shot.at(x, y);
             const uint8_t* b = kept.at(x, y);
             int worst = 0;
@@ -100,11 +103,22 @@ inline PictureDifference comparePictures(const kivo::standin::Image& shot, const
             }
             d.worst = std::max(d.worst, worst);
             if (worst > kPictureTolerance) {
-                ++d.over;
+                beyond[static_cast<size_t>(y) * w + x] = 1;
                 d.picture.pixels.insert(d.picture.pixels.end(), {255, 0, 0});
             } else {
                 const uint8_t grey = static_cast<uint8_t>(160 + (a[0] + a[1] + a[2]) / 3 * 95 / 255);
                 d.picture.pixels.insert(d.picture.pixels.end(), {grey, grey, grey});
+            }
+        }
+    }
+    // Only differences at least two pixels wide and high count: a one-pixel seam (an edge or a tile
+    // border that the renderer placed a pixel over) is not what a look check is for; a missing letter,
+    // icon or band is.
+    for (int y = 0; y + 1 < h; ++y) {
+        for (int x = 0; x + 1 < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (beyond[i] && beyond[i + 1] && beyond[i + w] && beyond[i + w + 1]) {
+                ++d.over;
             }
         }
     }

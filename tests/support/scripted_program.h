@@ -116,8 +116,9 @@ protected:
                 std::ofstream(diffPath, std::ios::binary) << kivo::standin::encodePng(difference.picture);
             }
             ADD_FAILURE() << name << " differs from " << keptPath << ": " << difference.over
-                          << " pixels beyond the tolerance (largest difference " << difference.worst
-                          << "); the screen is " << root << "/" << name << ", the difference " << diffPath
+                          << " patches of 2 x 2 pixels beyond the tolerance (largest difference "
+                          << difference.worst << "); the screen is " << root << "/" << name
+                          << ", the difference " << diffPath
                           << (kept.pixels.empty() ? " (no kept picture)" : "");
         }
     }

@@ -51,6 +51,37 @@ protected:
     }
 };
 
+// The comparison itself: what passes as the renderer's variation and what fails as a changed screen.
+TEST(PictureComparison, SeamsAndStrayPatchesPassAChangedShapeFails) {
+    const int w = 64, h = 48;
+    const kivo::standin::Image kept{w, h, 3, std::vector<uint8_t>(size_t(w) * h * 3, 200)};
+    struct Case {
+        const char* name;
+        int x, y, width, height, level; // a rectangle painted at that level into a copy
+        bool matches;
+    };
+    const Case cases[] = {
+        {"within the tolerance", 0, 0, w, h, 200 + testsupport::kPictureTolerance, true},
+        {"a one-pixel seam the height of the screen", 10, 0, 1, h, 0, true},
+        {"a few stray patches", 20, 20, 3, 3, 0, true},
+        {"a shape the size of a small icon", 5, 5, 12, 12, 0, false},
+        {"the whole screen a little off", 0, 0, w, h, 200 + testsupport::kPictureTolerance + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kivo::standin::Image shot = kept;
+        for (int y = c.y; y < c.y + c.height; ++y) {
+            for (int x = c.x; x < c.x + c.width; ++x) {
+                uint8_t* p = &shot.pixels[(size_t(y) * w + x) * 3];
+                p[0] = p[1] = p[2] = uint8_t(c.level);
+            }
+        }
+        EXPECT_EQ(testsupport::comparePictures(shot, kept).matches(), c.matches);
+    }
+    const kivo::standin::Image smaller{w, h - 1, 3, std::vector<uint8_t>(size_t(w) * (h - 1) * 3, 200)};
+    EXPECT_FALSE(testsupport::comparePictures(smaller, kept).matches());
+}
+
 // The intro, the map, its menus and the windows the menus open: map type, settings and about, save picture
 // and its folders, the favourite's question and name, the e-mail account choice.
 TEST_F(ScreenPictures, TheMapItsMenusAndItsWindows) {
