@@ -34,10 +34,11 @@ protected:
             << "Kivo 사용자 <user@kivo.example>\n회사 메일 <work@kivo.example>\n";
     }
     std::vector<std::string> standinArguments() const override {
-        // The CCTV streams play a still test picture: every frame the same, so a shot does not depend on
-        // the moment.
+        // The CCTV streams play full-height colour bars: every frame the same (the usual bars end in a patch
+        // of noise), so a shot does not depend on the moment.
         const std::string video = root + "/cctv.ogv";
-        const bool made = std::system((std::string(KIVO_CCTV_VIDEO) + " '" + video + "' 20").c_str()) == 0;
+        const bool made =
+            std::system((std::string(KIVO_CCTV_VIDEO) + " '" + video + "' 20 smpte100").c_str()) == 0;
         EXPECT_TRUE(made);
         return {"--tiles", "map", "--cctv-video", video};
     }
