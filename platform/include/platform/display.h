@@ -19,7 +19,7 @@
 // digit; "longpress" holds the stylus still for MS, by default kScriptLongPressMs; "press" and "release"
 // put the stylus down and lift it, with the steps between them played while it rests; "idle" waits until
 // the program has settled: no outside work under way (beginOutsideWork), the busy probe quiet and the
-// screen unchanged, for half a second and ten looks in a row, at most MS (60 s by default; past it a
+// screen unchanged, for 1.2 seconds and ten looks in a row, at most MS (60 s by default; past it a
 // warning is written and the script goes on); "still" waits the same way for the screen alone; "quit"
 // posts WM_QUIT to the UI thread; a line starting with # is a comment.)
 #pragma once

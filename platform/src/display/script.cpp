@@ -52,10 +52,11 @@ struct Player {
     uint64_t screenHash = 0;
 };
 
-// Settled means quiet for this long and this many looks in a row: long enough for a timer that a step set
-// off to have fired and for an answer handed over between threads to have been drawn; the looks keep a
-// stalled process, which looks seldom, from taking a pause for quiet.
-constexpr uint64_t kSettleMs = 500;
+// Settled means quiet for this long and this many looks in a row: longer than the one-second timers that
+// the screens set off themselves (a message box shown again after it lost the front, a stream asked for)
+// and long enough for an answer handed over between threads to have been drawn; the looks keep a stalled
+// process, which looks seldom, from taking a pause for quiet.
+constexpr uint64_t kSettleMs = 1200;
 constexpr int kSettleLooks = 10;
 constexpr uint32_t kLookIntervalMs = 20;
 // The cap of a wait for quiet when the script gives none.

@@ -153,13 +153,24 @@ protected:
     }
 
     const std::wstring kUpdater = L"\\Windows\\Kivo Maps Updater.exe";
+
+    void playAndCheck(const std::string& name) {
+        const std::string script = readFile(kDir + "/scripts/" + name + ".txt");
+        ASSERT_FALSE(script.empty()) << "no script " << name;
+        ASSERT_EQ(play(script, 300, platform::nativePath(kUpdater)), 0);
+        checkPictures(script, kDir + "/reference");
+    }
 };
 
 TEST_F(UpdaterPictures, TheQuestionTheOfferAndAFailedDownload) {
-    const std::string script = readFile(kDir + "/scripts/updater.txt");
-    ASSERT_FALSE(script.empty());
-    ASSERT_EQ(play(script, 300, platform::nativePath(kUpdater)), 0);
-    checkPictures(script, kDir + "/reference");
+    playAndCheck("updater");
+}
+
+// The progress bar as the first file's download begins: the server holds that answer back, so the bar
+// stays where the download began.
+TEST_F(UpdaterPictures, TheDownloadsProgress) {
+    ASSERT_TRUE(standin.setFault("/update/files/*", "hang:20000"));
+    playAndCheck("updater-progress");
 }
 
 } // namespace
