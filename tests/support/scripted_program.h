@@ -94,13 +94,23 @@ protected:
     // (KIVO_REFRESH_PICTURES), the shot written there as its new kept picture. A shot that does not match
     // fails with its difference picture written beside it (NAME.diff.png in the kept handset root).
     void checkPictures(const std::string& script, const std::string& dir) {
+        for (const std::string& message : differingPictures(script, dir)) {
+            ADD_FAILURE() << message;
+        }
+    }
+    // What checkPictures reports, one message a shot that does not match (or is missing).
+    std::vector<std::string> differingPictures(const std::string& script, const std::string& dir) {
+        std::vector<std::string> messages;
         for (const std::string& line : linesOf(script)) {
             if (line.rfind("shot ", 0) != 0) {
                 continue;
             }
             const std::string name = line.substr(5);
             const kivo::standin::Image shot = image(name);
-            ASSERT_FALSE(shot.pixels.empty()) << "no shot " << name;
+            if (shot.pixels.empty()) {
+                messages.push_back("no shot " + name);
+                continue;
+            }
             const std::string keptPath = dir + "/" + name;
             if (refreshingPictures()) {
                 std::ofstream(keptPath, std::ios::binary) << encodeKeptPng(keptForm(shot));
@@ -115,12 +125,13 @@ protected:
             if (difference.sameSize) {
                 std::ofstream(diffPath, std::ios::binary) << kivo::standin::encodePng(difference.picture);
             }
-            ADD_FAILURE() << name << " differs from " << keptPath << ": " << difference.over
-                          << " patches of 2 x 2 pixels beyond the tolerance (largest difference "
-                          << difference.worst << "); the screen is " << root << "/" << name
-                          << ", the difference " << diffPath
-                          << (kept.pixels.empty() ? " (no kept picture)" : "");
+            messages.push_back(name + " differs from " + keptPath + ": " + std::to_string(difference.over) +
+                               " patches of 2 x 2 pixels beyond the tolerance (largest difference " +
+                               std::to_string(difference.worst) + "); the screen is " + root + "/" + name +
+                               ", the difference " + diffPath +
+                               (kept.pixels.empty() ? " (no kept picture)" : ""));
         }
+        return messages;
     }
 
     kivo::standin::Image image(const std::string& name) const {
