@@ -1,6 +1,8 @@
 #include "foundation/core/BasicString.h"
 
+#include <bit>
 #include <cstdarg>
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -31,18 +33,114 @@ BasicString* formatted(const wchar_t* format, va_list args) {
     return result;
 }
 
+// Characters in length bytes of valid UTF-8: every byte but a continuation byte (10xxxxxx) starts one.
+size_t utf8CharCount(const char* bytes, size_t length) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    size_t continuation = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        // Bit 7 set and bit 6 clear, byte by byte (the shift moves each byte's bit 6 to its bit 7); the
+        // multiplication adds the eight flags up in the top byte.
+        const uint64_t flags = (word & ~(word << 1) & kHighBits) >> 7;
+        continuation += static_cast<size_t>((flags * kLowBits) >> 56);
+    }
+    for (; i < length; ++i) {
+        continuation += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return length - continuation;
+}
+
+// Strict UTF-8 into out (room for utf8CharCount characters: a character is written only for a byte that
+// is not a continuation byte); false for a malformed, overlong or surrogate sequence or one past U+10FFFF.
+bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
+    static_assert(std::endian::native == std::endian::little, "words are read low byte first");
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    wchar_t* to = out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    while (p < end) {
+        if (*p < 0x80) {
+            // Numbers, codes and coordinate lists: eight ASCII bytes at a time.
+            uint64_t word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0)) {
+                for (int i = 0; i < 8; ++i) {
+                    to[i] = static_cast<wchar_t>(p[i]);
+                }
+                to += 8;
+                p += 8;
+            }
+            while (p < end && *p < 0x80) {
+                *to++ = static_cast<wchar_t>(*p++);
+            }
+            continue;
+        }
+        // Three bytes (Hangul, most of the service's text) on a straight road, a word at a time while four
+        // bytes are left; anything unusual below.
+        uint32_t word;
+        while (end - p >= 4 && (std::memcpy(&word, p, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
+            const uint32_t v3 = ((word & 0x0Fu) << 12) | ((word >> 2) & 0xFC0u) | ((word >> 16) & 0x3Fu);
+            if (v3 < 0x800 || (v3 >= 0xD800 && v3 <= 0xDFFF)) {
+                return false;
+            }
+            *to++ = static_cast<wchar_t>(v3);
+            p += 3;
+        }
+        if (p == end || *p < 0x80) {
+            continue;
+        }
+        const unsigned char c = *p;
+        int extra = 0;
+        uint32_t v = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, v = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, v = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, v = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) {
+            return false;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            v = (v << 6) | (p[i] & 0x3F);
+        }
+        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+            return false;
+        }
+        *to++ = static_cast<wchar_t>(v);
+        p += extra + 1;
+    }
+    count = static_cast<size_t>(to - out);
+    return true;
+}
+
+wchar_t* newCharsBlock(size_t bytes) {
+    if (void* block = allocateSmallBlock(bytes)) {
+        return static_cast<wchar_t*>(block);
+    }
+    throw std::bad_alloc();
+}
+
 } // namespace
 
 BasicString::BasicString(const wchar_t* text) {
     if (text) {
         const size_t count = std::wcslen(text);
-        copyInto(new wchar_t[count + 1], text, count);
+        copyInto(newCharsBlock(charsBytes(count)), text, count);
         _ownsChars = true;
     }
 }
 
 BasicString::BasicString(const std::wstring& text) {
-    copyInto(new wchar_t[text.size() + 1], text.data(), text.size());
+    copyInto(newCharsBlock(charsBytes(text.size())), text.data(), text.size());
     _ownsChars = true;
 }
 
@@ -72,22 +170,52 @@ void BasicString::copyInto(wchar_t* to, const wchar_t* chars, size_t count) {
 }
 
 BasicString::~BasicString() {
-    delete _utf8Cache;
+    delete[] _utf8Cache;
     if (_ownsChars) {
-        delete[] _chars;
+        freeSmallBlock(const_cast<wchar_t*>(_chars), charsBytes(static_cast<size_t>(_length)));
     }
 }
 
+void BasicString::operator delete(BasicString* string, std::destroying_delete_t) {
+    const bool inlineText = string->_chars && !string->_ownsChars;
+    const size_t bytes =
+        sizeof(BasicString) + (inlineText ? charsBytes(static_cast<size_t>(string->_length)) : 0);
+    string->~BasicString();
+    freeSmallBlock(string, bytes);
+}
+
 BasicString* BasicString::newWithChars(const wchar_t* chars, size_t count) {
-    const size_t tail = chars ? (count + 1) * sizeof(wchar_t) : 0;
-    void* block = ::operator new(sizeof(BasicString) + tail, std::nothrow);
+    const size_t tail = chars ? charsBytes(count) : 0;
+    void* block = allocateSmallBlock(sizeof(BasicString) + tail);
     return block ? ::new (block) BasicString(InlineTag{}, chars, count) : nullptr;
+}
+
+BasicString* BasicString::newFromUtf8(const char* bytes, size_t length) {
+    if (!bytes) {
+        return newWithChars(nullptr, 0);
+    }
+    const size_t count = utf8CharCount(bytes, length);
+    const size_t blockBytes = sizeof(BasicString) + charsBytes(count);
+    void* block = allocateSmallBlock(blockBytes);
+    if (!block) {
+        return nullptr;
+    }
+    auto* chars = reinterpret_cast<wchar_t*>(static_cast<BasicString*>(block) + 1);
+    size_t decoded = 0;
+    if (!decodeUtf8(bytes, length, chars, decoded)) {
+        freeSmallBlock(block, blockBytes);
+        return newWithChars(nullptr, 0);
+    }
+    chars[decoded] = L'\0';
+    auto* string = ::new (block) BasicString(InlineTag{}, nullptr, 0);
+    string->_chars = chars;
+    string->_length = static_cast<int32_t>(decoded);
+    return string;
 }
 
 BasicString* BasicString::newJoined(const wchar_t* head, size_t headCount, const wchar_t* tail,
                                     size_t tailCount) {
-    const size_t bytes = (headCount + tailCount + 1) * sizeof(wchar_t);
-    void* block = ::operator new(sizeof(BasicString) + bytes, std::nothrow);
+    void* block = allocateSmallBlock(sizeof(BasicString) + charsBytes(headCount + tailCount));
     return block ? ::new (block) BasicString(InlineTag{}, head, headCount, tail, tailCount) : nullptr;
 }
 
@@ -104,10 +232,7 @@ BasicString* BasicString::createFromStdString(const std::wstring& text) {
 }
 
 BasicString* BasicString::createFromUtf8(const char* utf8) {
-    wchar_t* wide = utf8ToUtf16(utf8);
-    BasicString* result = create(wide);
-    delete[] wide;
-    return result;
+    return autoreleased(newFromUtf8(utf8, utf8 ? std::strlen(utf8) : 0));
 }
 
 BasicString* BasicString::format(const wchar_t* format, ...) {
@@ -161,19 +286,17 @@ wchar_t BasicString::charAt(int32_t index) const {
 
 const char* BasicString::utf8() {
     if (_utf8Cache) {
-        return _utf8Cache->c_str();
+        return _utf8Cache;
     }
     if (!_chars) {
         return nullptr;
     }
-    char* converted = utf16ToUtf8(_chars);
-    if (!converted) {
+    // The converted array itself is the cache.
+    _utf8Cache = utf16ToUtf8(_chars);
+    if (!_utf8Cache) {
         logError(L"cannot encode to utf8 : %s", _chars);
-        return nullptr;
     }
-    _utf8Cache = new std::string(converted);
-    delete[] converted;
-    return _utf8Cache->c_str();
+    return _utf8Cache;
 }
 
 BasicString* BasicString::substring(int32_t position, int32_t count) const {

@@ -31,16 +31,30 @@ public:
     SaxAttributes() { _pairs.reserve(16); } // more than any element of an answer carries
 
     int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
-    const char* nameAt(int32_t index) const;
+    const char* nameAt(int32_t index) const {
+        return has(index) ? _pairs[static_cast<size_t>(index)].name : nullptr;
+    }
     // The value of the first pair whose name is equal byte for byte, or null.
     BasicString* valueOf(const char* name);
     BasicString* valueAt(int32_t index);
     // The value as the parser gave it (zero-terminated UTF-8), or null.
-    const char* utf8ValueAt(int32_t index) const;
+    const char* utf8ValueAt(int32_t index) const {
+        if (!has(index)) {
+            return nullptr;
+        }
+        const Pair& pair = _pairs[static_cast<size_t>(index)];
+        return pair.utf8 ? pair.utf8 : valueUtf8(pair);
+    }
     // Retains the value; the name must live as long as the list.
     void add(const char* name, BasicString* value);
     // Its length in bytes.
-    size_t utf8LengthAt(int32_t index) const;
+    size_t utf8LengthAt(int32_t index) const {
+        if (!has(index)) {
+            return 0;
+        }
+        const Pair& pair = _pairs[static_cast<size_t>(index)];
+        return pair.utf8 ? pair.length : valueUtf8Length(pair);
+    }
     // A pair whose value (length bytes) stays in the parser's bytes until asked for.
     void addUtf8(const char* name, const char* value, size_t length);
     // Empties the list (the reader reuses one list for every start tag).
@@ -56,6 +70,11 @@ private:
         BasicString* value = nullptr;
         size_t length = 0; // of utf8
     };
+    bool has(int32_t index) const { return index >= 0 && index < count(); }
+    // The UTF-8 form of a value given as a string.
+    static const char* valueUtf8(const Pair& pair);
+    static size_t valueUtf8Length(const Pair& pair);
+
     std::vector<Pair> _pairs;
 };
 

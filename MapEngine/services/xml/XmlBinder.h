@@ -143,6 +143,16 @@ private:
     static constexpr size_t kNameCacheProbes = 8;
     void remember(size_t home, const char* name, const ElementDescriptor* descriptor) const;
     mutable NameCacheEntry _nameCache[kNameCacheSize];
+
+    // Attribute names are the parser's too: a row remembers the name it matched last, so that the next
+    // attribute of that name matches it without comparing the text.
+    bool matches(const AttributeDescriptor& row, const char* name);
+    struct AttributeNameEntry {
+        const AttributeDescriptor* row = nullptr;
+        const char* name = nullptr;
+    };
+    static constexpr size_t kAttributeNameSlots = 64;
+    AttributeNameEntry _attributeNames[kAttributeNameSlots];
 };
 
 // The typed bindings of the tables: one instance per (class, member).
@@ -178,7 +188,11 @@ template <class Parent, class Child, auto List> bool xmlAppend(BaseObject* paren
     if (!owner || !xmlTarget<Child>(child)) {
         return false;
     }
-    (owner->*List).push_back(child);
+    auto& list = owner->*List;
+    if (list.empty()) {
+        list.reserve(8); // a list of an answer seldom holds only one or two
+    }
+    list.push_back(child);
     return true;
 }
 
