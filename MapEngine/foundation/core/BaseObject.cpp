@@ -7,10 +7,6 @@ const RuntimeInfo* RuntimeInfoObject::getRuntimeInfo() const {
     return &info;
 }
 
-int32_t BaseObject::retainCount() const {
-    return _retainCount;
-}
-
 int BaseObject::toString(wchar_t* buffer, size_t size) const {
     return _snwprintf(buffer, size, L"this=%d", addressNumber(this));
 }

@@ -47,7 +47,7 @@ class BaseObject : public RuntimeInfoObject {
 public:
     BaseObject() : _retainCount(1) {}
 
-    // No class overrides these two, so callers reach them without going through the table.
+    // No class overrides these three, so callers reach them without going through the table.
     virtual void retain() final { ++_retainCount; }
     // Destroys the object when the count falls from 1 to 0. A count already at 0 or below only decrements.
     virtual void release() final {
@@ -55,7 +55,7 @@ public:
             delete this;
         }
     }
-    virtual int32_t retainCount() const;
+    virtual int32_t retainCount() const final { return _retainCount; }
     // "this=%d" with the low 32 bits of the address; answers what _snwprintf answers.
     virtual int toString(wchar_t* buffer, size_t size) const;
     virtual int description(wchar_t* buffer, size_t size) const;

@@ -37,18 +37,30 @@ BasicString* formatted(const wchar_t* format, va_list args) {
 size_t utf8CharCount(const char* bytes, size_t length) {
     constexpr uint64_t kHighBits = 0x8080808080808080ull;
     constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    // Bit 7 set and bit 6 clear, byte by byte (the shift moves each byte's bit 6 to its bit 7); the
+    // multiplication adds the eight flags up in the top byte.
+    const auto continuationBytes = [](uint64_t word) {
+        const uint64_t flags = (word & ~(word << 1) & kHighBits) >> 7;
+        return static_cast<size_t>((flags * kLowBits) >> 56);
+    };
+    if (length < 8) {
+        size_t continuation = 0;
+        for (size_t i = 0; i < length; ++i) {
+            continuation += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1 : 0;
+        }
+        return length - continuation;
+    }
     size_t continuation = 0;
     size_t i = 0;
+    uint64_t word;
     for (; i + 8 <= length; i += 8) {
-        uint64_t word;
         std::memcpy(&word, bytes + i, 8);
-        // Bit 7 set and bit 6 clear, byte by byte (the shift moves each byte's bit 6 to its bit 7); the
-        // multiplication adds the eight flags up in the top byte.
-        const uint64_t flags = (word & ~(word << 1) & kHighBits) >> 7;
-        continuation += static_cast<size_t>((flags * kLowBits) >> 56);
+        continuation += continuationBytes(word);
     }
-    for (; i < length; ++i) {
-        continuation += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1 : 0;
+    if (i < length) {
+        // The last eight bytes, less those counted already (the low bytes of the word, read low first).
+        std::memcpy(&word, bytes + length - 8, 8);
+        continuation += continuationBytes(word >> (8 * (8 - (length - i))));
     }
     return length - continuation;
 }

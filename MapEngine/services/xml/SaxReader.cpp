@@ -95,11 +95,11 @@ SaxAttributes::~SaxAttributes() {
     clear();
 }
 
-void SaxAttributes::clear() {
-    for (Pair& pair : _pairs) {
-        releaseAndClear(pair.value);
+void SaxAttributes::releaseValues() {
+    for (int32_t i = 0; i < _count; ++i) {
+        releaseAndClear(_pairs[static_cast<size_t>(i)].value);
     }
-    _pairs.clear();
+    _values = 0;
 }
 
 BasicString* SaxAttributes::valueOf(const char* name) {
@@ -121,7 +121,10 @@ BasicString* SaxAttributes::valueAt(int32_t index) {
     Pair& pair = _pairs[static_cast<size_t>(index)];
     if (!pair.value && pair.utf8) {
         pair.value = BasicString::createFromUtf8(pair.utf8);
-        pair.value->retain();
+        if (pair.value) {
+            pair.value->retain();
+            _values += 1;
+        }
     }
     return pair.value;
 }
@@ -138,12 +141,9 @@ size_t SaxAttributes::valueUtf8Length(const Pair& pair) {
 void SaxAttributes::add(const char* name, BasicString* value) {
     if (value) {
         value->retain();
+        _values += 1;
     }
-    _pairs.push_back({name ? name : "", nullptr, value});
-}
-
-void SaxAttributes::addUtf8(const char* name, const char* value, size_t length) {
-    _pairs.push_back({name ? name : "", value ? value : "", nullptr, value ? length : 0});
+    append({name ? name : "", nullptr, value});
 }
 
 SaxReader* SaxReader::create() {

@@ -165,7 +165,6 @@ void assignXmlField(uint8_t& field, const XmlText* value) {
 // Answers nest a few levels: the stacks never grow during a parse.
 XmlBinder::XmlBinder() {
     _stack.reserve(16);
-    _descriptorStack.reserve(16);
 }
 
 XmlBinder::~XmlBinder() {
@@ -222,6 +221,7 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
 }
 
 void XmlBinder::remember(size_t home, const char* name, const ElementDescriptor* descriptor) const {
+    _remembered = true;
     for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
         NameCacheEntry& entry = _nameCache[(home + probe) % kNameCacheSize];
         if (!entry.name || entry.name == name) {
@@ -239,15 +239,17 @@ void XmlBinder::retire(BaseObject* object) {
 }
 
 void XmlBinder::onStartDocument() {
-    std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
-    std::fill(std::begin(_attributeNames), std::end(_attributeNames), AttributeNameEntry{});
+    if (_remembered) {
+        std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
+        std::fill(std::begin(_attributeNames), std::end(_attributeNames), AttributeNameEntry{});
+        _remembered = false;
+    }
     retire(_root);
     _root = nullptr;
     _current = nullptr;
     _depth = 0;
     _descriptor = nullptr;
     _stack.clear();
-    _descriptorStack.clear();
 }
 
 void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAttributes* attributes) {
@@ -258,8 +260,7 @@ void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAt
     const ElementDescriptor* d = findDescriptor(name);
     if (!d) {
         _descriptor = nullptr;
-        _stack.push_back(_current);
-        _descriptorStack.push_back(nullptr);
+        _stack.push_back({_current, nullptr});
         return;
     }
     BaseObject* object = d->factory ? d->factory() : nullptr;
@@ -286,8 +287,7 @@ void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAt
         bindAttributes(d, object, attributes);
     }
     BaseObject* next = object ? object : _current;
-    _stack.push_back(next);
-    _descriptorStack.push_back(d);
+    _stack.push_back({next, d});
     _current = next;
     _descriptor = d;
 }
@@ -298,6 +298,7 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
     }
     // Answers list attributes in table order, so the search starts after the row matched last; it still
     // takes the first row of that name, as the names in a table are distinct.
+    const int32_t rows = d->attributeCount;
     int32_t next = 0;
     for (int32_t i = 0; i < attributes->count(); ++i) {
         const char* name = attributes->nameAt(i);
@@ -305,11 +306,10 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
         if (!name || !value) {
             continue;
         }
-        for (int32_t step = 0; step < d->attributeCount; ++step) {
-            const int32_t k = (next + step) % d->attributeCount;
+        for (int32_t step = 0, k = next; step < rows; ++step, k = k + 1 == rows ? 0 : k + 1) {
             const AttributeDescriptor& row = d->attributes[k];
             if (matches(row, name)) {
-                next = k + 1;
+                next = k + 1 == rows ? 0 : k + 1;
                 if (row.field) {
                     const XmlText text(value, attributes->utf8LengthAt(i));
                     row.field(object, &text);
@@ -334,6 +334,7 @@ bool XmlBinder::matches(const AttributeDescriptor& row, const char* name) {
         return false;
     }
     seen = {&row, name};
+    _remembered = true;
     return true;
 }
 
@@ -365,13 +366,12 @@ void XmlBinder::onEndElement(const char*, const char* name) {
     _depth -= 1;
     if (!_stack.empty()) {
         _stack.pop_back();
-        _descriptorStack.pop_back();
     }
     if (!_stack.empty()) {
-        _current = _stack.back();
+        _current = _stack.back().object;
     }
     // Text after a closed element belongs to the enclosing one, never to the element just closed.
-    _descriptor = _descriptorStack.empty() ? nullptr : _descriptorStack.back();
+    _descriptor = _stack.empty() ? nullptr : _stack.back().descriptor;
 }
 
 BaseObject* XmlBinder::takeRoot() {

@@ -126,8 +126,12 @@ private:
     int32_t _depth = 0;
     const ElementDescriptor* _descriptor = nullptr;
     bool _failed = false;
-    std::vector<BaseObject*> _stack;
-    std::vector<const ElementDescriptor*> _descriptorStack;
+    // Per open element: the current object and the descriptor it was opened with.
+    struct OpenElement {
+        BaseObject* object;
+        const ElementDescriptor* descriptor;
+    };
+    std::vector<OpenElement> _stack;
     // The name index of each registered table, built once per table for the process (tables are constant);
     // an earlier table's row wins over a later one of the same name.
     using NameIndex = std::unordered_map<std::string_view, const ElementDescriptor*>;
@@ -153,6 +157,7 @@ private:
     };
     static constexpr size_t kAttributeNameSlots = 64;
     AttributeNameEntry _attributeNames[kAttributeNameSlots];
+    mutable bool _remembered = false; // either cache holds a name (they are emptied at a document's start)
 };
 
 // The typed bindings of the tables: one instance per (class, member).
