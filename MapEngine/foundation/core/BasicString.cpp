@@ -5,6 +5,9 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BoundedFormat.h"
@@ -65,6 +68,21 @@ size_t utf8CharCount(const char* bytes, size_t length) {
     return length - continuation;
 }
 
+// Eight ASCII bytes as eight wide characters.
+inline void widenAscii8(const unsigned char* bytes, wchar_t* to) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "wide characters are 32-bit here");
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i units = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(units, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(units, zero));
+#else
+    for (int i = 0; i < 8; ++i) {
+        to[i] = static_cast<wchar_t>(bytes[i]);
+    }
+#endif
+}
+
 // Strict UTF-8 into out (room for utf8CharCount characters: a character is written only for a byte that
 // is not a continuation byte); false for a malformed, overlong or surrogate sequence or one past U+10FFFF.
 bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
@@ -78,9 +96,7 @@ bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
             // Numbers, codes and coordinate lists: eight ASCII bytes at a time.
             uint64_t word;
             while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0)) {
-                for (int i = 0; i < 8; ++i) {
-                    to[i] = static_cast<wchar_t>(p[i]);
-                }
+                widenAscii8(p, to);
                 to += 8;
                 p += 8;
             }

@@ -78,8 +78,11 @@ inline void* allocateSmallBlock(std::size_t bytes) noexcept {
         const std::size_t index = classOf(bytes);
         Lists& lists = tLists;
         if (FreeBlock* block = lists.heads[index]) {
-            lists.heads[index] = block->next;
+            FreeBlock* next = block->next;
+            lists.heads[index] = next;
             lists.kept -= classBytes(index);
+            // The next object of this size reads that block's link: have it near by then.
+            __builtin_prefetch(next);
             return block;
         }
     }
