@@ -47,11 +47,19 @@ size_t utf8CharCount(const char* bytes, size_t length) {
         return static_cast<size_t>((flags * kLowBits) >> 56);
     };
     if (length < 8) {
-        size_t continuation = 0;
-        for (size_t i = 0; i < length; ++i) {
-            continuation += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1 : 0;
+        if (length < 4) {
+            size_t continuation = 0;
+            for (size_t i = 0; i < length; ++i) {
+                continuation += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1 : 0;
+            }
+            return length - continuation;
         }
-        return length - continuation;
+        // The first four bytes and the last four, less the ones both hold.
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, bytes, 4);
+        std::memcpy(&tail, bytes + length - 4, 4);
+        return length - continuationBytes(head) - continuationBytes(uint64_t{tail} >> (8 * (8 - length)));
     }
     size_t continuation = 0;
     size_t i = 0;
