@@ -65,7 +65,8 @@ public:
     // A factory's block is larger than the object: the string knows its own size, so it frees its block
     // itself.
     static void operator delete(BasicString* string, std::destroying_delete_t);
-    // A constructor that failed inside a plain new.
+    // A plain new and its undoing when the constructor fails: a block of the object's size.
+    static void* operator new(std::size_t size) { return BaseObject::operator new(size); }
     static void operator delete(void* block, std::size_t size) noexcept { freeSmallBlock(block, size); }
 
 protected:

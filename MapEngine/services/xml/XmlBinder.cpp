@@ -323,17 +323,11 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
     }
 }
 
-bool XmlBinder::matches(const AttributeDescriptor& row, const char* name) {
-    AttributeNameEntry& seen =
-        _attributeNames[(reinterpret_cast<uintptr_t>(&row) / sizeof(AttributeDescriptor)) %
-                        kAttributeNameSlots];
-    if (seen.row == &row && seen.name == name) {
-        return true;
-    }
+bool XmlBinder::matchesText(const AttributeDescriptor& row, const char* name) {
     if (!row.name || std::strcmp(row.name, name) != 0) {
         return false;
     }
-    seen = {&row, name};
+    _attributeNames[attributeSlot(row)] = {&row, name};
     _remembered = true;
     return true;
 }

@@ -150,7 +150,14 @@ private:
 
     // Attribute names are the parser's too: a row remembers the name it matched last, so that the next
     // attribute of that name matches it without comparing the text.
-    bool matches(const AttributeDescriptor& row, const char* name);
+    bool matches(const AttributeDescriptor& row, const char* name) {
+        const AttributeNameEntry& seen = _attributeNames[attributeSlot(row)];
+        return (seen.row == &row && seen.name == name) || matchesText(row, name);
+    }
+    bool matchesText(const AttributeDescriptor& row, const char* name);
+    static size_t attributeSlot(const AttributeDescriptor& row) {
+        return (reinterpret_cast<uintptr_t>(&row) / sizeof(AttributeDescriptor)) % kAttributeNameSlots;
+    }
     struct AttributeNameEntry {
         const AttributeDescriptor* row = nullptr;
         const char* name = nullptr;
