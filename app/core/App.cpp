@@ -18,6 +18,8 @@
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "map/tile/TileInfo.h"
+#include "host/HostSettings.h"
+#include "host/SeamCheck.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
@@ -79,8 +81,8 @@ bool App::startConnection() {
     if (appLinks().startConnection) {
         return appLinks().startConnection();
     }
-    // The portal's home page is the service's host alone: the map tile host's authority, without its path.
-    std::wstring host = TileHosts::host(kMapTypeBase, kSubTypeMap);
+    // The portal's home page: its host alone, without a path.
+    std::wstring host = hosts::hostSetting(hosts::Host::Portal);
     host = host.substr(0, host.find(L'/'));
     return SUCCEEDED(startAppConnection((L"http://" + host).c_str()));
 }
@@ -360,6 +362,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!app->runSplash()) {
         return -1;
     }
+    // The main frame is up: the engine's slots that the application fills are filled (debug builds).
+    enginehost::checkSeamSlots(enginehost::SlotOwner::Application);
     app->run();
     app->exitInstance();
     return 0;

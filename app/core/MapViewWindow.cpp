@@ -7,7 +7,6 @@
 #include "screens/common/PageHelpers.h"
 #include "screens/menu/MenuBuilders.h"
 
-#include "EngineHost.h"
 #include "core/DatabaseFiles.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -17,15 +16,12 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/NetFactories.h"
+#include "host/EngineHost.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/control/EngineControls.h"
 #include "map/entry/MapViewEntryManager.h"
-#include "map/factory/ViewFactoriesWin.h"
-#include "map/image/GdiTextRasterizer.h"
-#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
 #include "map/traffic/TrafficRefreshService.h"
@@ -34,6 +30,9 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointOverlayHolder.h"
+#include "services/panorama/map/StrevioViewer.h"
+#include "services/panorama/map/WalkerOverlay.h"
 
 namespace {
 
@@ -60,9 +59,28 @@ public:
         }
         InvalidateRect(m_window->m_hWnd, nullptr, FALSE);
     }
+    // The map pauses while the window is inactive over the map, and while the panorama viewer has the
+    // screen (and the GL context).
+    void onBeforeFrame() override {
+        bool busy = false;
+        if (strevioModeValue == kStrevioModeMap) {
+            busy = !m_window->isActive();
+        } else if (strevioModeValue == kStrevioModeViewer) {
+            busy = true;
+        }
+        MapViewRedrawFlags::instance()->setBusy(busy);
+    }
     void onTap(MapViewUiEvent*) override { MapCommandFacade::instance()->hideAllInfo(); }
-    // The map's own menu opens where the finger rests, over the main frame.
-    void onLongPress() override { buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd); }
+    // With the walker on the map a long press moves it to the photograph nearest the centre; otherwise the
+    // map's own menu opens where the finger rests, over the main frame.
+    void onLongPress() override {
+        StrevioPointOverlayHolder* panorama = StrevioPointOverlayHolder::instance();
+        if (panorama->isWalkerShown() &&
+            panorama->walker()->moveTo(MapCamera::instance()->displayed()->getCenter(), true)) {
+            return;
+        }
+        buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd);
+    }
 
 private:
     MapViewWindow* m_window;
@@ -73,17 +91,7 @@ void plugEngineParts() {
         return;
     }
     gPartsPlugged = true;
-    enginehost::HostParts parts;
-    parts.coreViews = &MapCoreViewFactoryWin::make;
-    // The asynchronous connections of the engine's requests and the synchronous ones (address lookups).
-    MapCorePlatformAbstractionWin::Factories net;
-    installNetConnectionFactories(net);
-    parts.netConnection = net.netConnection;
-    parts.syncNetConnection = net.syncNetConnection;
-    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
-    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
-    enginehost::plugEngineParts(parts);
+    enginehost::plugEngineParts(); // the program's own parts, every host by the host rule
 }
 
 void notifyStartup(WPARAM result) {

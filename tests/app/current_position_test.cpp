@@ -20,6 +20,8 @@
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/geo/CoordPoint.h"
+#include "host/EngineHost.h"
+#include "host/HostSettings.h"
 #include "map/camera/MapCamera.h"
 #include "map/control/InfoPanelMessage.h"
 #include "map/entry/MapViewEntry.h"
@@ -49,10 +51,8 @@ protected:
         testui::UiTest::SetUp();
         platform::startShell();
         ASSERT_TRUE(standin.start());
-        std::wstring host = platform::fromUtf8(standin.host(""));
-        setServiceHosts(host.c_str(), host.c_str());
-        // The frame takes the map service's host from the settings when it is made.
-        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str());
+        standin.useForAllHosts();
+        enginehost::applyHostSettings(); // the engine was plugged in by an earlier test's frame
         platform::setGpsSource("script");
         frame = std::make_unique<MainFrame>();
         RECT r{0, 52, 480, 748};
@@ -234,7 +234,6 @@ TEST_F(MapCentreCommands, TheMapPositionGoesByMailAsTheMapPortalsLinkToWhereTheM
     std::filesystem::create_directories(std::filesystem::path(accounts).parent_path());
     std::ofstream(accounts) << "집 <home@example.com>\n";
     std::filesystem::create_directories(platform::nativePath(L"\\My Documents\\My Pictures"));
-    regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"portal.example:8080");
     std::vector<std::wstring> started;
     platform::setLaunchHook([&](const std::wstring&, const std::wstring& parameters) {
         started.push_back(parameters);
@@ -250,7 +249,8 @@ TEST_F(MapCentreCommands, TheMapPositionGoesByMailAsTheMapPortalsLinkToWhereTheM
     const std::vector<std::wstring> args = platform::splitCommandLine(started[0]);
     ASSERT_EQ(args.size(), 10u);
     const std::wstring& body = args[7];
-    const std::wstring prefix = L"http://portal.example:8080/map/look?p=";
+    // The portal is the stand-in's too, by the host rule.
+    const std::wstring prefix = L"http://" + hosts::hostSetting(hosts::Host::Portal) + L"/map/look?p=";
     const size_t at = body.find(prefix);
     ASSERT_NE(at, std::wstring::npos) << platform::toUtf8(body);
     EXPECT_EQ(body.rfind(L"주소 : 서울특별시 중구", 0), 0u) << platform::toUtf8(body);

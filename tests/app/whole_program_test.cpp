@@ -80,9 +80,7 @@ protected:
     void SetUp() override {
         testui::UiTest::SetUp();
         ASSERT_TRUE(standin.start());
-        const std::wstring host = platform::fromUtf8(standin.host(""));
-        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str());
-        TileHosts::pointAtStandin(host);
+        standin.useForAllHosts();
         platform::setGpsSource("script");
         app = std::make_unique<App>();
         ASSERT_TRUE(app->initInstance(GetModuleHandleW(nullptr))); // the program's start-up, links and all

@@ -23,7 +23,7 @@ namespace {
 
 class Connected : public updater::DefaultHandsetServices {
 public:
-    bool establishConnection(const std::wstring&, DWORD) override { return true; }
+    bool establishConnection(const ConnectionGuid&, DWORD) override { return true; }
 };
 
 std::vector<std::wstring> components(const std::wstring& path) {

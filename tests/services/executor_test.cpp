@@ -93,7 +93,7 @@ protected:
         createGlobalAutoreleasePool();
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -103,7 +103,7 @@ protected:
     }
     static void TearDownTestSuite() {
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(standin->reset());
@@ -416,7 +416,7 @@ TEST_F(ExecutorTest, PanoramaImagesComeFromTheMirrorHostSettings) {
     EXPECT_EQ(log.requests[2].target, "/pano0/p/0905/PN0003/PN0003_01.jpg");
     EXPECT_EQ(log.requests[5].target, "/pano3/p/0905/PN0003/PN0003_04.jpg");
     EXPECT_EQ(log.requests[6].target, "/pano0/p/0905/PN0003/PN0003_05.jpg");
-    setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+    setMapHosts(L"", L"", L"");
 }
 
 TEST_F(ExecutorTest, RefusedStartsCallNobody) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UpdaterRoot.h"
+#include "host/HostSettings.h"
 #include "standin/StandinProcess.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
@@ -44,7 +45,7 @@ protected:
         updateHosts()[0].name = updater::fromUtf8(standin->host("/update"));
     }
     void TearDown() override {
-        updateHosts()[0].name = L"127.0.0.1:8631/update";
+        updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
         updater::setHandsetServices(nullptr);
         UpdaterRootTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UpdateServerTest.h"
+#include "host/HostSettings.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/AutoUpdaterCore.h"
 #include "updater/core/DownloadStatusCallback.h"
@@ -335,7 +336,7 @@ TEST_F(UpdateCheck, AgainstTheUpdateServer) {
     EXPECT_EQ(core.checkForUpdate(url, &result, 0), AutoUpdaterCore::AUTOUPDATE_ERROR_PARSEXML);
     EXPECT_EQ(standin.stop(), 0);
     EXPECT_EQ(core.checkForUpdate(url, &result, 0), AutoUpdaterCore::AUTOUPDATE_ERROR_REQUESTSERVER);
-    updateHosts()[0].name = L"127.0.0.1:8631/update";
+    updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "UpdaterRoot.h"
+#include "host/HostSettings.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Md5.h"
@@ -260,7 +261,7 @@ TEST_F(UpdaterHandset, RequestUrl) {
     EXPECT_EQ(url,
               L"http://127.0.0.1:9999/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=" +
                   model + L"&installedVersion=");
-    updateHosts()[0].name = L"127.0.0.1:8631/update";
+    updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "host/HostSettings.h"
 #include "platform/types.h"
 
 namespace updater {
@@ -57,9 +58,9 @@ HandsetServices& handsetServices();
 std::shared_ptr<HandsetServices> setHandsetServices(std::shared_ptr<HandsetServices> services);
 
 // The settings the updater's owner chooses: the portal page whose network the data connection is made
-// for, and the names of the handset models with their classes.
+// for (by the host rule), and the names of the handset models with their classes.
 struct HandsetSettings {
-    std::wstring portalUrl = L"http://127.0.0.1:8631/";
+    std::wstring portalUrl = L"http://" + hosts::hostSetting(hosts::Host::Portal) + L"/";
     std::wstring classTwoModels[2] = {L"BM-M7200", L"BM-M7250"};
     std::wstring classThreeModel = L"BM-M8000";
     std::wstring classOneModel = L"BM-M6900";

@@ -2,8 +2,8 @@
 
 #include "core/App.h"
 #include "core/MainFrame.h"
-#include "core/RegistryHelpers.h"
 #include "foundation/store/Favorites.h"
+#include "host/HostSettings.h"
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
@@ -55,20 +55,15 @@ void tell(UINT text) {
     showMessageBox(loadString(text), nullptr, kMessageBoxOneButton, nullptr);
 }
 
-// The portal's mobile search host: a setting, by default the stand-in's.
+// The map portal's mobile search host, by the host rule.
 std::wstring portalSearchHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portalSearch", L"127.0.0.1:8631/portal", host,
-                 256);
-    return host;
+    return hosts::hostSetting(hosts::Host::PortalSearch);
 }
 
 } // namespace
 
 std::wstring placePageHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
-    return host;
+    return hosts::hostSetting(hosts::Host::Portal);
 }
 
 std::wstring placePageAddress(const std::wstring& id) {

@@ -53,8 +53,7 @@ private:
     PlaceSearchItem* m_place = nullptr;
 };
 
-// The map portal's host (its place pages, the links to a map position): a setting, by default the
-// stand-in's.
+// The map portal's host (its place pages, the links to a map position), by the host rule.
 std::wstring placePageHost();
 
 // The map portal's page of a place (string 124 on the portal host), with the place's id percent-encoded.

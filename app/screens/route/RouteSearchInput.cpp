@@ -318,7 +318,8 @@ void RouteSearchInput::prefillPoint(int32_t kind) {
         return;
     }
     if (isRoutePointSet(kind)) {
-        BasicString* address = lookupAddressAtPoint(routePointCoordinate(kind));
+        // The route model keeps its points in wcong; the address request takes cong.
+        BasicString* address = lookupAddressAtPoint(routePointCoordinate(kind).toCong());
         if (address && address->c_str() && *address->c_str()) {
             setRoutePointName(kind, address); // the manager writes it into the field
             return;

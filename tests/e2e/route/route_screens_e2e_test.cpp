@@ -34,9 +34,7 @@ protected:
         root = pattern;
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
-        const std::string address = standin.host("");
-        const std::wstring host(address.begin(), address.end());
-        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+        standin.useForAllHosts();
     }
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
@@ -217,6 +215,8 @@ static_assert(platform::kScriptLongPressMs > kLongPressSeconds * 1000 + 500,
               "a long press must outlast the map's");
 
 TEST_F(RouteScreens, ALongPressOnTheMapOpensItsMenuWhereTheStylusRests) {
+    // Without the panorama layer (on at a first start), whose walker a long press would move instead.
+    ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.layerSet", 0));
     ASSERT_EQ(play("wait 3000\nshot map.png\nlongpress 120 150\nwait 500\nshot menu.png\nquit\n"), 0);
     const Image map = image("map.png"), menu = image("menu.png");
     ASSERT_FALSE(menu.pixels.empty());

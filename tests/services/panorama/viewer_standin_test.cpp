@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(gStandin->reset());
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -60,8 +60,8 @@ protected:
         viewer->destroyDrawer();
         StrevioMain::destroyInstance();
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
-        setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+        platformParts.core.clear();
+        setMapHosts(L"", L"", L"");
         GlTest::TearDown();
     }
 

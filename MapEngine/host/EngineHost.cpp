@@ -1,19 +1,32 @@
-#include "EngineHost.h"
+#include "host/EngineHost.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "foundation/core/BasicData.h"
+#include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetFactories.h"
+#include "foundation/net/NetHeaderMap.h"
+#include "foundation/store/DiskCache.h"
+#include "host/HostSettings.h"
+#include "host/SeamCheck.h"
 #include "map/camera/MapCamera.h"
+#include "map/camera/MapViewUiModel.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/factory/ViewFactoriesWin.h"
 #include "map/gl/EglContext.h"
+#include "map/image/GdiTextRasterizer.h"
 #include "map/image/ImageRegistry.h"
+#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/layer/MapDrawer.h"
 #include "map/layer/TileLayer.h"
@@ -22,8 +35,14 @@
 #include "map/tile/TileImage.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
+#include "platform/gdi.h"
 #include "platform/win.h"
+#include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioViewFactoryWin.h"
+#include "services/request/ServiceHosts.h"
 #include "services/route/RouteManager.h"
+#include "services/search/SearchParts.h"
+#include "services/search/SearchViews.h"
 
 namespace enginehost {
 
@@ -92,6 +111,45 @@ private:
     bool _done = false;
 };
 
+// Counts drawn frames into a mapped file: one store per frame, no system call.
+class FrameCounter : public MapViewManagerListener {
+public:
+    explicit FrameCounter(FrameCounts* counts) : _counts(counts) {}
+    void onFrameDrawn() override {
+        double now = clockMs(CLOCK_MONOTONIC);
+        _counts->frames += 1;
+        _counts->lastFrameMs = now;
+        if (MapViewUiModel::instance()->isGestureState(kGestureDragging)) {
+            if (_counts->draggingFrames == 0) {
+                _counts->firstDraggingMs = now;
+            }
+            _counts->draggingFrames += 1;
+            _counts->lastDraggingMs = now;
+        }
+    }
+
+private:
+    FrameCounts* _counts;
+};
+
+void countFrames(const char* path) {
+    int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    void* mapped = MAP_FAILED;
+    if (::ftruncate(fd, sizeof(FrameCounts)) == 0) {
+        mapped = ::mmap(nullptr, sizeof(FrameCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        return;
+    }
+    FrameCounter* counter = new FrameCounter(new (mapped) FrameCounts());
+    MapViewManager::getInstance()->addFrameListener(counter);
+    counter->release(); // the manager holds it for the run; the mapping lives as long as the process
+}
+
 } // namespace
 
 ViewTiles viewTiles(const MapViewpoint* view) {
@@ -115,6 +173,9 @@ ViewTiles viewTiles(const MapViewpoint* view) {
 }
 
 void watchFirstCompleteFrame() {
+    if (const char* counts = std::getenv("KIVO_FRAME_COUNT_FILE"); counts && *counts) {
+        countFrames(counts);
+    }
     const char* path = std::getenv("KIVO_FIRST_FRAME_FILE");
     if (!path || !*path) {
         return;
@@ -124,6 +185,38 @@ void watchFirstCompleteFrame() {
     watcher->release(); // the manager holds it for the run
 }
 
+HostParts programParts() {
+    HostParts parts;
+    parts.coreViews = &MapCoreViewFactoryWin::make;
+    MapCorePlatformAbstractionWin::Factories net;
+    installNetConnectionFactories(net);
+    parts.netConnection = net.netConnection;
+    parts.syncNetConnection = net.syncNetConnection;
+    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
+    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
+    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
+    return parts;
+}
+
+void applyHostSettings() {
+    using hosts::Host;
+    using hosts::hostSetting;
+    setServiceHosts(hostSetting(Host::Service).c_str(), hostSetting(Host::ServiceNumeric).c_str());
+    const struct {
+        int32_t mapType, subType;
+        Host host;
+    } tiles[] = {{kMapTypeBase, kSubTypeMap, Host::TilesMap},
+                 {kMapTypeBase, kSubTypeAerial, Host::TilesAerial},
+                 {kMapTypeBase, kSubTypeHybrid, Host::TilesHybrid},
+                 {kMapTypeTraffic, 0, Host::TilesTraffic},
+                 {kMapTypePanorama, 0, Host::TilesCoverage}};
+    for (const auto& t : tiles) {
+        TileHosts::setHost(t.mapType, t.subType, hostSetting(t.host));
+    }
+    setMapHosts(hostSetting(Host::PanoramaImages).c_str(), hostSetting(Host::PanoramaMirrorPrefix).c_str(),
+                hostSetting(Host::PanoramaMirrorSuffix).c_str());
+}
+
 void plugEngineParts(const HostParts& parts) {
     MapCorePlatformAbstractionWin::Factories factories;
     factories.viewFactory = parts.coreViews;
@@ -131,15 +224,27 @@ void plugEngineParts(const HostParts& parts) {
     factories.drawableBuilder = parts.drawableBuilder;
     factories.textRasterizer = parts.textRasterizer;
     factories.syncNetConnection = parts.syncNetConnection;
-    MapCorePlatformAbstractionWin::setFactories(factories);
+    platformParts.core.set(factories);
+    platformParts.searchViews.set(&MapSearchViewFactoryWin::make);
+    platformParts.routeViews.set(&MapRouteViewFactoryWin::make);
+    platformParts.panoramaViews.set(&StrevioViewFactoryWin::make);
     seam::engineParts.deviceContexts.set(parts.deviceContexts);
 
     EglContext::registerFactory();
     registerMapViewTargets();
     registerMapLayerTargets();
+    tileClientParts.host.set(LayerRegistry::instance());
     registerMapOverlayTargets();
     ImageAnchorRegistry::install();
-    registerMapServiceTargets();
+    // The disk cache opens its store on its first tick, once the engine knows its document folder.
+    seam::drawLoopParts.diskUpkeep.set(DiskCache::getInstance());
+    // The route manager is made when first used (it opens its history then); until then these reach it.
+    seam::engineParts.routeOverlays.set(RouteServiceHolder::instance());
+    markerServices.routePoints.set(routeManagerAsPointEditor());
+    searchParts.resultsListener.set(routeManagerAsResultsListener());
+    StrevioMode::instance()->plugIn();
+    applyHostSettings();
+    checkSeamSlots(SlotOwner::Engine);
 }
 
 } // namespace enginehost
