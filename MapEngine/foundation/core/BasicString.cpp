@@ -91,6 +91,16 @@ inline void widenAscii8(const unsigned char* bytes, wchar_t* to) {
 #endif
 }
 
+// The character of three bytes of UTF-8 (lead byte and two continuation bytes, read low byte first).
+inline uint32_t threeByteValue(uint32_t word) {
+    return ((word & 0x0Fu) << 12) | ((word >> 2) & 0xFC0u) | ((word >> 16) & 0x3Fu);
+}
+
+// Neither overlong nor a surrogate.
+inline bool validThreeByte(uint32_t v) {
+    return v >= 0x800 && (v - 0xD800u) >= 0x800u;
+}
+
 // Strict UTF-8 into out (room for utf8CharCount characters: a character is written only for a byte that
 // is not a continuation byte); false for a malformed, overlong or surrogate sequence or one past U+10FFFF.
 bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
@@ -113,12 +123,33 @@ bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
             }
             continue;
         }
-        // Three bytes (Hangul, most of the service's text) on a straight road, a word at a time while four
-        // bytes are left; anything unusual below.
+        // Three bytes (Hangul, most of the service's text) on a straight road: two characters a word at a
+        // time while eight bytes are left, then one while four are, and a last one of exactly three (a text
+        // often ends in Hangul). Anything unusual below.
+        uint64_t pair;
+        while (end - p >= 8 && (std::memcpy(&pair, p, 8), (pair & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull)) {
+            const uint32_t first = threeByteValue(static_cast<uint32_t>(pair));
+            const uint32_t second = threeByteValue(static_cast<uint32_t>(pair >> 24));
+            if (!validThreeByte(first) || !validThreeByte(second)) {
+                return false;
+            }
+            to[0] = static_cast<wchar_t>(first);
+            to[1] = static_cast<wchar_t>(second);
+            to += 2;
+            p += 6;
+        }
         uint32_t word;
         while (end - p >= 4 && (std::memcpy(&word, p, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
-            const uint32_t v3 = ((word & 0x0Fu) << 12) | ((word >> 2) & 0xFC0u) | ((word >> 16) & 0x3Fu);
-            if (v3 < 0x800 || (v3 >= 0xD800 && v3 <= 0xDFFF)) {
+            const uint32_t v3 = threeByteValue(word);
+            if (!validThreeByte(v3)) {
+                return false;
+            }
+            *to++ = static_cast<wchar_t>(v3);
+            p += 3;
+        }
+        if (end - p == 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const uint32_t v3 = threeByteValue(p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16));
+            if (!validThreeByte(v3)) {
                 return false;
             }
             *to++ = static_cast<wchar_t>(v3);

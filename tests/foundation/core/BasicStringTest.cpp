@@ -233,7 +233,7 @@ TEST_F(BasicStringTest, Utf8DecodesAsTheStrictConversionDoes) {
     }
     for (const std::string& wrong : bad) {
         for (const std::string& around :
-             {std::string("서울"), std::string("x1"), std::string("0123456789")}) {
+             {std::string("서울"), std::string("서"), std::string("x1"), std::string("0123456789")}) {
             texts.push_back(wrong + around);
             texts.push_back(around + wrong + around);
             texts.push_back(around + wrong);
