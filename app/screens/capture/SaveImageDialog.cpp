@@ -364,51 +364,28 @@ void SaveImageDialog::onCommand(UINT command) {
     }
 }
 
-BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                           LRESULT& lResult, DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(LOWORD(wParam));
-        lResult = 0;
-        return TRUE;
-    case WM_SIZE:
-        onSize();
-        lResult = 0;
-        return TRUE;
-    case WM_NOTIFY:
-        lResult = m_folderBrowser ? m_folderBrowser->onNotify(lParam) : 0;
-        return TRUE;
-    case WM_CTLCOLOREDIT:
-        SetBkMode((HDC)wParam, TRANSPARENT);
-        SetTextColor((HDC)wParam, RGB(0, 0, 0));
-        // The row's white behind the name: without a brush a shorter name would leave the old glyphs
-        // standing (the field does not erase on its own).
-        lResult = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-    case WM_USER:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        SHSipPreference(hWnd, SIP_DOWN);
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        if (m_folderBrowser) {
-            m_folderBrowser->destroy();
-            m_folderBrowser.reset();
-        }
-        EditField::tearDown(m_nameField);
-        lResult = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT SaveImageDialog::onNotify(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    return m_folderBrowser ? m_folderBrowser->onNotify(lParam) : 0;
+}
+
+LRESULT SaveImageDialog::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    SetBkMode((HDC)wParam, TRANSPARENT);
+    SetTextColor((HDC)wParam, RGB(0, 0, 0));
+    // The row's white behind the name: without a brush a shorter name would leave the old glyphs standing
+    // (the field does not erase on its own).
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT SaveImageDialog::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    SHSipPreference(m_hWnd, SIP_DOWN);
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
     }
+    if (m_folderBrowser) {
+        m_folderBrowser->destroy();
+        m_folderBrowser.reset();
+    }
+    EditField::tearDown(m_nameField);
+    return 0;
 }

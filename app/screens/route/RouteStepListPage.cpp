@@ -72,8 +72,8 @@ void RouteStepListPage::fillTab(int tab) {
         return;
     }
     const int slot = tab == 0 ? 0 : 1;
-    list->addBulletItem(textOf(route->length()), textOf(route->time()), textOf(route->taxiFare()), 0,
-                        nullptr);
+    list->rows().addBulletItem(textOf(route->length()), textOf(route->time()), textOf(route->taxiFare()), 0,
+                               nullptr);
     m_startRow[slot] = addRoutePointRow(list, kPointKindStart);
     RouteResultItem* selected = selectedRouteItem();
     int focused = -1;
@@ -85,8 +85,8 @@ void RouteStepListPage::fillTab(int tab) {
         }
         const bool last = i == nodes->count() - 1;
         const int before = list->getItemCount();
-        list->addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
-                            last ? L"" : textOf(node->length()).c_str(), 0, node);
+        list->rows().addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
+                                   last ? L"" : textOf(node->length()).c_str(), 0, node);
         if (node == selected && list->getItemCount() > before) {
             focused = before;
         }

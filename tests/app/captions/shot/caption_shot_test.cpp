@@ -9,6 +9,8 @@
 #include "foundation/engine/MapEngine.h"
 #include "generated_images.h"
 #include "platform/controls.h"
+#include "screens/detail/PlaceSummaryRow.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "scripted_net.h"
 #include "services/model/SearchModels.h"
 #include "standin/StandinProcess.h"
