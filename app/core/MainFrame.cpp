@@ -1,6 +1,8 @@
 // The main frame: its children, its timers, the map commands, activation and closing.
 #include "core/MainFrame.h"
 
+#include <algorithm>
+
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/CurrentPosition.h"
@@ -33,6 +35,7 @@
 #include "services/panorama/map/StrevioViewer.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
+#include "toolkit/GdiKit.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -506,9 +509,14 @@ LRESULT MainFrame::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         FillRect(dc, &top, line);
         DeleteObject(line);
     }
-    // The band below the toolbar that no child covers: what a closed menu left there goes.
-    RECT below{0, m_topLineHeight, r.right, r.bottom};
+    // The band along the bottom that no child covers continues the toolbar in its lower background; what
+    // a closed menu left above it, where the children lie, goes.
+    BitmapDC band;
+    band.load(dc, MainToolbar::kBottomBackground);
+    const int bandTop = std::max<int>(m_topLineHeight, r.bottom - band.height());
+    RECT below{0, m_topLineHeight, r.right, bandTop};
     FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    band.stretch(0, bandTop, r.right, r.bottom - bandTop, 0, 0, 0, 0);
     EndPaint(m_hWnd, &ps);
     return 0;
 }

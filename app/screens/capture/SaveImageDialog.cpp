@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kTitleHeight = 47;
+// The form's texts: the title and the rows' labels.
+constexpr int kRowTextHeight = 26;
 constexpr int kButtonWidth = 446;
 constexpr int kButtonHeight = 72;
 constexpr int kMapCopyWidth = 480;
@@ -52,8 +54,10 @@ SaveImageDialog::SaveImageDialog() : BaseWindow(kSaveImageTemplate) {}
 
 SaveImageDialog::~SaveImageDialog() {
     EditField::tearDown(m_nameField);
-    if (m_fieldFont) {
-        DeleteObject(m_fieldFont);
+    m_changeFolderButton.destroy();
+    m_openFolderButton.destroy();
+    if (m_buttonFont) {
+        DeleteObject(m_buttonFont);
     }
     if (m_mapCopy) {
         DeleteObject(m_mapCopy);
@@ -143,7 +147,11 @@ void SaveImageDialog::onInitDialog() {
     const RECT button{0, 0, kButtonWidth, kButtonHeight};
     m_changeFolderButton.create(m_hWnd, button, L"저장 위치 변경", kCmdChangeFolder);
     m_openFolderButton.create(m_hWnd, button, L"저장 폴더 열기", kCmdOpenFolder);
+    // The captions in the size of the form's own texts; the buttons' default, the stock font, is half as
+    // high.
+    m_buttonFont = createKitFont(kRowTextHeight, FW_BOLD);
     for (CImgBtn* b : {&m_changeFolderButton, &m_openFolderButton}) {
+        b->setCaptionFont(m_buttonFont);
         b->setTextColors(RGB(0, 0, 0), RGB(255, 255, 255));
         b->setThreePartBitmaps(479, 487, 481, 480, 478, 486);
     }
@@ -157,14 +165,6 @@ void SaveImageDialog::onInitDialog() {
     m_nameField = new EditField();
     const HWND field = m_nameField->create(m_hWnd, 25, 151, client.right - 46, 47, kNameFieldId);
     ::SendMessageW(field, EM_LIMITTEXT, 259, 0);
-    // The field's text in the size of the form's texts (the stock font is the control's default).
-    LOGFONTW lf{};
-    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
-    lf.lfHeight = -26;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    m_fieldFont = CreateFontIndirectW(&lf);
-    ::SendMessageW(field, WM_SETFONT, (WPARAM)m_fieldFont, 0);
     CoordPoint centre = MapCamera::instance()->displayed()->getCenter();
     BasicString* address = lookupAddressAtPoint(centre.toCong());
     std::wstring proposed = proposedPictureName(address ? std::wstring(address->c_str()) : std::wstring());
@@ -198,7 +198,7 @@ void SaveImageDialog::onPaint(HDC dc) {
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
         FontSelector font(dc);
-        font.select(26, 700);
+        font.select(kRowTextHeight, FW_BOLD);
         drawThreePartImage(dc, band, band, loadString(kTitleString), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                            403, 401, 404);
     }
@@ -232,7 +232,7 @@ void SaveImageDialog::onPaint(HDC dc) {
                     format |= DT_VCENTER;
                 }
             } else {
-                font.select(26, 700);
+                font.select(kRowTextHeight, FW_BOLD);
                 SetTextColor(out, RGB(0, 0, 0));
                 format |= DT_VCENTER | (row.label.empty() ? 0 : DT_SINGLELINE);
             }

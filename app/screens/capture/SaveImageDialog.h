@@ -101,7 +101,7 @@ private:
     uint8_t m_folderMode = 0;
     int m_nameCounter = 1;
     HBITMAP m_mapCopy = nullptr;
-    HFONT m_fieldFont = nullptr;
+    HFONT m_buttonFont = nullptr;
     MapViewWindow* m_mapView = nullptr;
 };
 

@@ -26,7 +26,8 @@ constexpr UINT kSearchListHeader = 642;
 constexpr UINT kNoSearchResult = 17;
 constexpr UINT kRecentRoutes = 26;
 constexpr UINT kNoSuggestion = 76;
-constexpr int32_t kSearchTextPanel = 20;
+// The panel the search controller shows its result text on, the top one: the empty result takes its place.
+constexpr int32_t kSearchTextPanel = kInfoPanelTop;
 constexpr COLORREF kRecentRoutesColour = 0xEA655B;
 
 const wchar_t* textOf(const BasicString* s) {

@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "screens/ScreenFactories.h"
+#include "screens/common/EditField.h"
 #include "screens/common/ScreenBox.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -39,6 +40,7 @@ LRESULT FavoriteNameDialog::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                kFieldX, kFieldY, client.right - 2 * kFieldX, kFieldHeight, m_hWnd,
                                (HMENU)(INT_PTR)kFavoriteNameFieldId, ::GetModuleHandleW(nullptr), nullptr);
     if (m_edit) {
+        ::SendMessageW(m_edit, WM_SETFONT, (WPARAM)EditField::textFont(), 0);
         ::SetFocus(m_edit);
     }
     SHSipPreference(m_hWnd, SIP_UP);

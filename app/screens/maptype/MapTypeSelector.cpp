@@ -20,6 +20,9 @@ constexpr int kCmdDone = 40004;
 constexpr COLORREF kRowColor = 0x5F443C;
 constexpr COLORREF kBackground = 0xFAF9F8;
 constexpr int kWarningTop = 621;
+// The warning spans the rows' width: 35 pixels in from each edge, as a narrower face would allow, it takes a
+// third line at the rows' font, which falls below the window onto the soft keys.
+constexpr int kWarningInset = 16;
 constexpr UINT kMarkOn = 548;
 constexpr UINT kMarkOff = 549;
 constexpr int kMarkX = 49;
@@ -239,7 +242,7 @@ void MapTypeSelector::onPaint(HDC dc) {
         }
     }
     ::SetTextColor(out, last);
-    RECT warning{35, kWarningTop, client.right - 35, client.bottom};
+    RECT warning{kWarningInset, kWarningTop, client.right - kWarningInset, client.bottom};
     ::DrawTextW(out, loadString(22), -1, &warning, DT_WORDBREAK | DT_NOPREFIX);
     font.release();
     ::BitBlt(dc, 0, 0, client.right, client.bottom, out, 0, 0, SRCCOPY);

@@ -3,6 +3,7 @@
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteRows.h"
 #include "services/model/RouteModels.h"
+#include "services/route/RouteRequest.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"
 
@@ -83,6 +84,8 @@ void RouteStepListPage::fillTab(int tab) {
         if (!node) {
             continue;
         }
+        // The route not shown on the map has not been through the step list's naming yet.
+        nameUnnamedCarNode(node);
         const bool last = i == nodes->count() - 1;
         const int before = list->getItemCount();
         list->rows().addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
