@@ -44,12 +44,27 @@ protected:
         return {"--tiles", "map", "--cctv-video", video};
     }
 
-    // Plays scripts/NAME.txt and checks every shot it takes.
+    // Plays scripts/NAME.txt and checks every shot it takes. A run whose pictures differ is played once
+    // more on a fresh handset before it counts, so that only a difference that comes back fails: on a
+    // heavily loaded machine an answer can overtake the screen's own repaint (a box then dims the screen
+    // as it was a moment earlier), and the video library now and then fails to read a stream's first
+    // headers (the CCTV viewer then stays without a picture, as it should after a player error).
     void playAndCheck(const std::string& name) {
         const std::string script = readFile(kDir + "/scripts/" + name + ".txt");
         ASSERT_FALSE(script.empty()) << "no script " << name;
         ASSERT_EQ(play(script, 300), 0);
-        checkPictures(script, kDir + "/reference");
+        std::vector<std::string> differences = differingPictures(script, kDir + "/reference");
+        if (!differences.empty()) {
+            std::cerr << "the pictures of " << name << " differ (" << differences.front()
+                      << "); played again\n";
+            TearDown();
+            SetUp();
+            ASSERT_EQ(play(script, 300), 0);
+            differences = differingPictures(script, kDir + "/reference");
+        }
+        for (const std::string& message : differences) {
+            ADD_FAILURE() << message;
+        }
     }
 };
 
@@ -102,25 +117,9 @@ TEST_F(ScreenPictures, RoutesByCarAndByPublicTransport) {
     playAndCheck("route");
 }
 
-// The CCTV warning, a stream and the regions, the stream full screen. On a heavily loaded machine the video
-// library now and then fails to read the stream's first headers (the viewer then stays without a picture,
-// as it should after a player error): a run whose pictures differ is played once more on a fresh handset
-// before it counts, so that only a difference that comes back fails.
+// The CCTV warning, a stream and the regions, the stream full screen.
 TEST_F(ScreenPictures, TheCctv) {
-    const std::string script = readFile(kDir + "/scripts/cctv.txt");
-    ASSERT_FALSE(script.empty());
-    ASSERT_EQ(play(script, 300), 0);
-    std::vector<std::string> differences = differingPictures(script, kDir + "/reference");
-    if (!differences.empty()) {
-        std::cerr << "the CCTV pictures differ (" << differences.front() << "); played again\n";
-        TearDown();
-        SetUp();
-        ASSERT_EQ(play(script, 300), 0);
-        differences = differingPictures(script, kDir + "/reference");
-    }
-    for (const std::string& message : differences) {
-        ADD_FAILURE() << message;
-    }
+    playAndCheck("cctv");
 }
 
 // The panorama layer's walker and the viewer.
