@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "internal.h"
 #include "platform/fs.h"
+#include "platform/kernel.h"
 #include "platform/toolhelp.h"
 #include "processes.h"
 
-namespace platform::kernel {
+namespace platform::toolhelp {
 namespace {
 
 // The program map's host names of our built programs and the handset names they stand for.
@@ -229,9 +229,9 @@ std::vector<OurProcess> ourProcesses() {
     return out;
 }
 
-} // namespace platform::kernel
+} // namespace platform::toolhelp
 
-using namespace platform::kernel;
+using namespace platform::toolhelp;
 
 std::wstring platform::handsetProgramName(const std::string& nativeExecutable) {
     std::wstring below = platform::handsetPath(nativeExecutable);
