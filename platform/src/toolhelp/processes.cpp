@@ -116,7 +116,10 @@ public:
         _watched.push_back({process, false});
         if (!_running) {
             _running = true;
-            std::thread([this] { run(); }).detach();
+            std::thread([this] {
+                platform::nameThread("process-watch");
+                run();
+            }).detach();
         }
     }
 
