@@ -35,6 +35,13 @@ function(kivo_library name)
     target_link_libraries(${name} PUBLIC ${K_LIBS})
 endfunction()
 
+# The time scale of the tests (tests/support/real_time.h): every test gets it as KIVO_TEST_TIME_SCALE, and
+# CTest's limit of each test grows with it. The sanitizer presets set their own; a slow machine sets more.
+set(KIVO_TEST_TIME_SCALE 1 CACHE STRING "Factor of the tests' wall-clock limits (a whole number)")
+if(NOT KIVO_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "KIVO_TEST_TIME_SCALE is a whole factor (1, 2, ...), not '${KIVO_TEST_TIME_SCALE}'")
+endif()
+
 # kivo_add_test(NAME SOURCES ... LIBS ... LABELS ...): one GoogleTest program, its tests run by CTest.
 find_package(GTest)
 include(GoogleTest)
@@ -55,10 +62,12 @@ function(kivo_add_test name)
     # kivo_test_handset (tests/support): the temporary handset root with the virtual clock, for every area.
     target_link_libraries(${name} PRIVATE ${K_LIBS} kivo_test_handset GTest::gmock GTest::gtest GTest::gtest_main
         Threads::Threads)
-    set(environment)
+    math(EXPR K_TIMEOUT "${K_TIMEOUT} * ${KIVO_TEST_TIME_SCALE}")
+    # Each property holds one variable: the discovery would split a list of them.
+    set(environment ENVIRONMENT_MODIFICATION "KIVO_TEST_TIME_SCALE=set:${KIVO_TEST_TIME_SCALE}")
     if(KIVO_SANITIZE_THREAD)
-        # Mesa's own reports are suppressed (scripts/tsan.supp); programs a test starts inherit it.
-        set(environment ENVIRONMENT
+        # The libraries' own reports are suppressed (scripts/tsan.supp); programs a test starts inherit it.
+        list(APPEND environment ENVIRONMENT
             "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp")
     endif()
     # SERIAL: the program's tests run alone (streams decoded in real time give up on a loaded machine).
