@@ -70,12 +70,7 @@ protected:
         renewGlobalAutoreleasePool();
     }
     static void tick(int frames = 1) { testengine::tick(host, frames); }
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            tick();
-        }
-        return done();
-    }
+    static bool pumpUntil(const std::function<bool()>& done) { return testengine::tickUntil(host, done); }
     static void mode(int32_t m) {
         setMapMode(m);
         SearchManager::instance()->onMapModeChanged(m);

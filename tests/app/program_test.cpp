@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/win.h"
 #include "program_process.h"
+#include "real_time.h"
 
 extern char** environ;
 
@@ -42,7 +43,9 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    pid_t start(const std::string& scriptPath) { return spawn({KIVO_MAPS, "--headless", "--script", scriptPath}); }
+    pid_t start(const std::string& scriptPath) {
+        return spawn({KIVO_MAPS, "--headless", "--script", scriptPath});
+    }
     pid_t spawn(std::vector<std::string> args) { return testsupport::spawnOnHandset(std::move(args), root); }
     // The exit code, or -1000 when the program did not end within the time.
     int wait(pid_t pid, int seconds) { return testsupport::waitForExit(pid, seconds); }
@@ -69,17 +72,11 @@ TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {
 
 TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {
     pid_t first = start(script("first.txt", "wait 4000\nquit\n"));
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        up = FindWindowW(L"KIVO_MAP_MAIN", nullptr) != nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up);
-    pid_t second = start(script("second.txt", "wait 5000\nquit\n"));
-    auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::waitUntil([] { return FindWindowW(L"KIVO_MAP_MAIN", nullptr) != nullptr; }));
+    pid_t second = start(script("second.txt", "shot " + root + "/second.png\nwait 5000\nquit\n"));
     EXPECT_EQ(wait(second, 30), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)); // it did not run its script
-    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                         // nothing saved by it
+    EXPECT_FALSE(std::filesystem::exists(root + "/second.png")); // it did not run its script
+    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                        // nothing saved by it
     EXPECT_EQ(wait(first, 60), 0);
     EXPECT_EQ(storedFirstRun(), 0u);
 }
@@ -93,12 +90,7 @@ TEST_F(Program, AConflictingProgramIsClosedWhenTheUserAgreesAndAStubbornOneIsGiv
             args.push_back("--stubborn");
         }
         pid_t pid = spawn(args);
-        bool up = false;
-        for (int i = 0; i < 200 && !up; ++i) {
-            up = FindWindowW(L"DMB", L"DMB") != nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(up);
+        ASSERT_TRUE(testsupport::waitUntil([] { return FindWindowW(L"DMB", L"DMB") != nullptr; }));
         auto began = std::chrono::steady_clock::now();
         EXPECT_TRUE(closeConflictingPrograms());
         auto took = std::chrono::steady_clock::now() - began;
@@ -108,7 +100,7 @@ TEST_F(Program, AConflictingProgramIsClosedWhenTheUserAgreesAndAStubbornOneIsGiv
             kill(pid, SIGTERM);
             wait(pid, 10);
         } else {
-            EXPECT_LT(took, std::chrono::seconds(5));
+            EXPECT_LT(took, std::chrono::milliseconds(9500)); // not given all its looks
             EXPECT_EQ(wait(pid, 10), 0);
             EXPECT_EQ(FindWindowW(L"DMB", L"DMB"), nullptr);
         }

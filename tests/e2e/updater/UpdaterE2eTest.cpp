@@ -19,6 +19,8 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
+#include "program_process.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/StoreVersions.h"
 #include "updater/system/Text.h"
@@ -47,14 +49,11 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The programs run in real time: the limit is scaled (real_time.h).
 bool waitUntil(const std::function<bool()>& done, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
+    return testsupport::waitUntil(
+        done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+        std::chrono::seconds(seconds));
 }
 
 // The processes running the file at a native path (whoever started them).
@@ -171,16 +170,7 @@ protected:
         if (spawned != 0) {
             return -1;
         }
-        for (int i = 0; i < 120 * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1000;
+        return testsupport::waitForExit(pid, 120);
     }
     // Until no updater runs any more (a new copy outlives the one that started it).
     bool updatersEnded() {

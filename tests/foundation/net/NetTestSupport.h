@@ -26,27 +26,26 @@
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 
 namespace nettest {
 
 inline std::atomic<bool> gInDrawLoopTick{false};
 
-// Ticks the draw loop (as the UI thread does every frame) until done() or the time is up.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
+// Ticks the draw loop (as the UI thread does every frame) until done() or the time, scaled, is up: the
+// workers and the servers run in real time.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = testsupport::kRealLimit.count()) {
+    const auto tick = [] {
         gInDrawLoopTick = true;
         DrawLoop::getInstance()->tick();
         gInDrawLoopTick = false;
-        if (done()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
+    };
+    tick();
+    return testsupport::waitUntil(done, tick, std::chrono::milliseconds(timeoutMs));
 }
 
+// Ticks for a while, after which what should not come has had its chance.
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
 }

@@ -350,6 +350,11 @@ public:
     bool clearFaults() const {
         return get("/control/clear-faults").status == 200;
     }
+    // Ends every latency in progress: the answers held by it go out now. A test holds answers with a
+    // latency longer than it could ever take and lets them go when it has looked.
+    bool release() const {
+        return get("/control/release").status == 200;
+    }
 
 private:
     int signalAndWait(int sig, int timeoutMs) {
