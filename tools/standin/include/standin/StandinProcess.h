@@ -245,8 +245,9 @@ public:
     }
 
     // Starts the program on a free port (extra arguments after "--port 0"); false when it did not come up
-    // within `timeoutMs`.
-    bool start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 10000) {
+    // within `timeoutMs` (generous: a loaded machine and the sanitizer builds start it slowly, and the wait
+    // ends as soon as it is up).
+    bool start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 60000) {
         if (_pid > 0) {
             return true;
         }
