@@ -78,7 +78,8 @@ protected:
         standin = new StandinProcess;
         ASSERT_TRUE(standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS,
                                     "--update-program", std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER},
-                                   60000)); // it reads and digests both programs first
+                                   // it reads and digests both programs first: slow in the sanitizer builds
+                                   int(testsupport::scaled(std::chrono::minutes(3)).count())));
     }
     static void TearDownTestSuite() {
         EXPECT_EQ(standin->stop(), 0);
