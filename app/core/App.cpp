@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "core/AppLinks.h"
-#include "map/tile/TileInfo.h"
 #include "core/AppConnection.h"
+#include "core/AppLinks.h"
 #include "core/DatabaseFiles.h"
 #include "core/IntroDialog.h"
 #include "core/MainFrame.h"
+#include "core/ProgramLinks.h"
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -17,13 +17,14 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "map/tile/TileInfo.h"
+#include "host/HostSettings.h"
+#include "host/SeamCheck.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
-#include "screens/common/PageHelpers.h"
-#include "toolkit/AppFlags.h"
 #include "toolkit/ShellFunctions.h"
 
 uint8_t sipButtonHidden = 0;
@@ -80,8 +81,8 @@ bool App::startConnection() {
     if (appLinks().startConnection) {
         return appLinks().startConnection();
     }
-    // The portal's home page is the service's host alone: the map tile host's authority, without its path.
-    std::wstring host = TileHosts::host(kMapTypeBase, kSubTypeMap);
+    // The portal's home page: its host alone, without a path.
+    std::wstring host = hosts::hostSetting(hosts::Host::Portal);
     host = host.substr(0, host.find(L'/'));
     return SUCCEEDED(startAppConnection((L"http://" + host).c_str()));
 }
@@ -126,8 +127,7 @@ bool App::initInstance(HINSTANCE module) {
         return false;
     }
     setServiceMode(2);
-    toolkitAppFlags().setAnimating = [](int flag) { App::instance()->setAnimating(flag); };
-    installPageHelpers();
+    installAndCheckProgramLinks();
     return true;
 }
 
@@ -362,6 +362,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!app->runSplash()) {
         return -1;
     }
+    // The main frame is up: the engine's slots that the application fills are filled (debug builds).
+    enginehost::checkSeamSlots(enginehost::SlotOwner::Application);
     app->run();
     app->exitInstance();
     return 0;

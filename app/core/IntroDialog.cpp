@@ -11,6 +11,8 @@
 #include "platform/controls.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "services/route/RouteManager.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
@@ -87,6 +89,9 @@ BOOL IntroDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         return TRUE;
     case WM_USER:
         if (wParam == kEngineStarted) {
+            // The search and route services come up with the engine, before the map takes input.
+            SearchManager::instance();
+            RouteManager::instance();
             endModal(kIntroEngineStarted);
         } else if (wParam == kEngineFailed) {
             appMessageBox(loadString(647), loadString(1), 1);

@@ -12,6 +12,7 @@
 #include "map/camera/MapCamera.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
+#include "map/traffic/TrafficRefreshService.h"
 #include "map/view/MapViewManager.h"
 #include "map/view/MapViewRedrawFlags.h"
 #include "platform/gdi.h"
@@ -24,7 +25,6 @@
 #include "screens/favorite/FavoriteNameDialog.h"
 #include "screens/maptype/MapTypeSelector.h"
 #include "screens/panorama/StrevioHostWindow.h"
-#include "screens/search/PlaceSearchInput.h"
 #include "screens/settings/SettingsWindow.h"
 #include "screens/share/MapShare.h"
 #include "services/executor/AddressLookup.h"
@@ -41,6 +41,7 @@ constexpr int kTopLineBitmap = 592;
 constexpr int kTopLineFallbackHeight = 4;
 constexpr int kToolbarHeight = 76;
 constexpr int kToolbarBottomGap = 128;
+constexpr int kShellBarHeight = 52;
 
 // Menu and soft-key commands.
 enum : UINT {
@@ -71,6 +72,7 @@ enum : UINT {
     kCmdRightSoftKey = 40004,
 };
 
+MainFrame* gFrame = nullptr;
 bool gToolbarPlaced = false;
 // Refreshes still due after a connection: the first connection of a run gives four, later ones three.
 int32_t gRefreshCounter = 3;
@@ -91,11 +93,18 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+    if (gFrame == this) {
+        gFrame = nullptr;
+    }
     removePanoramaApplication();
     m_childWindows.clear();
     if (m_hWnd) {
         DestroyWindow();
     }
+}
+
+MainFrame* MainFrame::current() {
+    return gFrame;
 }
 
 SHACTIVATEINFO* MainFrame::activateInfo() {
@@ -138,8 +147,7 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
         m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
     setMainFrameWindow(m_hWnd);
-    installScreenHooks();
-    applyServiceHostSetting();
+    gFrame = this;
     return 0;
 }
 
@@ -210,7 +218,7 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     case kCmdPlaceSearch:
     case kCmdNearbySearch:
-        openPlaceSearch();
+        m_toolbar.openSearchPanel();
         break;
     case kCmdLeftSoftKey:
         onLeftSoftKey();
@@ -329,15 +337,9 @@ void MainFrame::panoramaAtCentre() {
     showMessageBox(loadString(14), loadString(25), kMessageBoxOneButton, nullptr);
 }
 
-void MainFrame::openPlaceSearch() {
-    // The toolbar's search button does this when the toolbar is there.
-    setMapMode(kMapModeSearch);
-    PlaceSearchInput::open(m_hWnd);
-}
-
 void MainFrame::onLeftSoftKey() {
     if (!m_hasResults && !bottomMenuShown()) {
-        openPlaceSearch();
+        m_toolbar.pressPlaceSearch(); // the hidden toolbar's search button
         return;
     }
     App::setOwnPopupShown(0);
@@ -359,11 +361,32 @@ void MainFrame::setLayer(UINT command) {
     settings->setLayerNone(command == kCmdLayerNone);
     settings->setPanoramaLayer(command == kCmdLayerPanorama);
     settings->setTrafficLayer(command == kCmdLayerTraffic);
-    LayerRegistry* layers = LayerRegistry::instance();
-    layers->setLayerEnabled(kMapTypeBase, true);
-    layers->setLayerEnabled(kMapTypeTraffic, command == kCmdLayerTraffic);
-    layers->setLayerEnabled(kMapTypePanorama, command == kCmdLayerPanorama);
+    LayerRegistry::instance()->setLayerEnabled(kMapTypeBase, true);
+    // Each layer's service switches its tiles with its own parts: the traffic legend and refresh, the
+    // panorama's area check, icons and walker.
+    TrafficRefreshService::instance()->setEnabled(command == kCmdLayerTraffic);
+    switchPanoramaLayer(command == kCmdLayerPanorama);
     MapViewManager::getInstance()->refreshTiles();
+}
+
+void switchPanoramaLayer(bool on) {
+    StrevioMode* mode = StrevioMode::instance();
+    mode->setEnabled(on);
+    mode->apply();
+}
+
+void MainFrame::setMenuShown(bool shown) {
+    m_toolbar.setShown(shown);
+    RECT client;
+    GetClientRect(&client);
+    // The height the handset's layout is reckoned from includes the soft-key bar below the frame.
+    int h = client.bottom;
+    if (h < GetSystemMetrics(SM_CYSCREEN) - kShellBarHeight) {
+        h += kShellBarHeight;
+    }
+    const int bottom = shown ? h - kToolbarBottomGap : h - kShellBarHeight;
+    const int top = shown ? m_topLineHeight : m_topLineHeight - 2;
+    m_mapView.SetWindowPos(nullptr, 0, top, client.right, bottom - top, SWP_NOZORDER);
 }
 
 LRESULT MainFrame::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {

@@ -43,8 +43,14 @@ public:
     // The toolbar's GPS button asks for the current-position flow with this message.
     static constexpr UINT kCurrentPositionMessage = 2025;
 
+    // The frame whose window exists now (the one created last), or null.
+    static MainFrame* current();
+
     MapViewWindow& mapView() { return m_mapView; }
     MainToolbar& toolbar() { return m_toolbar; }
+    // Shows or hides the bottom toolbar and gives the map the room: down to the toolbar's top with it,
+    // down to the frame's bottom without it.
+    void setMenuShown(bool shown);
     void registerChildWindow(HWND window);
     void destroyChildWindow(HWND window);
     // A child window that is going by itself leaves the set.
@@ -74,7 +80,6 @@ private:
     LRESULT onCurrentPosition(UINT, WPARAM, LPARAM, BOOL&);
 
     void openSettings();
-    void openPlaceSearch();
     // The map centre, with its address as the name, becomes the route's start (1) or end (2) point.
     void routePointFromCentre(int32_t kind);
     // Car (200) or transit (201) routing, the chosen points carried over.
@@ -97,3 +102,8 @@ private:
     uint8_t m_closing = 0;
     std::set<HWND> m_childWindows;
 };
+
+// The panorama-coverage layer switched and applied at once: on, the map service is asked whether the view
+// has panoramas (the walker then stands at the map centre, or the nearest area is offered); off, the
+// coverage, the camera icons and the walker go.
+void switchPanoramaLayer(bool on);

@@ -182,7 +182,7 @@ LRESULT MainToolbar::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::PostMessageW(GetParent(), MainFrame::kCurrentPositionMessage, 0, 0);
         break;
     case kPlaceSearchButton:
-        onPlaceSearchButton();
+        pressPlaceSearch();
         break;
     case kCarRouteButton:
         onRouteButton(kMapModeCarRoute);
@@ -260,7 +260,7 @@ bool MainToolbar::refreshResultsState(bool check) {
     return results;
 }
 
-void MainToolbar::onPlaceSearchButton() {
+void MainToolbar::pressPlaceSearch() {
     if (getMapMode() != kMapModeSearch) {
         setMode(kMapModeSearch);
         refreshResultsState(true);

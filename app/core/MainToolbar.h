@@ -58,6 +58,9 @@ public:
     // Whether the current mode has results (false when check is false); shows the results button, the
     // map's navigation control and the main frame's left soft key accordingly.
     bool refreshResultsState(bool check);
+    // The search button's action: back to the earlier place-search results when there are some, else the
+    // search input (the main frame's left soft key does it while the toolbar is hidden).
+    void pressPlaceSearch();
     void openSearchPanel();
     void openRouteInput(int32_t mode);
     void toggleMainMenu();
@@ -91,7 +94,6 @@ private:
     LRESULT onPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
 
-    void onPlaceSearchButton();
     void onRouteButton(int32_t mode);
     // Checks each mode button by the mode again (a check button toggles itself on every press).
     void showModeButtons(int32_t mode);

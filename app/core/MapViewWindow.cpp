@@ -2,11 +2,11 @@
 #include "core/MapViewWindow.h"
 
 #include "core/CurrentPosition.h"
+#include "core/MainFrame.h"
 #include "core/MapControls.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/menu/MenuBuilders.h"
 
-#include "EngineHost.h"
 #include "core/DatabaseFiles.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
@@ -16,22 +16,26 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/NetFactories.h"
+#include "host/EngineHost.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
 #include "map/camera/ViewConfiguration.h"
+#include "map/control/EngineControls.h"
 #include "map/entry/MapViewEntryManager.h"
-#include "map/factory/ViewFactoriesWin.h"
-#include "map/image/GdiTextRasterizer.h"
-#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
+#include "map/traffic/TrafficRefreshService.h"
 #include "map/view/MapViewManager.h"
 #include "map/view/MapViewRedrawFlags.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioViewer.h"
 
 namespace {
+
+// A map control's alignment to the right edge (its default); 10 is the left edge.
+constexpr int32_t kControlAlignRight = 12;
 
 HWND gStartupListener = nullptr;
 MapViewHost* (*gViewHostFactory)() = nullptr;
@@ -53,9 +57,28 @@ public:
         }
         InvalidateRect(m_window->m_hWnd, nullptr, FALSE);
     }
+    // The map pauses while the window is inactive over the map, and while the panorama viewer has the
+    // screen (and the GL context).
+    void onBeforeFrame() override {
+        bool busy = false;
+        if (strevioModeValue == kStrevioModeMap) {
+            busy = !m_window->isActive();
+        } else if (strevioModeValue == kStrevioModeViewer) {
+            busy = true;
+        }
+        MapViewRedrawFlags::instance()->setBusy(busy);
+    }
     void onTap(MapViewUiEvent*) override { MapCommandFacade::instance()->hideAllInfo(); }
-    // The map's own menu opens where the finger rests, over the main frame.
-    void onLongPress() override { buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd); }
+    // With the walker on the map a long press moves it to the photograph nearest the centre; otherwise the
+    // map's own menu opens where the finger rests, over the main frame.
+    void onLongPress() override {
+        StrevioPointOverlayHolder* panorama = StrevioPointOverlayHolder::instance();
+        if (panorama->isWalkerShown() &&
+            panorama->walker()->moveTo(MapCamera::instance()->displayed()->getCenter(), true)) {
+            return;
+        }
+        buildMapContextMenu(::GetParent(m_window->m_hWnd), m_window->m_hWnd);
+    }
 
 private:
     MapViewWindow* m_window;
@@ -66,17 +89,7 @@ void plugEngineParts() {
         return;
     }
     gPartsPlugged = true;
-    enginehost::HostParts parts;
-    parts.coreViews = &MapCoreViewFactoryWin::make;
-    // The asynchronous connections of the engine's requests and the synchronous ones (address lookups).
-    MapCorePlatformAbstractionWin::Factories net;
-    installNetConnectionFactories(net);
-    parts.netConnection = net.netConnection;
-    parts.syncNetConnection = net.syncNetConnection;
-    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
-    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
-    enginehost::plugEngineParts(parts);
+    enginehost::plugEngineParts(); // the program's own parts, every host by the host rule
 }
 
 void notifyStartup(WPARAM result) {
@@ -220,8 +233,15 @@ void MapViewWindow::applyMapSettings() {
         layers->setBaseSubType(3);
     }
     layers->setLayerEnabled(kMapTypeBase, true);
-    layers->setLayerEnabled(kMapTypePanorama, settings->isPanoramaLayer());
-    layers->setLayerEnabled(kMapTypeTraffic, settings->isTrafficLayer());
+    // The layers restored come with their services, as when the user picks them: the panorama's area
+    // check, icons and walker; the traffic legend and its refresh.
+    if (settings->isPanoramaLayer()) {
+        switchPanoramaLayer(true);
+    }
+    StrevioMode::instance()->sync();
+    if (settings->isTrafficLayer()) {
+        TrafficRefreshService::instance()->setEnabled(true);
+    }
 }
 
 void MapViewWindow::onFrameTimer(UINT_PTR, LPARAM) {
@@ -268,6 +288,15 @@ void MapViewWindow::setZoomControlVisible(bool visible) {
 void MapViewWindow::setZoomControlSide(bool right) {
     if (m_zoomControl) {
         m_zoomControl->setSide(right ? kZoomSideRight : kZoomSideLeft);
+    }
+    // The panorama walker's button keeps to the zoom buttons' side.
+    if (WalkerControl* walker = StrevioPointOverlayHolder::instance()->walkerControl()) {
+        const int32_t alignment = right ? kControlAlignRight : kControlAlignLeft;
+        WalkerButton* button = walker->button();
+        walker->setAlignment(alignment);
+        button->setAlignment(alignment);
+        walker->layout();
+        button->layout();
     }
     requestMapRedraw();
 }

@@ -54,7 +54,7 @@ bool regGetString(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, c
         copyCut(buffer, capacity, defaultText);
         return false;
     }
-    DWORD type = 0, size = capacity * 2;
+    DWORD type = 0, size = capacity * sizeof(wchar_t);
     LSTATUS rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {

@@ -2,9 +2,7 @@
 
 #include "core/App.h"
 #include "core/CurrentPosition.h"
-#include "core/RegistryHelpers.h"
 #include "foundation/core/Log.h"
-#include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
@@ -132,10 +130,4 @@ void installScreenHooks() {
         RouteSearchInput* input = RouteSearchInput::current();
         return input ? input->m_hWnd : nullptr;
     };
-}
-
-void applyServiceHostSetting() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", kDefaultServiceHost, host, 256);
-    setServiceHosts(host, host);
 }

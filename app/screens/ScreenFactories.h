@@ -19,8 +19,3 @@ void setMainFrameWindow(HWND window);
 
 // Installs the toolkit's application flags and the screen host's hooks (at start-up).
 void installScreenHooks();
-
-// The map service's host: the setting "host.service" (a host with an optional port and path prefix), by
-// default the stand-in's address where the run scripts start it.
-constexpr const wchar_t* kDefaultServiceHost = L"127.0.0.1:8631";
-void applyServiceHostSetting();

@@ -3,7 +3,8 @@
 // the real HTTP pool, decoding and GLES2 frame until a frame has drawn every visible tile of the start view.
 // The floor fetches the same tiles from the same stand-in over four parallel curl connections (one thread
 // and one kept-alive easy handle each) and decodes them with libpng. Both run in the same process against
-// the same stand-in, at several added latencies; the ratio's goal is at most 1.3.
+// the same stand-in, at several added latencies; the ratio's goal is at most 1.3 at 50 and 200 ms of added
+// latency (on loopback it shows the engine's own pacing, without a goal).
 //
 //     bench_coldstart [--runs N]
 //
@@ -51,8 +52,8 @@
 #include "platform/win.h"
 #include "standin/StandinProcess.h"
 
-#include "EngineHost.h"
 #include "MapViewSession.h"
+#include "host/EngineHost.h"
 
 using kivo::standin::harness::StandinProcess;
 using Clock = std::chrono::steady_clock;
@@ -166,7 +167,9 @@ void attachEngine(const std::string& authority) {
     std::vector<char*> args{const_cast<char*>("bench_coldstart"), const_cast<char*>("--headless")};
     int n = static_cast<int>(args.size());
     platform::initDisplay(n, args.data());
-    mapview::installEngineServices(platform::fromUtf8(authority));
+    // The benchmark's stand-in plays every host (the host rule).
+    setenv("KIVO_STANDIN", authority.c_str(), 1);
+    mapview::installEngineServices();
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = L"BENCH_COLDSTART";
@@ -356,10 +359,12 @@ void addFloor(Series& s, const FloorResult& f) {
     s.floorFailures += f.failures;
 }
 
-void report(const char* name, const Series& s, size_t tiles) {
+// The goal holds where the network takes time (the added latencies); on loopback the ratio shows the
+// engine's own pacing alone, without a goal.
+void report(const char* name, const Series& s, size_t tiles, bool withGoal) {
     double e = median(s.engine), f = median(s.floor);
-    std::fprintf(gOut, "cold start %-34s engine %7.1f ms, floor %7.1f ms, ratio %5.2f (goal <= 1.3)\n", name,
-                 e, f, e / f);
+    std::fprintf(gOut, "cold start %-34s engine %7.1f ms, floor %7.1f ms, ratio %5.2f%s\n", name, e, f, e / f,
+                 withGoal ? " (goal <= 1.3)" : " (no goal: loopback)");
     std::fprintf(gOut,
                  "    engine phases (median ms): first request %.1f, all answers on the UI thread %.1f, "
                  "all in the layer %.1f, all textured %.1f, drawn %.1f\n",
@@ -441,7 +446,7 @@ int main(int argc, char** argv) {
             addEngine(s, p);
             addFloor(s, floorRun(view));
         }
-        report(c.name, s, view.tiles.size());
+        report(c.name, s, view.tiles.size(), c.latencyMs > 0);
         std::fprintf(gOut, "    engine requests per run %zu, peak %d at once\n", requests, peak);
     }
     standin.clearFaults();

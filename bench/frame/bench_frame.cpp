@@ -21,11 +21,11 @@
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/loop/DrawLoop.h"
+#include "host/EngineHost.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/ViewConfiguration.h"
 #include "map/drawable/Drawables.h"
 #include "map/gl/EglContext.h"
-#include "map/image/WinDrawableBuilder.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/layer/MapDrawer.h"
 #include "map/layer/TileLayer.h"
@@ -210,14 +210,11 @@ bool setUp(int argc, char** argv) {
     int n = static_cast<int>(args.size());
     platform::initDisplay(n, args.data());
     createGlobalAutoreleasePool();
-    MapCorePlatformAbstractionWin::Factories f;
-    f.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    MapCorePlatformAbstractionWin::setFactories(f);
+    // The engine's parts as the map program plugs them; only the map core is set up (no views).
+    enginehost::plugEngineParts();
     MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
     MapCore::getInstance()->set(core);
     core->release();
-    registerMapViewTargets();
-    registerMapLayerTargets();
     LayerRegistry::instance()->setDefault();
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;

@@ -5,20 +5,18 @@
 //     bench_startup --memory [--minutes M]   resident memory over a pan-and-zoom tour (default 5 minutes)
 //
 // Start-up: kivo-maps (installed in a fresh handset root each run, its intro, connection and main frame
-// included) against the engine's development host kivo-mapview at the same view and size, in turns
+// included) against the engine's development host kivo-mapview at the same view, size and layers (the
+// base map with the panorama coverage of kivo-maps' first run), in turns
 // (A B B A ...), each with a fresh handset root. Both report, through $KIVO_FIRST_FRAME_FILE, when the first
 // frame that drew every visible tile of the start view was drawn, and quit; the time counted runs from just
 // before the process is spawned. The goal of the ratio is at most 1.2.
 //
 // Memory: kivo-maps plays a headless script of drags and zoom-button taps over new ground for M minutes;
 // its VmRSS is read from /proc every 10 seconds. The goal of the last reading against the one at the end of
-// the first minute is at most 1.1.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
+// the first minute is at most 1.1, and a 30-minute tour stays within 2 % of it.
+//
+// Every kivo-maps run gets $KIVO_STANDIN and its service-host setting pointed at the stand-in, and the
+// service requests that reached the stand-in are printed, so that a run whose requests went elsewhere shows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,83 +29,15 @@
 #include <thread>
 #include <vector>
 
-#include "standin/StandinProcess.h"
-
-extern char** environ;
+#include "../support/ProgramRuns.h"
 
 namespace fs = std::filesystem;
 using kivo::standin::harness::StandinProcess;
+using namespace benchruns;
 
 namespace {
 
 constexpr int kGiveUpSeconds = 60;
-
-double monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// A program started with extra environment, its output thrown away; 0 when it could not be started.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) {
-        env.push_back(*e);
-    }
-    for (const std::string& e : extraEnv) {
-        env.push_back(const_cast<char*>(e.c_str()));
-    }
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int failed = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? 0 : pid;
-}
-
-// Waits for the process for at most `seconds`, killing it after that; false when it had to be killed.
-bool reap(pid_t pid, int seconds) {
-    const double until = monotonicMs() + seconds * 1000.0;
-    while (monotonicMs() < until) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return false;
-}
-
-// A fresh handset root with the map program installed where the handset has it.
-std::string freshRoot(const std::string& under, const std::string& name, std::string* program) {
-    std::string root = under + "/" + name;
-    fs::remove_all(root);
-    fs::create_directories(root + "/Program Files/Kivo Maps");
-    *program = root + "/Program Files/Kivo Maps/Kivo Maps.exe";
-    std::error_code linked;
-    fs::create_hard_link(KIVO_MAPS, *program, linked);
-    if (linked) {
-        fs::copy_file(KIVO_MAPS, *program);
-    }
-    return root;
-}
 
 // ---- start-up ------------------------------------------------------------------------------------------
 
@@ -169,23 +99,28 @@ int startUp(int runs, StandinProcess& standin, const std::string& work) {
     const std::string result = work + "/first-frame.txt";
     std::string program;
     auto maps = [&](int run) {
-        std::string root = freshRoot(work, "maps-" + std::to_string(run), &program);
+        std::string root = freshMapsRoot(work, "maps-" + std::to_string(run), KIVO_MAPS, &program);
         return firstFrame({program, "--headless"}, root, authority, result);
     };
     // The first run learns the map view's size (the screen less the shell's bars and the toolbar) and
     // lets the stand-in draw the start view's tiles, which it keeps.
+    standin.reset();
     FirstFrame probe = maps(-1);
     if (!probe.ok) {
         std::fprintf(stderr, "bench_startup: kivo-maps did not report a complete frame\n");
         return 1;
     }
+    std::printf("kivo-maps' service requests at the stand-in in its first run: %s\n",
+                describe(serviceRequests(standin.log())).c_str());
     const std::string size = std::to_string(probe.width) + "x" + std::to_string(probe.height);
     auto mapview = [&](int run) {
         std::string root = work + "/mapview-" + std::to_string(run);
         fs::remove_all(root);
         fs::create_directories(root);
-        return firstFrame({KIVO_MAPVIEW, "--standin", authority, "--headless", "--size", size}, root,
-                          authority, result);
+        // The same view: kivo-maps' first run shows the panorama coverage layer over the base map.
+        return firstFrame({KIVO_MAPVIEW, "--headless", "--coverage", "--level", std::to_string(probe.level),
+                           "--size", size},
+                          root, authority, result);
     };
     mapview(-1); // warm-up, not counted
 
@@ -258,7 +193,8 @@ std::string tourScript(int seconds) {
 
 int memory(int minutes, StandinProcess& standin, const std::string& work) {
     std::string program;
-    std::string root = freshRoot(work, "tour", &program);
+    std::string root = freshMapsRoot(work, "tour", KIVO_MAPS, &program);
+    standin.reset();
     std::string script = work + "/tour.txt";
     std::ofstream(script) << tourScript(minutes * 60 + 30);
     pid_t pid = spawn({program, "--headless", "--script", script},
@@ -289,9 +225,12 @@ int memory(int minutes, StandinProcess& standin, const std::string& work) {
         std::fflush(stdout);
     }
     reap(pid, 60);
+    std::printf("kivo-maps' service requests at the stand-in during the tour: %s\n",
+                describe(serviceRequests(standin.log())).c_str());
+    const double ratio = static_cast<double>(last) / static_cast<double>(firstMinute);
     std::printf(
-        "memory after %d minutes / after the first: %.2f (%ld kB / %ld kB, peak %ld kB; goal <= 1.1)\n",
-        minutes, static_cast<double>(last) / static_cast<double>(firstMinute), last, firstMinute, peak);
+        "memory after %d minutes / after the first: %.3f (%ld kB / %ld kB, peak %ld kB; goal <= %s)\n",
+        minutes, ratio, last, firstMinute, peak, minutes >= 30 ? "1.02" : "1.1");
     return 0;
 }
 

@@ -1,12 +1,14 @@
 // Suggestions for a typed initial-consonant prefix over a word history of 10,000 user words (plus the
 // seed words), against one indexed SQLite query on the same database selecting the same rows.
-//   bench_stores [benchmark options]   prints the ratio suggestions / indexed query (goal: at most 3)
+//   bench_stores [benchmark options]   prints the ratio suggestions / indexed query (goal: at most 3),
+//   taken from batches of the two that alternate, as the binding benchmark takes its ratio
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -95,28 +97,30 @@ void tearDown() {
     delete gFixture;
 }
 
+int suggestOnce(const wchar_t* typed) {
+    AutoreleasePoolScope scope;
+    WordHistoryEntityList* list = gFixture->words->search(BasicString::create(typed), true);
+    benchmark::DoNotOptimize(list);
+    return list ? list->count() : -1;
+}
+
 void suggestions(benchmark::State& state, const wchar_t* typed) {
     int found = 0;
     for (auto _ : state) {
-        AutoreleasePoolScope scope;
-        WordHistoryEntityList* list = gFixture->words->search(BasicString::create(typed), true);
-        found = list ? list->count() : -1;
-        benchmark::DoNotOptimize(list);
+        found = suggestOnce(typed);
     }
     state.counters["results"] = found;
 }
 
 // The same rows in SQL alone: the prefix range on the chosungKey index, newest first, at most 51.
-void indexedQuery(benchmark::State& state, const wchar_t* typed) {
-    std::string key;
-    {
+struct IndexedQuery {
+    explicit IndexedQuery(const wchar_t* typed) {
         AutoreleasePoolScope scope;
         key = makeChosungKey(BasicString::create(typed))->utf8();
+        upper = key;
+        upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
     }
-    std::string upper = key;
-    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
-    int found = 0;
-    for (auto _ : state) {
+    int once() const {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(
             gFixture->baseline,
@@ -125,14 +129,56 @@ void indexedQuery(benchmark::State& state, const wchar_t* typed) {
             -1, &statement, nullptr);
         sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(statement, 2, upper.c_str(), -1, SQLITE_STATIC);
-        found = 0;
+        int found = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
             ++found;
         }
         sqlite3_finalize(statement);
+        return found;
+    }
+    std::string key, upper;
+};
+
+void indexedQuery(benchmark::State& state, const wchar_t* typed) {
+    IndexedQuery query(typed);
+    int found = 0;
+    for (auto _ : state) {
+        found = query.once();
     }
     state.counters["results"] = found;
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::map<std::string, double> gRatios;
+
+// The ratio itself: batches of the two sides alternate, each timed in this thread's CPU time, so that the
+// load of a shared machine falls on both alike.
+void alternating(benchmark::State& state, const std::string& name, const wchar_t* typed) {
+    IndexedQuery query(typed);
+    constexpr int kBatch = 10;
+    double suggested = 0, queried = 0;
+    for (auto _ : state) {
+        double t0 = threadSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            suggestOnce(typed);
+        }
+        double t1 = threadSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            query.once();
+        }
+        double t2 = threadSeconds();
+        suggested += t1 - t0;
+        queried += t2 - t1;
+    }
+    const double ratio = queried > 0 ? suggested / queried : 0;
+    state.counters["ratio"] = ratio;
+    gRatios[name] = ratio;
 }
 
 // Collects each run's time per iteration by name, so that the ratios can be printed after the table.
@@ -159,8 +205,10 @@ int main(int argc, char** argv) {
         const wchar_t* typed;
     } prefixes[] = {{"ㅅㅇ", L"ㅅㅇ"}, {"ㄱ", L"ㄱ"}, {"ㅁㅈㄱ", L"ㅁㅈㄱ"}};
     for (const auto& p : prefixes) {
-        benchmark::RegisterBenchmark((std::string("suggestions/") + p.name).c_str(), suggestions, p.typed);
-        benchmark::RegisterBenchmark((std::string("indexed_query/") + p.name).c_str(), indexedQuery, p.typed);
+        const std::string name = p.name;
+        benchmark::RegisterBenchmark(("suggestions/" + name).c_str(), suggestions, p.typed);
+        benchmark::RegisterBenchmark(("indexed_query/" + name).c_str(), indexedQuery, p.typed);
+        benchmark::RegisterBenchmark(("alternating/" + name).c_str(), alternating, name, p.typed);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -168,12 +216,15 @@ int main(int argc, char** argv) {
         const std::string name = p.name;
         auto search = reporter.times.find("suggestions/" + name);
         auto query = reporter.times.find("indexed_query/" + name);
-        if (search == reporter.times.end() || query == reporter.times.end() || query->second <= 0) {
-            continue;
+        if (search != reporter.times.end() && query != reporter.times.end() && query->second > 0) {
+            std::printf("ratio suggestions/indexed query for %s over %d words, runs above: %.2f\n",
+                        name.c_str(), kUserWords, search->second / query->second);
         }
-        const double ratio = search->second / query->second;
-        std::printf("ratio suggestions/indexed query for %s over %d words: %.2f (goal <= 3)\n", name.c_str(),
-                    kUserWords, ratio);
+        if (gRatios.count(name)) {
+            std::printf("ratio suggestions/indexed query for %s over %d words, alternating batches: %.2f "
+                        "(goal <= 3)\n",
+                        name.c_str(), kUserWords, gRatios[name]);
+        }
     }
     tearDown();
     benchmark::Shutdown();

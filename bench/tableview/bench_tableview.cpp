@@ -1,18 +1,20 @@
-// bench_tableview: one frame of a scrolling list (the table view paints the visible rows into its buffer
-// and copies them to the screen-sized target) against a bare GDI loop that draws the same row texts,
-// row-button images and separators into a buffer of the same size and copies it the same way; both in
-// the same run, in alternating batches. Prints the ratio (goal: at most 1.5) and the ratio of a
-// 10,000-row list to a 1,000-row one (goal: at most 1.1).
+// bench_tableview: one frame of a scrolling list (the table view paints the visible rows and its scroll
+// bar into its buffer and copies them to the screen-sized target) against a bare GDI loop that draws the
+// same row texts, row-button images and separators into a buffer of the same size and copies it the same
+// way; both in the same run, in alternating batches, with the map program's own resources (its row and
+// scroll-bar images). Each batch scrolls 7 pixels a frame, as a finger does, from its own depth in the
+// list, so that the batches together go from the top to the end of the 10,000 rows. Prints the ratio
+// (goal: at most 1.5) and the ratio of a 10,000-row list to a 1,000-row one at the same depths (goal: at
+// most 1.1).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/imaging.h"
-#include "platform/resources.h"
+#include "platform/kernel.h"
 #include "platform/win.h"
 #include "toolkit/tableview/ImageUtil.h"
 #include "toolkit/tableview/TableView.h"
@@ -21,18 +23,7 @@ namespace {
 
 constexpr int kWidth = 480, kHeight = 800, kView = 696;
 
-std::vector<uint8_t> solidPng(int w, int h, uint32_t argb) {
-    std::vector<uint8_t> pixels((size_t)w * h * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = argb & 0xFF;
-        pixels[i + 1] = (argb >> 8) & 0xFF;
-        pixels[i + 2] = (argb >> 16) & 0xFF;
-        pixels[i + 3] = (argb >> 24) & 0xFF;
-    }
-    std::vector<uint8_t> out;
-    platform::encodePng(pixels.data(), w, h, w * 4, out);
-    return out;
-}
+constexpr int kRowHeight = 80;
 
 std::wstring title(int i) {
     return L"서울특별시 중구 " + std::to_wstring(i) + L"번지";
@@ -75,6 +66,9 @@ class BareList {
 public:
     BareList(HINSTANCE instance, int rows) : _rows(rows) {
         _button.reset(ImageUtil::loadImage(instance, 482, 0, 0, ImageUtil::kPng));
+        if (!_button) {
+            _button = std::make_unique<ItemImageBMP>();
+        }
         _buffer.reset(new Target());
         LOGFONTW lf{};
         GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
@@ -127,14 +121,19 @@ private:
     HBRUSH _brush;
 };
 
-using Clock = std::chrono::steady_clock;
+// Milliseconds of this thread's CPU time per frame: the load of a shared machine falls on every batch alike.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 template <class F> double batchMs(int frames, F&& frame) {
-    const auto start = Clock::now();
+    const double start = threadMs();
     for (int i = 0; i < frames; ++i) {
         frame(i);
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    return (threadMs() - start) / frames;
 }
 
 double median(std::vector<double> v) {
@@ -142,41 +141,61 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The images of the table view's scroll bar (background, thumb top, middle, bottom) that the program's
+// resources lack: without them the table view draws no scroll bar.
+std::vector<int> missingScrollBarImages(HINSTANCE instance) {
+    std::vector<int> missing;
+    for (int id : {167, 166, 165, 164}) {
+        std::unique_ptr<ItemImageBMP> image(
+            ImageUtil::loadImageResource(instance, (UINT)id, ImageUtil::kBitmap));
+        if (!image || image->width <= 0) {
+            missing.push_back(id);
+        }
+    }
+    return missing;
+}
+
 } // namespace
 
 int main() {
     platform::resetWindowSystem();
-    const std::vector<uint8_t> button = solidPng(40, 40, 0xFFB0B0B0);
-    const std::vector<uint8_t> pressed = solidPng(40, 40, 0xFF202020);
-    platform::ResourceItem items[] = {
-        {L"PNG", 0, nullptr, 482, button.data(), button.size()},
-        {L"PNG", 0, nullptr, 483, pressed.data(), pressed.size()},
-    };
-    platform::ResourceTable table{L"bench-tableview", items, 2, nullptr, 0};
-    HINSTANCE instance = platform::registerResourceTable(&table);
+    HINSTANCE instance = GetModuleHandleW(nullptr); // the program's resources, compiled in
+    const std::vector<int> missing = missingScrollBarImages(instance);
 
     Target target;
-    auto small = makeTable(instance, 1000);
-    auto large = makeTable(instance, 10000);
-    BareList bare(instance, 1000);
-    // Scroll through the first rows of the list at 7 pixels a frame, as a finger does.
-    auto scrolled = [&target](CTableView& t, int i) {
-        t.setOffset(-((i * 7) % (80 * 500)));
+    constexpr int kSmallRows = 1000, kLargeRows = 10000;
+    auto small = makeTable(instance, kSmallRows);
+    auto large = makeTable(instance, kLargeRows);
+    BareList bare(instance, kSmallRows);
+    constexpr int kFrames = 200, kBatches = 9;
+    // Batch b starts at the depth b / (batches - 1) of its list (the last one at its end) and scrolls on
+    // 7 pixels a frame; the offset is the list's (negative: the rows above the view).
+    auto offsetOf = [](int rows, int batch, int frame) {
+        const int range = rows * kRowHeight - kView - kFrames * 7;
+        return -(range * batch / (kBatches - 1) + frame * 7);
+    };
+    auto scrolled = [&target](CTableView& t, int offset) {
+        t.setOffset(offset);
         t.paint(target.dc);
     };
-    constexpr int kFrames = 200, kBatches = 9;
     std::vector<double> tableMs, bareMs, largeMs;
     for (int b = 0; b < kBatches; ++b) {
-        tableMs.push_back(batchMs(kFrames, [&](int i) { scrolled(*small, i); }));
-        bareMs.push_back(batchMs(kFrames, [&](int i) { bare.paint(target.dc, -((i * 7) % (80 * 500))); }));
-        largeMs.push_back(batchMs(kFrames, [&](int i) { scrolled(*large, i); }));
+        tableMs.push_back(batchMs(kFrames, [&](int i) { scrolled(*small, offsetOf(kSmallRows, b, i)); }));
+        bareMs.push_back(batchMs(kFrames, [&](int i) { bare.paint(target.dc, offsetOf(kSmallRows, b, i)); }));
+        largeMs.push_back(batchMs(kFrames, [&](int i) { scrolled(*large, offsetOf(kLargeRows, b, i)); }));
     }
     const double t = median(tableMs), g = median(bareMs), l = median(largeMs);
-    std::printf("table view frame  %.3f ms\n", t);
+    if (!missing.empty()) {
+        std::printf("the program's resources lack scroll-bar image%s", missing.size() > 1 ? "s" : "");
+        for (int id : missing) {
+            std::printf(" %d", id);
+        }
+        std::printf(": the table view draws no scroll bar, so its frames below cost less than they will\n");
+    }
+    std::printf("table view frame  %.3f ms (1,000 rows, from the top to the end)\n", t);
     std::printf("bare GDI frame    %.3f ms\n", g);
-    std::printf("10,000-row frame  %.3f ms\n", l);
+    std::printf("10,000-row frame  %.3f ms (from the top to the end)\n", l);
     std::printf("ratio table / bare GDI: %.2f (goal <= 1.5)\n", t / g);
     std::printf("ratio 10,000 / 1,000 rows: %.2f (goal <= 1.1)\n", l / t);
-    platform::unregisterResourceTable(&table);
     return 0;
 }

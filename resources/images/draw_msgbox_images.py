@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Draws the message box's images (title band, separator, body, bottom, the four wait-animation frames, the
-check box) and its two window templates into resources/map/, and writes resources/map/msgbox.txt. It also
-draws msgbox_button*.bmp, push buttons in the box's own size (168 x 52), which the screenshot of the box
-uses. Run it again after changing a shape:
+check box, its push buttons in the box's own size, 168 x 52) into resources/map/, and writes
+resources/map/msgbox.txt. Run it again after changing a shape:
     python3 resources/images/draw_msgbox_images.py
 """
 import math
@@ -77,12 +76,6 @@ def push_button(pressed):
     return c
 
 
-def dialog_words(style):
-    """A window template (no controls, no font) as 16-bit words: style, extended style, item count,
-    x, y, cx, cy, no menu, the default class, no title."""
-    return "%d, %d, 0, 0, 0, 0, 0, 100, 100, 0, 0, 0\n" % (style & 0xFFFF, style >> 16)
-
-
 PNGS = [
     (622, "msgbox_top.png", top_band),
     (623, "msgbox_separator.png", separator),
@@ -92,20 +85,16 @@ PNGS = [
 BITMAPS = [
     (673, "msgbox_unchecked.bmp", lambda: check_box(False)),
     (672, "msgbox_checked.bmp", lambda: check_box(True)),
+    (371, "msgbox_button.bmp", lambda: push_button(False)),
+    (367, "msgbox_button_pressed.bmp", lambda: push_button(True)),
 ]
-BUTTONS = [("msgbox_button.bmp", False), ("msgbox_button_pressed.bmp", True)]
-WS_POPUP = 0x80000000
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "map")
-    index = ["# The message box's images and templates (drawn by resources/images/draw_msgbox_images.py; do not",
-             "# edit these files by hand)."]
-    for rid, name in ((365, "msgbox_365.words"), (366, "msgbox_366.words")):
-        with open(os.path.join(out, name), "w") as f:
-            f.write(dialog_words(WS_POPUP))
-        index.append("DIALOG %d %s" % (rid, name))
+    index = ["# The message box's images (drawn by resources/images/draw_msgbox_images.py; do not edit these",
+             "# files by hand). Its window templates are the program's (resources/kivo-maps)."]
     for rid, name, draw in PNGS:
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw().png())
@@ -114,9 +103,6 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(bmp(draw()))
         index.append("BITMAP %d %s" % (rid, name))
-    for name, pressed in BUTTONS:
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(bmp(push_button(pressed)))
     with open(os.path.join(out, "msgbox.txt"), "w") as f:
         f.write("\n".join(index) + "\n")
 

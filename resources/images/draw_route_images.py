@@ -7,7 +7,7 @@ Same plain style as the search screen's images. Run it again after changing a sh
 import os
 
 from draw_map_images import BLUE, GREEN, RED, WHITE, Canvas, circle, outlined, polygon, rounded
-from draw_screen_images import NAVY, SKY
+from draw_search_images import NAVY, SKY
 from draw_toolkit_images import bmp
 
 HEADER_HEIGHT = 176

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the bitmaps of the map program's own windows (title bands, form rows, push buttons, check marks,
+"""Draws the bitmaps of the map program's own windows (the main frame's top line, form rows, push buttons, check marks,
 the folder tree's icons, the about and CCTV backgrounds) into resources/kivo-maps/screens/ as 24-bit BMP
-files and writes resources/kivo-maps/screens.txt. Flat shapes in the palette of the toolkit's images.
+files and writes resources/kivo-maps/screens.txt; their title bands are the caption rows' (403, 401, 404,
+draw_caption_images.py). Flat shapes in the palette of the toolkit's images.
 Run it again after changing a shape:
     python3 resources/images/draw_screen_images.py
 """
@@ -61,12 +62,6 @@ def vertical(w, h, top, bottom):
     for y in range(h):
         t = y / max(1, h - 1)
         b.rect(0, y, w, y + 1, tuple(int(round(a + (c - a) * t)) for a, c in zip(top, bottom)))
-    return b
-
-
-def band(w):
-    b = vertical(w, 47, (66, 112, 190), BAND_DARK)
-    b.rect(0, 46, w, 47, (20, 44, 90))
     return b
 
 
@@ -202,10 +197,13 @@ def cctv_title(w):
     return vertical(w, 313, (70, 78, 96), (22, 24, 30))
 
 
+def top_line():
+    """The main frame's line under the shell's title bar, stretched over the width (1 x 4)."""
+    return vertical(1, 4, (52, 84, 140), (18, 30, 58))
+
+
 BITMAPS = [
-    (403, "title_left.bmp", lambda: band(6)),
-    (401, "title_middle.bmp", lambda: band(4)),
-    (404, "title_right.bmp", lambda: band(6)),
+    (592, "top_line.bmp", top_line),
     (494, "header_left.bmp", lambda: cap(69)),
     (493, "header_middle.bmp", lambda: row_middle(HEADER, top_line=True)),
     (491, "header_right.bmp", lambda: cap(69)),

@@ -2,6 +2,9 @@
 // with the stand-in's address in the info panel, a missing device, and a time-out that offers the retry.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/geo/CoordPoint.h"
+#include "host/EngineHost.h"
+#include "host/HostSettings.h"
 #include "map/camera/MapCamera.h"
 #include "map/control/InfoPanelMessage.h"
 #include "map/entry/MapViewEntry.h"
@@ -24,7 +29,9 @@
 #include "map/overlay/MapCoreViewHolder.h"
 #include "msgbox_support.h"
 #include "platform/device.h"
+#include "platform/fs.h"
 #include "platform/kernel.h"
+#include "platform/messaging.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "screens/common/PageHelpers.h"
@@ -44,10 +51,8 @@ protected:
         testui::UiTest::SetUp();
         platform::startShell();
         ASSERT_TRUE(standin.start());
-        std::wstring host = platform::fromUtf8(standin.host(""));
-        setServiceHosts(host.c_str(), host.c_str());
-        // The frame takes the map service's host from the settings when it is made.
-        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str());
+        standin.useForAllHosts();
+        enginehost::applyHostSettings(); // the engine was plugged in by an earlier test's frame
         platform::setGpsSource("script");
         frame = std::make_unique<MainFrame>();
         RECT r{0, 52, 480, 748};
@@ -59,14 +64,7 @@ protected:
         helper = spy->create(WS_POPUP, 0, 0, 1, 1);
         script = std::make_unique<msgboxtest::Script>(*spy, helper);
         testui::pump();
-        // A blocking wait of a box's loop moves the virtual clock on to the next timer (never back: a step
-        // may have jumped it past timers not yet handled).
-        platform::setWaitHook([](uint32_t timeoutMs) {
-            uint64_t due = timeoutMs ? platform::nextTimerDueMs() : 0;
-            if (due > GetTickCount()) {
-                platform::setVirtualClock(due);
-            }
-        });
+        msgboxtest::moveTheClockWhileLoopsWait();
     }
     void TearDown() override {
         platform::setWaitHook(nullptr);
@@ -229,6 +227,38 @@ TEST_F(MapCentreCommands, NoPanoramaNearTheCentreSaysSo) {
     script->then(10, answer(kMessageBoxFirstCommand));
     SendMessageW(frame->m_hWnd, WM_COMMAND, 32826, 0); // "스트레비오 보기"
     EXPECT_EQ(texts, std::vector<std::wstring>{L"스트레비오 지역이 아닙니다."});
+}
+
+TEST_F(MapCentreCommands, TheMapPositionGoesByMailAsTheMapPortalsLinkToWhereTheMapIsGoing) {
+    const std::string accounts = platform::nativePath(platform::mailAccountsFile());
+    std::filesystem::create_directories(std::filesystem::path(accounts).parent_path());
+    std::ofstream(accounts) << "집 <home@example.com>\n";
+    std::filesystem::create_directories(platform::nativePath(L"\\My Documents\\My Pictures"));
+    std::vector<std::wstring> started;
+    platform::setLaunchHook([&](const std::wstring&, const std::wstring& parameters) {
+        started.push_back(parameters);
+        return true;
+    });
+    // The map is on its way to the station: the link names the target, not the point passed on the way.
+    MapCamera* camera = MapCamera::instance();
+    camera->displayed()->setCenter(CoordPoint(300000, 500000, kCoordSystemCong).toWcong());
+    camera->target()->setCenter(kStation.toWcong());
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32913, 0); // "위치를 이메일로 전송"
+    platform::setLaunchHook(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    const std::vector<std::wstring> args = platform::splitCommandLine(started[0]);
+    ASSERT_EQ(args.size(), 10u);
+    const std::wstring& body = args[7];
+    // The portal is the stand-in's too, by the host rule.
+    const std::wstring prefix = L"http://" + hosts::hostSetting(hosts::Host::Portal) + L"/map/look?p=";
+    const size_t at = body.find(prefix);
+    ASSERT_NE(at, std::wstring::npos) << platform::toUtf8(body);
+    EXPECT_EQ(body.rfind(L"주소 : 서울특별시 중구", 0), 0u) << platform::toUtf8(body);
+    double latitude = 0, longitude = 0;
+    ASSERT_EQ(swscanf(body.c_str() + at + prefix.size(), L"%lf,%lf", &latitude, &longitude), 2);
+    const CoordPoint wgs = kStation.toWgs84();
+    EXPECT_NEAR(latitude, wgs.x, 1e-4);
+    EXPECT_NEAR(longitude, wgs.y, 1e-4);
 }
 
 } // namespace

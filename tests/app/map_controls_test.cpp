@@ -46,7 +46,8 @@ protected:
         standin = new kivo::standin::harness::StandinProcess();
         ASSERT_TRUE(standin->start());
         testui::start(kWidth, kHeight);
-        mapview::installEngineServices(platform::fromUtf8(standin->host("")));
+        standin->useForAllHosts();
+        mapview::installEngineServices();
         host = new MapViewHost();
         window = testengine::openMapWindow(host, L"MAP_CONTROLS_VIEW", kWidth, kHeight);
         ASSERT_NE(window, nullptr);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,18 @@ TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(root + "/bars.png"));
     EXPECT_EQ(storedFirstRun(), 0u); // the settings were saved at exit
     EXPECT_TRUE(std::filesystem::exists(root + "/Application Data/Kivo/Kivo Maps/map/data/history.db"));
+}
+
+TEST_F(Program, StartsWithEveryLinkOfItsOwnFilled) {
+    const std::string console = root + "/console.txt";
+    pid_t pid = testsupport::spawnOnHandset(
+        {KIVO_MAPS, "--headless", "--script", script("run.txt", "wait 200\nquit\n")}, root, console);
+    EXPECT_EQ(wait(pid, 60), 0);
+    std::ifstream in(console);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("INFO"), std::string::npos); // the program's log is there
+    EXPECT_EQ(text.find("link not filled"), std::string::npos)
+        << text.substr(text.find("link not filled"), 200);
 }
 
 TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {

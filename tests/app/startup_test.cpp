@@ -17,13 +17,16 @@
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "frame_pace.h"
+#include "host/SeamCheck.h"
 #include "map/camera/MapCamera.h"
 #include "map/layer/LayerRegistry.h"
 #include "map/tile/TileInfo.h"
+#include "map/view/MapViewRedrawFlags.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "real_time.h"
+#include "services/panorama/map/StrevioViewer.h"
 #include "standin/StandinProcess.h"
 #include "standin/TileColor.h"
 #include "ui_harness.h"
@@ -102,6 +105,13 @@ TEST_F(StartUp, RunsInItsOrderAndEndsWhenTheEngineHasStarted) {
     ASSERT_NE(app->mainFrame(), nullptr);
     EXPECT_TRUE(app->mainFrame()->mapView().isEngineInitialized());
     EXPECT_EQ(FindWindowW(kMainFrameClass, nullptr), app->mainFrame()->m_hWnd);
+    app->exitInstance();
+}
+
+TEST_F(StartUp, TheProgramLeavesNoSeamSlotOfTheEngineEmpty) {
+    ASSERT_TRUE(runSplash());
+    EXPECT_EQ(enginehost::emptySeamSlots(enginehost::SlotOwner::Engine), std::vector<std::string>{});
+    EXPECT_EQ(enginehost::emptySeamSlots(enginehost::SlotOwner::Application), std::vector<std::string>{});
     app->exitInstance();
 }
 
@@ -192,6 +202,26 @@ TEST_F(MapView, TheFirstRunOpensAtTheDefaultViewAndALaterRunAtTheSavedOne) {
     EXPECT_FLOAT_EQ(camera->displayed()->getScale(), 0.25f);
 }
 
+TEST_F(MapView, TheMapPausesWhileTheWindowIsInactiveAndWhileThePanoramaViewerRuns) {
+    createFrame();
+    const struct {
+        int32_t mode;
+        bool active;
+        bool busy;
+    } cases[] = {{kStrevioModeMap, true, false},   {kStrevioModeMap, false, true},
+                 {kStrevioModeViewer, true, true}, {kStrevioModeViewer, false, true},
+                 {kStrevioModeMap, true, false},   {0, false, false}};
+    for (const auto& c : cases) {
+        strevioModeValue = c.mode;
+        frame->mapView().setActive(c.active);
+        testui::advance(50); // a few frame ticks
+        EXPECT_EQ(MapViewRedrawFlags::instance()->isBusy(), c.busy) << c.mode << " " << c.active;
+    }
+    strevioModeValue = kStrevioModeMap;
+    frame->mapView().setActive(true);
+    testui::advance(50);
+}
+
 TEST(StylusMapping, ClampsMovesAndReleasesToTheScreenButNotPresses) {
     struct Case {
         uint16_t raw;
@@ -265,7 +295,7 @@ TEST_F(MapView, TheFirstConnectionOfARunRefreshesFourTimesAndEveryLaterOneThree)
 TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
     kivo::standin::harness::StandinProcess standin;
     ASSERT_TRUE(standin.start());
-    TileHosts::pointAtStandin(platform::fromUtf8(standin.host("")));
+    standin.useForAllHosts();
     ASSERT_TRUE(runSplash());
     // Frames on the frame timer, with real time for the HTTP workers, until the map's tiles are in.
     auto mapPixels = [] {

@@ -27,6 +27,7 @@ public:
     void endElement(const char* uri, const char* name, const char*) override {
         binder.onEndElement(uri, name);
     }
+    void documentFailed() override { binder.fail(); }
     void endDocument() override { ended += 1; }
 
     XmlBinder binder;

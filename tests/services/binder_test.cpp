@@ -254,7 +254,8 @@ TEST_F(XmlTest, TablesRegisterOnceByName) {
 
 namespace {
 
-// Numbers read from the parser's bytes follow the string rules exactly.
+// Numbers read from the parser's bytes follow the string rules exactly, except that a float which is not
+// finite (written so, or out of range) is no number at all: it reads as 0 and is marked.
 TEST_F(XmlTest, NumbersFromBytesFollowTheStringRules) {
     const char* texts[] = {"12",         " -7.25",
                            "+3.5",       "1e3",
@@ -272,7 +273,10 @@ TEST_F(XmlTest, NumbersFromBytesFollowTheStringRules) {
         const XmlText bytes(t, std::strlen(t));
         EXPECT_EQ(bytes.toInt(), s->toInt()) << t;
         const float a = bytes.toFloat(), b = s->toFloat();
-        EXPECT_TRUE(a == b || (a != a && b != b)) << t << ": " << a << " vs " << b;
+        const std::string text = t;
+        const bool notANumber = text == "inf" || text == "nan" || text == "1e400";
+        EXPECT_EQ(bytes.notANumber(), notANumber) << t;
+        EXPECT_EQ(a, notANumber ? 0.0f : b) << t;
         EXPECT_EQ(bytes.toBool(), s->toBool()) << t;
     }
 }

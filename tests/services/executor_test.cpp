@@ -14,6 +14,7 @@
 #include "foundation/net/NetFactories.h"
 #include "foundation/net/NetListener.h"
 #include "foundation/net/NetResponse.h"
+#include "hostile_server.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
 #include "real_time.h"
@@ -224,6 +225,7 @@ TEST_F(ExecutorTest, AnswersThatBindNothingEndAsFailedResults) {
         const char* expected;
     } cases[] = {
         {"status:500", "result 0 failed"}, // an HTML error page
+        {"html", "result 0 failed"},       // an HTML page where the answer should be
         {"empty", "result 0 failed"},      // no body at all: no screen waits for ever
         {"status-empty:200", "result 0 failed"},
         {"xml-no-root", "result 0 failed"},
@@ -242,6 +244,80 @@ TEST_F(ExecutorTest, AnswersThatBindNothingEndAsFailedResults) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->totalCount(), 3); // the misplaced count inside an item went nowhere
     EXPECT_EQ(answer->allItems()->count(), 3);
+}
+
+// Answers a hostile service may send: what entities expand to, how many attributes one element carries and
+// the numbers it gives are bounded, and an answer past a bound fails whole. Entities of a modest size
+// still expand.
+TEST_F(ExecutorTest, AnswersPastTheReadersBoundsEndAsFailedResults) {
+    auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string bomb =
+        declaration + "<!DOCTYPE result [<!ENTITY e \"" + std::string(50000, 'x') + "\">]>";
+    std::string attributes;
+    for (int i = 0; i < 20000; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    }
+    auto item = [](const std::string& fields) { return "<item type=\"place\">" + fields + "</item>"; };
+    struct Case {
+        const char* what;
+        std::string xml;
+        int type;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"one text expands past its bound",
+         bomb + "<result><item><name>" + repeat("&e;", 400) + "</name></item></result>",
+         kApiRequestPlaceSearch, false},
+        {"the answer expands past its bound",
+         bomb + "<result>" + repeat(item("<name>&e;</name><x>1</x><y>2</y>"), 40) + "</result>",
+         kApiRequestPlaceSearch, false},
+        {"an element with thousands of attributes",
+         declaration + "<result><item" + attributes + "/></result>", kApiRequestPlaceSearch, false},
+        {"an element with more attributes than any answer",
+         declaration + "<result><item" + attributes.substr(0, attributes.find(" a300=")) + "/></result>",
+         kApiRequestPlaceSearch, false},
+        {"NaN", declaration + "<result>" + item("<x>NaN</x><y>1</y>") + "</result>", kApiRequestPlaceSearch,
+         false},
+        {"1e400", declaration + "<result>" + item("<x>1</x><y>1e400</y>") + "</result>",
+         kApiRequestPlaceSearch, false},
+        {"an infinite attribute", declaration + "<pathdata><rout:node x=\"-inf\" y=\"1\"/></pathdata>",
+         kApiRequestCarRoute, false},
+        {"a float past its range", declaration + "<result>" + item("<x>1e39</x><y>1</y>") + "</result>",
+         kApiRequestPlaceSearch, false},
+        {"a modest entity",
+         declaration + "<!DOCTYPE result [<!ENTITY city \"서울\">]><result>" +
+             repeat(item("<name>&city;역</name><x>499343.0</x><y>1115709.0</y>"), 3) + "</result>",
+         kApiRequestPlaceSearch, true},
+    };
+    recorder.requireTick = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testnet::HostileScript script{"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                      std::to_string(c.xml.size()) + "\r\n\r\n" + c.xml};
+        testnet::HostileServer server(script);
+        recorder.events.clear();
+        ASSERT_EQ(
+            executor->startSync(BasicString::createFromStdString(platform::fromUtf8(server.url("/a.xml"))),
+                                static_cast<ApiRequestType>(c.type)),
+            0);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start " + std::to_string(c.type),
+                                                             "result " + std::to_string(c.type) +
+                                                                 (c.ok ? " ok" : " failed")}));
+        EXPECT_EQ(executor->result() != nullptr, c.ok);
+    }
+    auto* answer = dynamic_cast<PlaceSearchResult*>(executor->result());
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(answer->allItems()->count(), 3);
+    auto* place = dynamic_cast<PlaceSearchItem*>(answer->allItems()->itemAt(2));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(platform::toUtf8(place->name()->c_str()), "서울역");
 }
 
 TEST_F(ExecutorTest, AListenerMayReleaseTheExecutorInItsCallback) {
@@ -344,7 +420,7 @@ TEST_F(ExecutorTest, PanoramaImagesComeFromTheMirrorHostSettings) {
     EXPECT_EQ(log.requests[2].target, "/pano0/p/0905/PN0003/PN0003_01.jpg");
     EXPECT_EQ(log.requests[5].target, "/pano3/p/0905/PN0003/PN0003_04.jpg");
     EXPECT_EQ(log.requests[6].target, "/pano0/p/0905/PN0003/PN0003_05.jpg");
-    setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+    setMapHosts(L"", L"", L"");
 }
 
 TEST_F(ExecutorTest, RefusedStartsCallNobody) {

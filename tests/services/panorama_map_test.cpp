@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "real_time.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/search/SearchManager.h"
 #include "standin/StandinProcess.h"
 
 namespace {
@@ -252,7 +253,9 @@ TEST_F(PanoramaMapTest, AViewWithoutPanoramaOffersTheNearestArea) {
         gAnswers = {c.button};
         switchOn();
         ASSERT_EQ(gBoxes.size(), c.boxes);
-        EXPECT_EQ(gBoxes[0].text, kStrevioNotInAreaQuestion);
+        // The program's strings 18, 25 and 19.
+        EXPECT_EQ(gBoxes[0].text,
+                  L"스트레비오 지역이 아닙니다.\n 가까운 스트레비오 지역으로\n 이동하시겠습니까?");
         EXPECT_EQ(gBoxes[0].title, L"스트레비오");
         EXPECT_EQ(gBoxes[0].style, 2);
         if (c.boxes > 1) {
@@ -437,10 +440,14 @@ TEST_F(PanoramaMapTest, AnAnswerWithoutPointsSwitchesTheLayerOff) {
 }
 
 TEST_F(PanoramaMapTest, PagesFindPhotographsNearAPlace) {
-    class Done : public StrevioPointRequest::Listener {
+    class Done : public SearchListener {
     public:
-        void onSearchDone(StrevioPointRequest*, bool ok) override { results.push_back(ok); }
+        void onSearchDone(BaseObject* sender, bool ok) override {
+            results.push_back(ok);
+            senders.push_back(sender);
+        }
         std::vector<bool> results;
+        std::vector<BaseObject*> senders;
     } done;
     StrevioPointRequest request;
     std::wstring id = L"unchanged";
@@ -459,6 +466,10 @@ TEST_F(PanoramaMapTest, PagesFindPhotographsNearAPlace) {
     EXPECT_EQ(done.results, std::vector<bool>{true});
     ASSERT_TRUE(request.answer());
     EXPECT_EQ(request.answer()->spots()->count(), 5);
+    // The sender is the executor, whose result is the answer.
+    auto* executor = dynamic_cast<ApiRequestExecutor*>(done.senders[0]);
+    ASSERT_TRUE(executor);
+    EXPECT_EQ(executor->result(), request.answer());
 
     ASSERT_TRUE(standin->setFault("/mm/streetView/info.xml", "close"));
     request.requestAround(kPhotoTwo, 2500, &done);

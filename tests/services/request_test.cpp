@@ -289,8 +289,10 @@ TEST_F(RequestTest, PanoramaHostsAndMirrors) {
         EXPECT_EQ(panoramaThumbnailUrl(bad), L"") << platform::toUtf8(bad);
         EXPECT_EQ(panoramaTileUrl(bad, 0), L"") << platform::toUtf8(bad);
     }
-    setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
-    EXPECT_EQ(MAP_HOST_PREFIX + MAP_HOST_SUFFIX, MAP_HOST_URL);
+    // Without an image host no address is made at all.
+    setMapHosts(L"", L"", L"");
+    EXPECT_EQ(panoramaThumbnailUrl(L"/p/P1"), L"");
+    EXPECT_EQ(panoramaTileUrl(L"/p/P1/P1", 0), L"");
 }
 
 TEST_F(RequestTest, SearchStateSteps) {

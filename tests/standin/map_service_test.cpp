@@ -1,10 +1,14 @@
 // The stand-in's map service: every endpoint answers from the fixture world by its parameters, the world
 // matches the drawn map, and the document faults break the answers as they say.
 #include "MapService.h"
+#include "RouteGeometry.h"
 #include "standin/StandinProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <codecvt>
+#include <locale>
+#include <map>
 #include <regex>
 
 using namespace kivo::standin;
@@ -79,7 +83,8 @@ TEST(MapService, AnswersByParameters) {
          {"<query>"}},
         {"/search/poi.xml",
          with(kCentre, {{"type", "subway"}}),
-         {"<typeCode>SES2</typeCode>", "<id>M0201</id>"},
+         {"<typeCode>SES2</typeCode>", "<id>M0201</id>", "<primaryPhone>02-6110-2011</primaryPhone>",
+          "<isTransfer>true</isTransfer>"},
          {}},
         {"/search/getAddress.xml",
          {{"pointX", "501043.000000"}, {"pointY", "1120809.000000"}},
@@ -95,7 +100,8 @@ TEST(MapService, AnswersByParameters) {
         {"/search/poi.xml",
          with(kCentre, {{"q", "서울역"}, {"type", ""}, {"pageNo", "1"}}),
          {"<name>서울역</name>", "<name>서울역 한식뷔페</name>", "<primaryPhone>1544-7788</primaryPhone>",
-          "<categoryName1>음식점</categoryName1>"},
+          "<categoryName1>음식점</categoryName1>", "<categoryName2>한식</categoryName2>",
+          "<categoryName3>뷔페</categoryName3>"},
          {"<categoryName1>none", "<categoryName1>restaurant"}},
         // The bus line's web page lists the stops it serves, and only those.
         {"/bus/busDetail.html",
@@ -169,22 +175,129 @@ TEST(MapService, TheCarRouteFollowsTheDrawnRoads) {
                                                            {"startY", "1116000"},
                                                            {"endX", "511300"},
                                                            {"endY", "1122600"}});
-        const std::regex pair("([0-9.]+),([0-9.]+)");
+        const std::regex pair("([0-9.]+),([0-9.]+)[ <]");
         int onRoad = 0, off = 0;
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), pair); it != std::sregex_iterator();
+        std::string points; // every link's, one after the other
+        const std::regex link("<rout:points>([^<]*)<");
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), link); it != std::sregex_iterator();
+             ++it) {
+            points += (*it)[1].str() + " ";
+        }
+        for (auto it = std::sregex_iterator(points.begin(), points.end(), pair); it != std::sregex_iterator();
              ++it) {
             const MapPoint p{std::stod((*it)[1]), std::stod((*it)[2])};
             bool found = false;
             for (const MapRoad& road : world().map.roads) {
-                for (const MapPoint& q : road.points) {
-                    found |= distance(p, q) < 1;
-                }
+                found |= distance(project(road.points, p).at, p) < 1;
             }
             (found ? onRoad : off) += 1;
         }
         EXPECT_GE(onRoad, 4) << method;
         EXPECT_LE(off, 2) << method; // the start and the end themselves
     }
+}
+
+// The attributes of every element of that name.
+std::vector<std::map<std::string, std::string>> elements(const std::string& body, const std::string& name) {
+    std::vector<std::map<std::string, std::string>> out;
+    const std::regex element("<" + name + "( [^>]*)?/?>"), attribute("([A-Za-z]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), element); it != std::sregex_iterator();
+         ++it) {
+        std::map<std::string, std::string> attributes;
+        const std::string text = (*it)[1];
+        for (auto a = std::sregex_iterator(text.begin(), text.end(), attribute); a != std::sregex_iterator();
+             ++a) {
+            attributes[(*a)[1]] = (*a)[2];
+        }
+        out.push_back(attributes);
+    }
+    return out;
+}
+
+// Text without its first n characters, and without its last n (counted in characters, not bytes).
+std::string dropFirst(std::string text, int n) {
+    std::wstring w = std::wstring_convert<std::codecvt_utf8<wchar_t>>().from_bytes(text);
+    w.erase(0, std::min<size_t>(w.size(), n));
+    return std::wstring_convert<std::codecvt_utf8<wchar_t>>().to_bytes(w);
+}
+std::string dropLast(std::string text, int n) {
+    std::wstring w = std::wstring_convert<std::codecvt_utf8<wchar_t>>().from_bytes(text);
+    w.resize(w.size() - std::min<size_t>(w.size(), n));
+    return std::wstring_convert<std::codecvt_utf8<wchar_t>>().to_bytes(w);
+}
+
+// Each routing element of a transit answer, with its steps.
+std::vector<std::string> routingsOf(const std::string& body) {
+    std::vector<std::string> parts;
+    for (size_t at = body.find("<routing "); at != std::string::npos; at = body.find("<routing ", at + 1)) {
+        parts.push_back(body.substr(at, body.find("</routing>", at) - at));
+    }
+    return parts;
+}
+
+const std::regex kDistance("[1-9][0-9]*(\\.[0-9])?km|[0-9]+m"), kDuration("([1-9][0-9]*시간)? ?([0-9]+분)?"),
+    kFare("[1-9][0-9]{0,2}(,[0-9]{3})*원");
+
+// What the route screens take apart: the car step list keys its turn icons by "0", "1", "2" (anything else
+// is the "other" icon) and shows the texts as they come; the transit pages drop the first two characters
+// of a distance, cut the last five of a bus step's title, take a fare by its leading digit and map the
+// steps' numeric vehicle codes to icons.
+TEST(MapService, RouteAnswersHaveTheShapesTheScreensTakeApart) {
+    const ServiceParams cityHallToCathedral = {
+        {"startX", "501377"}, {"startY", "1121772"}, {"endX", "504217"}, {"endY", "1121072"}};
+    for (const char* method : {"realtime", "dist"}) {
+        SCOPED_TRACE(method);
+        const std::string body = answer("/route/car.xml", with(cityHallToCathedral, {{"method", method}}));
+        const auto path = elements(body, "pathdata").at(0);
+        EXPECT_TRUE(std::regex_match(path.at("length"), kDistance)) << path.at("length");
+        EXPECT_TRUE(std::regex_match(path.at("time"), kDuration)) << path.at("time");
+        EXPECT_TRUE(std::regex_match(path.at("taxiFare"), kFare)) << path.at("taxiFare");
+        int turns = 0, unnamed = 0;
+        for (const auto& node : elements(body, "rout:node")) {
+            EXPECT_TRUE(std::regex_match(node.at("rotation"), std::regex("[0-3]"))) << node.at("rotation");
+            EXPECT_TRUE(std::regex_match(node.at("length"), kDistance)) << node.at("length");
+            EXPECT_FALSE(node.at("routeinfo").empty());
+            turns += node.at("rotation") == "1" || node.at("rotation") == "2" ? 1 : 0;
+            unnamed += node.count("name") ? 0 : 1;
+        }
+        EXPECT_GE(turns, 2);
+        EXPECT_GE(unnamed, 1); // the program names those itself
+    }
+    const std::string body = answer("/route/transit.xml", cityHallToCathedral);
+    std::map<std::string, int> kinds, changes;
+    for (const std::string& routing : routingsOf(body)) {
+        const auto r = elements(routing, "routing").at(0);
+        const std::string vehicle = r.at("vehicleType");
+        SCOPED_TRACE(vehicle + " " + r.at("totalDist"));
+        ++kinds[vehicle];
+        EXPECT_TRUE(std::regex_match(dropFirst(r.at("totalDist"), 2), kDistance));
+        EXPECT_TRUE(std::regex_match(r.at("totalFare"), kFare));
+        EXPECT_TRUE(std::regex_match(r.at("totalTime"), kDuration));
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(r.at("stationCount")[0])))
+            << "shown after a bullet alone";
+        for (const auto& step : elements(routing, "listItem")) {
+            const int code = std::stoi(step.at("type"));
+            EXPECT_TRUE((code >= 101 && code <= 110) || (code >= 61101 && code <= 61109)) << code;
+            changes[vehicle] += step.at("noticeType") == "환승" ? 1 : 0;
+            if (vehicle == "02" && step.at("noticeType") != "하차") {
+                // The bus list shows the stop and, in brackets, what is left of the title: the line.
+                std::string cut = dropLast(step.at("detailTitle"), 5);
+                if (!cut.empty() && cut.back() == ' ') {
+                    cut.pop_back();
+                }
+                const std::string line = "번";
+                EXPECT_TRUE(cut.size() > line.size() &&
+                            cut.compare(cut.size() - line.size(), line.size(), line) == 0 &&
+                            cut.find(' ') == std::string::npos)
+                    << step.at("detailTitle");
+            }
+        }
+    }
+    EXPECT_EQ(kinds["02"], 3);
+    EXPECT_EQ(kinds["06"], 2);
+    EXPECT_EQ(kinds["09"], 1);
+    EXPECT_GE(changes["02"], 1);
+    EXPECT_GE(changes["06"], 1);
 }
 
 TEST(MapService, DocumentFaults) {

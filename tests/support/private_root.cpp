@@ -2,6 +2,8 @@
 // end. The platform's named objects live below the root (the HTTP pool's wake-up event among them), so two
 // test programs running side by side on one root take each other's signals; and no test may touch the
 // user's own root. A test that needs a fresh root per test case still uses testsupport::HandsetTest.
+// Nor may a test reach beyond loopback: unless the test names its stand-in, every host of the host rule
+// ($KIVO_STANDIN) is a closed port on 127.0.0.1, so a built-in host name is never looked up.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -24,6 +26,7 @@ public:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a handset root from " << pattern;
         _root = pattern;
         platform::setHandsetRoot(_root);
+        setenv("KIVO_STANDIN", "127.0.0.1:9", 0);
     }
     void TearDown() override {
         std::error_code ignored;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +22,9 @@ extern char** environ;
 namespace testsupport {
 
 // Starts args[0] with the arguments and KIVO_HANDSET_ROOT=root; the process id (0 when it could not start).
-inline pid_t spawnOnHandset(std::vector<std::string> args, const std::string& root) {
+// With an output file, the program's standard output and error go to it.
+inline pid_t spawnOnHandset(std::vector<std::string> args, const std::string& root,
+                            const std::string& output = "") {
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -34,8 +37,16 @@ inline pid_t spawnOnHandset(std::vector<std::string> args, const std::string& ro
     }
     env.push_back(rootVar.data());
     env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 

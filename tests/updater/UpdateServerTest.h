@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UpdaterRoot.h"
+#include "host/HostSettings.h"
 #include "standin/StandinProcess.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
@@ -22,7 +23,7 @@ public:
     DWORD readDword(updater::Hive, const std::wstring&, const std::wstring& name) override {
         return name == L"isExDataActive" ? exData : 0;
     }
-    bool establishConnection(const std::wstring&, DWORD) override { return connects; }
+    bool establishConnection(const ConnectionGuid&, DWORD) override { return connects; }
 };
 
 class UpdateServerTest : public UpdaterRootTest {
@@ -44,7 +45,7 @@ protected:
         updateHosts()[0].name = updater::fromUtf8(standin->host("/update"));
     }
     void TearDown() override {
-        updateHosts()[0].name = L"127.0.0.1:8631/update";
+        updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
         updater::setHandsetServices(nullptr);
         UpdaterRootTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UpdateServerTest.h"
+#include "host/HostSettings.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/AutoUpdaterCore.h"
 #include "updater/core/DownloadStatusCallback.h"
@@ -230,6 +231,21 @@ TEST_F(UpdateCheck, WorkFoldersAndValues) {
     EXPECT_EQ(second.installFolder(), L"\\Windows\\installfiles_2.0.0.0\\");
 }
 
+// A file is kept under its own name in the backup folder; the updater's item, whose installed path is the
+// running updater, still may not name a file elsewhere.
+TEST_F(UpdateCheck, BackupsStayInTheBackupFolder) {
+    install(L"\\Windows\\Kivo Maps.exe", L"1.0.5.0");
+    const std::wstring text = document(item(L"6", L"Kivo Maps.exe", L"1.0.6.0", L"1.0.0.0") +
+                                       item(L"7", L"..\\..\\Kivo Maps Updater.exe", L"1.0.6.0", L"1.0.0.0"));
+    auto core = coreAnswering(text.c_str());
+    ASSERT_EQ(core->checkForUpdate(L"u", nullptr, 0), AutoUpdaterCore::AUTOUPDATE_SUCCESS);
+    std::wstring path;
+    EXPECT_TRUE(core->backupPathOf(*itemOf(*core, 0), path));
+    EXPECT_EQ(path, L"\\Windows\\backupfiles_1.0.5.0\\Kivo Maps.exe");
+    EXPECT_FALSE(core->backupPathOf(*itemOf(*core, 1), path));
+    EXPECT_TRUE(path.empty());
+}
+
 TEST_F(UpdateCheck, WorkFoldersNeedAPlainVersionAndTheMapProgram) {
     struct Case {
         const char* name;
@@ -320,7 +336,7 @@ TEST_F(UpdateCheck, AgainstTheUpdateServer) {
     EXPECT_EQ(core.checkForUpdate(url, &result, 0), AutoUpdaterCore::AUTOUPDATE_ERROR_PARSEXML);
     EXPECT_EQ(standin.stop(), 0);
     EXPECT_EQ(core.checkForUpdate(url, &result, 0), AutoUpdaterCore::AUTOUPDATE_ERROR_REQUESTSERVER);
-    updateHosts()[0].name = L"127.0.0.1:8631/update";
+    updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
 }
 
 } // namespace

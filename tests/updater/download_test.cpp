@@ -194,7 +194,7 @@ TEST_F(UpdateServer, TheRequestUrlAsTheServerSeesIt) {
     }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].target, "/update/mm/wm/system/updateInfo.xml?lang=ko&platform=ce%2D5.2"
-                               "&deviceModelName=Kivo%20Handset&installedVersion=1.0.5.0");
+                               "&deviceModelName=Kivo%20Linux%20Handset&installedVersion=1.0.5.0");
     EXPECT_EQ(asked[0].method, "GET");
     ASSERT_NE(reader->result(), nullptr);
     EXPECT_EQ(reader->result()->code, 200);

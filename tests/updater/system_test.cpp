@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "UpdaterRoot.h"
+#include "host/HostSettings.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Md5.h"
@@ -115,7 +116,9 @@ public:
     std::map<std::tuple<Hive, std::wstring, std::wstring>, DWORD> dwords;
     std::map<std::tuple<Hive, std::wstring, std::wstring>, std::wstring> strings;
     bool connects = false;
+    int destinations = 1;
     int attempts = 0;
+    std::wstring mappedUrl;
     std::wstring oem = L"BM-M7200 Kivo";
     bool hasPlatform = true;
 
@@ -139,11 +142,19 @@ public:
         minor = 2;
         return hasPlatform;
     }
-    bool establishConnection(const std::wstring&, DWORD timeoutMs) override {
+    bool mapUrl(const std::wstring& url, ConnectionGuid& network) override {
+        mappedUrl = url;
+        network = kNetwork;
+        return true;
+    }
+    bool hasDestination(int index) override { return index < destinations; }
+    bool establishConnection(const ConnectionGuid& network, DWORD timeoutMs) override {
         ++attempts;
         EXPECT_EQ(timeoutMs, 10000u);
+        EXPECT_EQ(network.data1, kNetwork.data1); // every attempt asks for the portal's network
         return connects;
     }
+    static constexpr ConnectionGuid kNetwork = {0x1234, 5, 6, {7, 8, 9, 10, 11, 12, 13, 14}};
 
     void setModel(const std::wstring& name) { strings[{Hive::LocalMachine, L"Ident", L"OrigName"}] = name; }
 };
@@ -196,11 +207,15 @@ TEST_F(UpdaterHandset, ConnectionAndTheHandsetsRules) {
         bool connects;
         DWORD exData, warning;
         int state;
+        int destinations = 1;
+        int attempts = 1;
     };
     const Case cases[] = {
         {"connected", L"Other", true, 2, 2, 1},
         {"plain failure", L"Other", false, 0, 0, 0},
-        {"class 1 with external data active", L"Other", false, 1, 0, -1},
+        {"a failure on each of two destinations", L"Other", false, 0, 0, 0, 2, 2},
+        {"no destination", L"Other", true, 0, 0, 0, 0, 0},
+        {"class 1 with external data active", L"Other", false, 1, 0, -1, 2, 1},
         {"class 1 with external data 2", L"BM-M6900", false, 2, 0, -1},
         {"class 3 ignores external data", L"BM-M8000", false, 1, 0, 0},
         {"class 3 with the HSDPA warning", L"BM-M8000", false, 0, 2, -1},
@@ -211,11 +226,15 @@ TEST_F(UpdaterHandset, ConnectionAndTheHandsetsRules) {
         handset->dwords.clear();
         handset->setModel(c.model);
         handset->connects = c.connects;
+        handset->destinations = c.destinations;
+        handset->attempts = 0;
         handset->dwords[{Hive::LocalMachine, L"Software\\Belmora\\RIL", L"isExDataActive"}] = c.exData;
         handset->dwords[{Hive::CurrentUser, L"Software\\Belmora\\Phone", L"HSDPAWarningStatus"}] = c.warning;
         int state = 99;
         EXPECT_EQ(connectNetwork(state), c.state == 1);
         EXPECT_EQ(state, c.state);
+        EXPECT_EQ(handset->attempts, c.attempts); // a refusal stops at once
+        EXPECT_EQ(handset->mappedUrl, handsetSettings().portalUrl);
         const bool skipWritten =
             handset->dwords.count({Hive::CurrentUser, L"Software\\Belmora\\Phone", L"HSDPAWarningSkip"}) > 0;
         EXPECT_EQ(skipWritten, deviceModelClass() == 2);
@@ -242,7 +261,7 @@ TEST_F(UpdaterHandset, RequestUrl) {
     EXPECT_EQ(url,
               L"http://127.0.0.1:9999/update/mm/wm/system/updateInfo.xml?lang=ko&platform=&deviceModelName=" +
                   model + L"&installedVersion=");
-    updateHosts()[0].name = L"127.0.0.1:8631/update";
+    updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A development host of the map engine: one window of the platform layer with the engine attached through
-// MapViewHost, its tile hosts pointed at the stand-in. The mouse is the stylus: a drag pans, a double tap
-// zooms in; "+", "=" and PageUp zoom in one level, "-" and PageDown out, the arrow keys pan.
+// MapViewHost, its hosts by the host rule ($KIVO_STANDIN names the stand-in). The mouse is the stylus: a drag
+// pans, a double tap zooms in; "+", "=" and PageUp zoom in one level, "-" and PageDown out, the arrow keys
+// pan.
 //
-//     kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]
+//     kivo-mapview [--kind map|aerial|hybrid] [--traffic] [--coverage]
 //                  [--panorama] [--overlays] [--level N] [--headless] [--script FILE] [--size WxH]
 #include <algorithm>
 #include <cstdio>
@@ -118,10 +119,10 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int usage(FILE* to, int code) {
     std::fputs(
-        "usage: kivo-mapview [--standin HOST:PORT] [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
+        "usage: kivo-mapview [--kind map|aerial|hybrid] [--traffic] [--coverage]\n"
         "                    [--panorama] [--overlays] [--search KEYWORD] [--route car|transit]\n"
         "                    [--level N] [--headless] [--script FILE] [--size WxH]\n"
-        "Shows the map engine's map with tiles from the stand-in (default 127.0.0.1:8631).\n"
+        "Shows the map engine's map with tiles from the stand-in that $KIVO_STANDIN names (HOST:PORT).\n"
         "--traffic shows the traffic layer with its legend; --overlays lays sample search pins, a route\n"
         "with numbered steps and an open info window, the location marker, the walker button and a\n"
         "message over the map.\n"
@@ -142,16 +143,13 @@ int main(int argc, char** argv) {
     if (!platform::initDisplay(argc, argv)) {
         return usage(stderr, 2);
     }
-    std::string standin = "127.0.0.1:8631";
     int32_t subType = kSubTypeMap;
     bool traffic = false, coverage = false, overlays = false, panorama = false;
     std::string searchKeyword, routeKind;
     int startLevel = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--standin" && i + 1 < argc) {
-            standin = argv[++i];
-        } else if (a == "--kind" && i + 1 < argc) {
+        if (a == "--kind" && i + 1 < argc) {
             std::string k = argv[++i];
             subType = k == "aerial"   ? kSubTypeAerial
                       : k == "hybrid" ? kSubTypeHybrid
@@ -190,10 +188,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    mapview::installEngineServices(platform::fromUtf8(standin));
-    if (panorama) {
-        mapview::installPanorama();
-    }
+    mapview::installEngineServices();
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = mapViewProc;

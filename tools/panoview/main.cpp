@@ -1,9 +1,9 @@
 // A development host of the panorama viewer: one portrait window of 480 x 800 with the viewer in it, as
 // the application's panorama screen will drive it: the three buttons and the logo, the opening turn, a
 // 45 ms timer that steps and draws, and the stylus turned into the viewer's landscape space. The
-// photographs, their links and images come from the stand-in.
+// photographs, their links and images come from the stand-in that $KIVO_STANDIN names (the host rule).
 //
-//     kivo-panoview [--standin HOST:PORT] [--id PHOTO] [--heading DEGREES] [--headless] [--script FILE]
+//     kivo-panoview [--id PHOTO] [--heading DEGREES] [--headless] [--script FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,7 +20,6 @@
 #include "platform/text.h"
 #include "platform/win.h"
 #include "services/panorama/viewer/StrevioMain.h"
-#include "services/request/ServiceHosts.h"
 
 namespace {
 
@@ -150,9 +149,9 @@ LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int usage(FILE* to, int code) {
-    std::fputs("usage: kivo-panoview [--standin HOST:PORT] [--id PHOTO] [--heading DEGREES] [--headless]\n"
-               "                     [--script FILE]\n"
-               "Shows the panorama viewer on a stand-in photograph (default PN0002 at 127.0.0.1:8631).\n"
+    std::fputs("usage: kivo-panoview [--id PHOTO] [--heading DEGREES] [--headless] [--script FILE]\n"
+               "Shows the panorama viewer on a stand-in photograph (default PN0002) of the stand-in that\n"
+               "$KIVO_STANDIN names (HOST:PORT).\n"
                "Drag turns the view; tap an arrow's compass letter to walk on; the buttons close and zoom.\n",
                to);
     return code;
@@ -164,14 +163,11 @@ int main(int argc, char** argv) {
     if (!platform::initDisplay(argc, argv)) {
         return usage(stderr, 2);
     }
-    std::string standin = "127.0.0.1:8631";
     std::wstring id = L"PN0002";
     float heading = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--standin" && i + 1 < argc) {
-            standin = argv[++i];
-        } else if (a == "--id" && i + 1 < argc) {
+        if (a == "--id" && i + 1 < argc) {
             id = platform::fromUtf8(argv[++i]);
         } else if (a == "--heading" && i + 1 < argc) {
             heading = std::strtof(argv[++i], nullptr);
@@ -182,11 +178,7 @@ int main(int argc, char** argv) {
             return usage(stderr, 2);
         }
     }
-    const std::wstring authority = platform::fromUtf8(standin);
-    mapview::installEngineServices(authority);
-    setServiceHosts(authority.c_str(), authority.c_str());
-    const std::wstring pano = L"http://" + authority + L"/pano";
-    setMapHosts(pano.c_str(), pano.c_str(), L"");
+    mapview::installEngineServices();
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = viewProc;

@@ -1,10 +1,12 @@
 // kivo-rc: compiles a program's resource folder into a C++ source that registers its table at start.
 //
-//   kivo-rc --folder DIR --index FILE --output OUT.cpp [--module NAME] [--depfile FILE]
+//   kivo-rc [--folder DIR --index FILE]... --output OUT.cpp [--module NAME] [--depfile FILE]
 //           [--file TYPE ID PATH]...
 //
-// The index lists "TYPE ID FILE" lines and "STRINGTABLE FILE" lines (resources/README.md); --file adds
-// an entry whose file another build step makes. Paths in the index are relative to the folder.
+// An index lists "TYPE ID FILE" lines and "STRINGTABLE FILE" lines (resources/README.md); --file adds
+// an entry whose file another build step makes. Paths in an index are relative to the folder given
+// before it. Several indexes make one table, so a type and id pair (or a string id) given by two of
+// them fails as it does within one.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +146,7 @@ Entry makeEntry(const std::string& type, const std::string& id, const std::strin
 
 Options parseArguments(int argc, char** argv) {
     Options options;
+    std::string folder;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](int count) {
@@ -153,10 +156,10 @@ Options parseArguments(int argc, char** argv) {
         };
         if (a == "--folder") {
             value(1);
-            options.folder = argv[++i];
+            folder = argv[++i];
         } else if (a == "--index") {
             value(1);
-            options.index = argv[++i];
+            options.indexes.push_back({folder, argv[++i]});
         } else if (a == "--output") {
             value(1);
             options.output = argv[++i];
@@ -181,12 +184,9 @@ Options parseArguments(int argc, char** argv) {
 }
 
 // The index's entries and string tables; every file read goes into inputs (for the depfile).
-void readIndex(const Options& options, std::vector<Entry>& entries,
-               std::map<unsigned, std::u32string>& strings, std::vector<std::string>& inputs) {
-    if (options.index.empty()) {
-        return;
-    }
-    const std::string indexPath = joinPath(options.folder, options.index);
+void readIndex(const Index& index, std::vector<Entry>& entries, std::map<unsigned, std::u32string>& strings,
+               std::vector<std::string>& inputs) {
+    const std::string indexPath = joinPath(index.folder, index.file);
     inputs.push_back(indexPath);
     forEachTokenLine(readFile(indexPath, ""), indexPath,
                      [&](const std::vector<std::string>& t, const std::string& where) {
@@ -194,7 +194,7 @@ void readIndex(const Options& options, std::vector<Entry>& entries,
                              if (t.size() != 2) {
                                  fail(where, "expected: STRINGTABLE FILE");
                              }
-                             const std::string path = joinPath(options.folder, t[1]);
+                             const std::string path = joinPath(index.folder, t[1]);
                              inputs.push_back(path);
                              readStrings(path, strings);
                              return;
@@ -202,18 +202,18 @@ void readIndex(const Options& options, std::vector<Entry>& entries,
                          if (t.size() != 3) {
                              fail(where, "expected: TYPE ID FILE");
                          }
-                         Entry e = makeEntry(t[0], t[1], joinPath(options.folder, t[2]), where);
+                         Entry e = makeEntry(t[0], t[1], joinPath(index.folder, t[2]), where);
                          entries.push_back(e);
                      });
 }
 
 void checkUnique(const std::vector<Entry>& entries) {
-    std::set<std::string> seen;
+    std::map<std::string, std::string> seen; // key -> where it was first given
     for (const Entry& e : entries) {
         std::string key = (e.type.empty() ? "#" + std::to_string(e.typeId) : e.type) + " " +
                           (e.name.empty() ? "#" + std::to_string(e.id) : e.name);
-        if (!seen.insert(key).second) {
-            fail(e.where, "resource " + key + " given twice");
+        if (!seen.emplace(key, e.where).second) {
+            fail(e.where, "resource " + key + " given twice (first at " + seen[key] + ")");
         }
     }
 }
@@ -229,7 +229,9 @@ int run(int argc, char** argv) {
     std::vector<Entry> entries;
     std::map<unsigned, std::u32string> strings;
     std::vector<std::string> inputs;
-    readIndex(options, entries, strings, inputs);
+    for (const Index& index : options.indexes) {
+        readIndex(index, entries, strings, inputs);
+    }
     entries.insert(entries.end(), options.extra.begin(), options.extra.end());
     checkUnique(entries);
     const std::string text = generateSource(options, entries, strings, inputs);

@@ -25,9 +25,15 @@ struct Failure {
     throw Failure{where.empty() ? message : where + ": " + message};
 }
 
+// An index and the folder its paths are relative to.
+struct Index {
+    std::string folder, file;
+};
+
 // What the command line asks for.
 struct Options {
-    std::string folder, index, output, module, depfile;
+    std::vector<Index> indexes; // in the order given: one table of all their entries
+    std::string output, module, depfile;
     std::vector<Entry> extra; // --file entries
 };
 

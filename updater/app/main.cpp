@@ -1,9 +1,8 @@
 // The updater's entry: the display (--headless, --script FILE, --size WxH), the rest of the command line
 // as the handset's (the old copy's process id after a hand-over), then the program's start and loop.
 //
-// The update host is a setting: $KIVO_UPDATE_HOST ("127.0.0.1:PORT/update"), by default the stand-in's
-// 127.0.0.1:8631/update; the data connection is made for the same host.
-#include <cstdlib>
+// The update host and the portal's home page (for which the data connection is made) come from the host
+// rule (host/HostSettings.h): $KIVO_STANDIN points both at the stand-in.
 #include <memory>
 #include <string>
 
@@ -13,7 +12,6 @@
 #include "toolkit/HandsetPrograms.h"
 #include "updater/app/RegistryHandset.h"
 #include "updater/app/UpdaterMainWindow.h"
-#include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Text.h"
 
@@ -33,17 +31,6 @@ std::wstring commandLine(int argc, char** argv) {
         line += updater::fromUtf8(argv[i]);
     }
     return line;
-}
-
-void applyHostSetting() {
-    const char* host = std::getenv("KIVO_UPDATE_HOST");
-    if (!host || !*host) {
-        return;
-    }
-    const std::wstring name = updater::fromUtf8(host);
-    updateHosts()[0].name = name;
-    updateHosts()[0].address = name;
-    updater::handsetSettings().portalUrl = L"http://" + name.substr(0, name.find(L'/')) + L"/";
 }
 
 int runUpdater(const std::wstring& line) {
@@ -74,7 +61,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     mapHandsetMessageBoxProgram(KIVO_MSGBOX_BUILD_PATH);
-    applyHostSetting();
     updater::setHandsetServices(std::make_shared<updater::RegistryHandsetServices>());
     const int code = runUpdater(commandLine(argc, argv));
     platform::shutdownDisplay();

@@ -91,6 +91,9 @@ public:
     bool isTargetRunning();
     bool prepareFolders();
     bool backupItem(UpdateItem& item);
+    // Where the item's installed file is kept during the install: its file name in the backup folder;
+    // false (and an empty path) for a name that is not a plain file name, which would lead elsewhere.
+    bool backupPathOf(const UpdateItem& item, std::wstring& path) const;
     // Refuses (E_ACCESSDENIED) a file that is not on the update host.
     HRESULT downloadItem(const std::wstring& url, const std::wstring& path);
     bool verifyItem(UpdateItem& item);

@@ -103,6 +103,16 @@ bool AutoUpdaterCore::prepareFolders() {
     return true;
 }
 
+bool AutoUpdaterCore::backupPathOf(const UpdateItem& item, std::wstring& path) const {
+    // The updater's own item names its file nowhere else, so its name is checked here.
+    if (_backupFolder.empty() || !isPlainFileName(item.localFileName)) {
+        path.clear();
+        return false;
+    }
+    path = _backupFolder + item.localFileName;
+    return true;
+}
+
 bool AutoUpdaterCore::backupItem(UpdateItem& item) {
     std::wstring target;
     if (!item.resolveSpecialPath(target, 0)) {
@@ -111,7 +121,10 @@ bool AutoUpdaterCore::backupItem(UpdateItem& item) {
     if (!updater::fileExists(target)) {
         return true;
     }
-    const std::wstring backup = _backupFolder + item.localFileName;
+    std::wstring backup;
+    if (!backupPathOf(item, backup)) {
+        return false;
+    }
     std::vector<DWORD> ids;
     if (updater::findProcessByName(updater::fileNameOf(target), ids) && !ids.empty()) {
         updater::terminateProcesses(ids);
@@ -225,12 +238,11 @@ bool AutoUpdaterCore::installItems() {
     }
     std::vector<updater::JournalEntry> entries;
     for (UpdateItem* item : items) {
-        std::wstring target;
-        if (!item->resolveSpecialPath(target, 0)) {
+        std::wstring target, backup;
+        if (!item->resolveSpecialPath(target, 0) || !backupPathOf(*item, backup)) {
             return false;
         }
-        entries.push_back(
-            {target, _backupFolder + item->localFileName, updater::fileExists(target), item->hashcode});
+        entries.push_back({target, backup, updater::fileExists(target), item->hashcode});
     }
     // Nothing is moved before the journal names every file that will be.
     if (!updater::writeJournal(_backupFolder, entries)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/net/HttpClient.h"
+#include "host/HostSettings.h"
 #include "platform/inet.h"
 #include "platform/text.h"
 #include "updater/description/SaxParse.h"
@@ -198,9 +199,11 @@ HRESULT UpdateInfoReader::parse(const std::wstring& text, const XmlElementDesc* 
 }
 
 UpdateHost* updateHosts() {
-    static UpdateHost hosts[2] = {{L"127.0.0.1:8631/update", L"127.0.0.1:8631/update"},
-                                  {L"127.0.0.1:8631/update", L"127.0.0.1:8631/update"}};
-    return hosts;
+    static UpdateHost* table = [] {
+        const std::wstring host = hosts::hostSetting(hosts::Host::Update);
+        return new UpdateHost[2]{{host, host}, {host, host}};
+    }();
+    return table;
 }
 
 void buildUpdateInfoUrl(std::wstring& url) {

@@ -54,7 +54,7 @@ private:
 };
 
 // The update host table (host and optional port and path prefix, "127.0.0.1:8631/update"); the first
-// entry is used. A setting of the updater's owner.
+// entry is used. Both come from the host rule (host/HostSettings.h) when first asked for.
 struct UpdateHost {
     std::wstring name;
     std::wstring address;

@@ -1,21 +1,16 @@
 // Model class, network state and the data connection, from what the handset services report.
 #include "updater/system/Handset.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
-#include "updater/system/Text.h"
+#include "platform/shell.h"
 
 namespace updater {
 namespace {
 
 constexpr DWORD kConnectTimeoutMs = 10000;
+// The buffer of the OEM and platform texts, in characters.
+constexpr size_t kOemInfoChars = 260;
 // The handset's values (the handset maker's keys and the system state).
 const wchar_t* const kHardwareKey = L"System\\State\\Hardware";
 const wchar_t* const kWibroKey = L"System\\State\\Wibro";
@@ -36,70 +31,52 @@ std::shared_ptr<HandsetServices>& installed() {
     return services;
 }
 
-// Host and port of an http URL ("http://host[:port]/..."); false when there is none.
-bool hostOf(const std::wstring& url, std::string& host, std::string& port) {
-    std::string u = toUtf8(url);
-    size_t start = u.find("://");
-    if (start == std::string::npos) {
-        return false;
-    }
-    start += 3;
-    size_t end = u.find_first_of("/?#", start);
-    std::string authority = u.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        authority.erase(0, at + 1);
-    }
-    size_t colon = authority.rfind(':');
-    host = authority.substr(0, colon);
-    port = colon == std::string::npos ? (u.compare(0, 6, "https:") == 0 ? "443" : "80")
-                                      : authority.substr(colon + 1);
-    return !host.empty() && !port.empty();
-}
-
 } // namespace
 
 bool DefaultHandsetServices::oemInfo(std::wstring& text) {
-    text = L"Kivo Handset";
+    wchar_t oem[kOemInfoChars] = {};
+    if (!SystemParametersInfoW(SPI_GETOEMINFO, sizeof oem, oem, 0)) {
+        return false;
+    }
+    text = oem;
     return true;
 }
 
 bool DefaultHandsetServices::platformVersion(int& major, int& minor) {
-    major = 5;
-    minor = 2;
+    wchar_t type[kOemInfoChars] = {};
+    if (!SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof type, type, 0)) {
+        return false;
+    }
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExW(&version);
+    major = static_cast<int>(version.dwMajorVersion);
+    minor = static_cast<int>(version.dwMinorVersion);
     return true;
 }
 
-bool DefaultHandsetServices::establishConnection(const std::wstring& url, DWORD timeoutMs) {
-    std::string host, port;
-    if (!hostOf(url, host, port)) {
-        return false;
-    }
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
-        return false;
-    }
-    bool connected = false;
-    for (addrinfo* a = found; a && !connected; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            continue;
-        }
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-            connected = true;
-        } else if (errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            int error = 0;
-            socklen_t length = sizeof error;
-            connected = ::poll(&p, 1, int(timeoutMs)) == 1 &&
-                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-        }
-        ::close(fd);
-    }
-    ::freeaddrinfo(found);
-    return connected;
+bool DefaultHandsetServices::mapUrl(const std::wstring& url, ConnectionGuid& network) {
+    return ConnMgrMapURL(url.c_str(), &network, nullptr) == S_OK;
+}
+
+bool DefaultHandsetServices::hasDestination(int index) {
+    CONNMGR_DESTINATION_INFO destination{};
+    return ConnMgrEnumDestinations(index, &destination) == S_OK;
+}
+
+bool DefaultHandsetServices::establishConnection(const ConnectionGuid& network, DWORD timeoutMs) {
+    CONNMGR_CONNECTIONINFO info{};
+    info.cbSize = sizeof info;
+    info.dwParams = CONNMGR_PARAM_GUIDDESTNET;
+    info.dwFlags = 0;                              // no HTTP proxy
+    info.dwPriority = CONNMGR_PRIORITY_HIPRIBKGND; // 0x200, as the user is waiting for the check
+    info.bExclusive = FALSE;
+    info.bDisabled = FALSE;
+    info.guidDestNet = network;
+    // The connection stays up for the check's downloads: its handle is kept open.
+    HANDLE connection = nullptr;
+    DWORD status = 0;
+    return ConnMgrEstablishConnectionSync(&info, &connection, timeoutMs, &status) == S_OK;
 }
 
 HandsetServices& handsetServices() {
@@ -152,13 +129,15 @@ bool isPhoneRadioOff() {
 bool connectNetwork(int& state) {
     HandsetServices& services = handsetServices();
     const int modelClass = deviceModelClass();
-    // The stand-in's Connection Manager knows one destination network.
-    const int destinations = 1;
-    for (int index = 0; index < destinations; ++index) {
+    // Every attempt asks for the portal's network; the destinations only count the attempts. A URL that
+    // maps to no network leaves the empty one, which no attempt reaches.
+    ConnectionGuid network{};
+    services.mapUrl(handsetSettings().portalUrl, network);
+    for (int index = 0; services.hasDestination(index); ++index) {
         if (modelClass == 2) {
             services.writeDword(Hive::CurrentUser, kPhoneKey, L"HSDPAWarningSkip", 1);
         }
-        if (services.establishConnection(handsetSettings().portalUrl, kConnectTimeoutMs)) {
+        if (services.establishConnection(network, kConnectTimeoutMs)) {
             state = kNetworkConnected;
             return true;
         }

@@ -10,20 +10,21 @@
 
 namespace {
 
-void writeWide(const wchar_t* prefix, const std::wstring& message) {
+// Error lines reach the terminal even when the log goes to a file ($KIVO_LOG).
+void writeWide(int32_t level, const wchar_t* prefix, const std::wstring& message) {
     std::wstring line(prefix);
     line += L':';
     line += message;
     line += L'\n';
-    platform::consoleWrite(line);
+    platform::consoleLog(line, level >= kLogLevelError);
 }
 
-void writeNarrow(const char* prefix, const std::string& message) {
+void writeNarrow(int32_t level, const char* prefix, const std::string& message) {
     std::string line(prefix);
     line += ':';
     line += message;
     line += '\n';
-    platform::consoleWrite(line);
+    platform::consoleLog(line, level >= kLogLevelError);
 }
 
 void logWide(int32_t level, const wchar_t* prefix, const wchar_t* format, va_list args) {
@@ -31,7 +32,7 @@ void logWide(int32_t level, const wchar_t* prefix, const wchar_t* format, va_lis
         return;
     }
     bool cut = false;
-    writeWide(prefix, formatBoundedWide(format, args, &cut));
+    writeWide(level, prefix, formatBoundedWide(format, args, &cut));
     if (cut) {
         reportFormatCut();
     }
@@ -42,7 +43,7 @@ void logNarrow(int32_t level, const char* prefix, const char* format, va_list ar
         return;
     }
     bool cut = false;
-    writeNarrow(prefix, formatBoundedNarrow(format, args, &cut));
+    writeNarrow(level, prefix, formatBoundedNarrow(format, args, &cut));
     if (cut) {
         reportFormatCut();
     }
@@ -60,7 +61,7 @@ std::string formatBoundedNarrow(const char* format, va_list args, bool* cut) {
 
 void reportFormatCut() {
     // A fixed text that cannot be cut itself, so reporting never recurses.
-    writeWide(L"ERROR", L"formatted text cut at 2047 characters");
+    writeWide(kLogLevelError, L"ERROR", L"formatted text cut at 2047 characters");
 }
 
 void logDebug(const wchar_t*, ...) {}

@@ -1,24 +1,17 @@
 #include "foundation/engine/EngineGlobals.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "foundation/engine/EngineSeams.h"
-#include "platform/text.h"
 
 namespace {
-// $KIVO_STANDIN ("HOST:PORT"), as for the tile hosts: the service is that stand-in's too.
-std::wstring standinOr(const wchar_t* host) {
-    const char* standin = std::getenv("KIVO_STANDIN");
-    return standin && *standin ? platform::fromUtf8(standin) : std::wstring(host);
-}
-
 HINSTANCE gModuleInstance = nullptr;
 HWND gMapViewWindow = nullptr;
 HDC gMapViewWindowDC = nullptr;
 int32_t gServiceMode = kDefaultServiceMode;
-std::wstring gNamedHost = standinOr(L"localhost");
-std::wstring gNumericHost = standinOr(L"127.0.0.1");
+// Empty until the host that plugs the engine in sets them by the host rule (MapEngine/host).
+std::wstring gNamedHost;
+std::wstring gNumericHost;
 } // namespace
 
 HINSTANCE moduleInstance() {

@@ -20,5 +20,6 @@ constexpr int32_t kDefaultServiceMode = 2;
 void setServiceMode(int32_t mode);
 int32_t serviceMode();
 const wchar_t* serviceHost();
-// The two hosts are settings; a host may carry a port ("127.0.0.1:8080").
+// The two hosts are settings (the host rule of MapEngine/host); a host may carry a port and a path prefix
+// ("127.0.0.1:8080/mm"). Empty until set.
 void setServiceHosts(const wchar_t* namedHost, const wchar_t* numericHost);

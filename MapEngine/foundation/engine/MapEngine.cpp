@@ -126,17 +126,17 @@ void MapCore::installViews(MapCoreHolder* holder) {
     if (views) {
         handOver(factory->createLocationMarker(), [views](PlacedView* v) { views->setLocationMarker(v); });
         handOver(factory->createInfoWindow(), [views](PlacedView* v) { views->setInfoWindow(v); });
-        handOver(factory->createCopyrightControl(),
-                 [views](PlacedView* v) { views->setCopyrightControl(v); });
-        handOver(factory->createDebugLayerControl(),
-                 [views](PlacedView* v) { views->setDebugLayerControl(v); });
-        // The info panels come last and show from the start, without fading in.
+        // The info panels show from the start, without fading in.
         handOver(factory->createInfoPanelGroup(), [views](PlacedView* v) {
             if (v) {
                 v->setVisible(true);
             }
             views->setInfoPanelGroup(v);
         });
+        handOver(factory->createCopyrightControl(),
+                 [views](PlacedView* v) { views->setCopyrightControl(v); });
+        handOver(factory->createDebugLayerControl(),
+                 [views](PlacedView* v) { views->setDebugLayerControl(v); });
     }
     factory->release();
 }

@@ -33,6 +33,9 @@ void showResultDetailScreen(uintptr_t argument) {
 void MapCorePlatformAbstractionWin::setFactories(const Factories& factories) {
     gCoreFactories = factories;
 }
+const MapCorePlatformAbstractionWin::Factories& MapCorePlatformAbstractionWin::factories() {
+    return gCoreFactories;
+}
 
 MapCorePlatformAbstractionWin::~MapCorePlatformAbstractionWin() {
     releaseAndClear(_resourceDirectory);
@@ -104,12 +107,18 @@ NetConnection* MapCorePlatformAbstractionWin::createSyncNetConnection() {
 void MapSearchPlatformAbstractionWin::setViewFactory(seam::MapSearchViewFactory* (*factory)()) {
     gSearchViewFactory = factory;
 }
+bool MapSearchPlatformAbstractionWin::hasViewFactory() {
+    return gSearchViewFactory != nullptr;
+}
 seam::MapSearchViewFactory* MapSearchPlatformAbstractionWin::createViewFactory() {
     return make(gSearchViewFactory);
 }
 
 void MapRoutePlatformAbstractionWin::setViewFactory(seam::MapRouteViewFactory* (*factory)()) {
     gRouteViewFactory = factory;
+}
+bool MapRoutePlatformAbstractionWin::hasViewFactory() {
+    return gRouteViewFactory != nullptr;
 }
 seam::MapRouteViewFactory* MapRoutePlatformAbstractionWin::createViewFactory() {
     return make(gRouteViewFactory);
@@ -118,12 +127,18 @@ seam::MapRouteViewFactory* MapRoutePlatformAbstractionWin::createViewFactory() {
 void StrevioPlatformAbstractionWin::setViewFactory(seam::StrevioViewFactory* (*factory)()) {
     gStrevioViewFactory = factory;
 }
+bool StrevioPlatformAbstractionWin::hasViewFactory() {
+    return gStrevioViewFactory != nullptr;
+}
 seam::StrevioViewFactory* StrevioPlatformAbstractionWin::createViewFactory() {
     return make(gStrevioViewFactory);
 }
 
 void setResultDetailScreenRoutine(ResultDetailScreenRoutine routine) {
     gResultDetailScreen = routine;
+}
+ResultDetailScreenRoutine resultDetailScreenRoutine() {
+    return gResultDetailScreen;
 }
 
 MapCorePlatformAbstraction* MapEnginePlatformAbstractionWin::mapCorePlatformAbstraction() {

@@ -17,6 +17,7 @@ public:
         NetConnection* (*syncNetConnection)() = nullptr;
     };
     static void setFactories(const Factories& factories);
+    static const Factories& factories();
 
     MapCorePlatformAbstractionWin() = default;
 
@@ -45,18 +46,21 @@ private:
 class MapSearchPlatformAbstractionWin : public MapSearchPlatformAbstraction {
 public:
     static void setViewFactory(seam::MapSearchViewFactory* (*factory)());
+    static bool hasViewFactory();
     seam::MapSearchViewFactory* createViewFactory() override;
 };
 
 class MapRoutePlatformAbstractionWin : public MapRoutePlatformAbstraction {
 public:
     static void setViewFactory(seam::MapRouteViewFactory* (*factory)());
+    static bool hasViewFactory();
     seam::MapRouteViewFactory* createViewFactory() override;
 };
 
 class StrevioPlatformAbstractionWin : public StrevioPlatformAbstraction {
 public:
     static void setViewFactory(seam::StrevioViewFactory* (*factory)());
+    static bool hasViewFactory();
     seam::StrevioViewFactory* createViewFactory() override;
 };
 
@@ -64,6 +68,7 @@ public:
 // route point kind) to the detail screen.
 typedef void (*ResultDetailScreenRoutine)(uintptr_t argument);
 void setResultDetailScreenRoutine(ResultDetailScreenRoutine routine);
+ResultDetailScreenRoutine resultDetailScreenRoutine();
 
 class MapEnginePlatformAbstractionWin : public MapEnginePlatformAbstraction {
 public:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/core/BasicString.h"
+#include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetError.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/net/NetListener.h"
@@ -243,6 +244,15 @@ void HttpJob::run() {
         event->response = buildResponse(_client);
         post(request, kHttpEventResponse, event);
     }
+    // The body limit of the asynchronous road holds here too: chunks are handed on as they come, so past it
+    // the run ends as a failed read, never as a complete answer.
+    const uint64_t limit = NetConnectionWin::bodyLimitBytes();
+    if (limit != 0 && _client.queryNumber(HTTP_QUERY_CONTENT_LENGTH, 0) > limit) {
+        _client.closeRequest();
+        post(request, kHttpEventReadFailed);
+        return;
+    }
+    uint64_t total = 0;
     for (;;) {
         std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunkSize]);
         DWORD got = 0;
@@ -252,7 +262,8 @@ void HttpJob::run() {
             post(request, kHttpEventComplete);
             return;
         }
-        if (!ok || stopRequested()) {
+        total += got;
+        if (!ok || stopRequested() || (limit != 0 && total > limit)) {
             _client.closeRequest();
             post(request, stopRequested() ? kHttpEventStopped : kHttpEventReadFailed);
             return;

@@ -495,6 +495,10 @@ void NetConnectionWin::setBodyLimitBytes(uint64_t bytes) {
     gBodyLimitBytes = bytes;
 }
 
+uint64_t NetConnectionWin::bodyLimitBytes() {
+    return gBodyLimitBytes.load();
+}
+
 void NetConnectionWin::setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs) {
     gMinimumRate = bytesPerSecond;
     gMinimumRateWindowMs = windowMs;

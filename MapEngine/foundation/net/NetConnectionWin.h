@@ -51,6 +51,8 @@ public:
     static constexpr uint32_t kDefaultDeadlineMs = 120000;
     // Tests change them; they apply to requests opened afterwards. 0 turns a limit off.
     static void setBodyLimitBytes(uint64_t bytes);
+    // The body limit in force, which the synchronous road keeps as well (0: none).
+    static uint64_t bodyLimitBytes();
     static void setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs);
     static void setDeadlineMs(uint32_t ms);
 

@@ -178,15 +178,17 @@ Gles2Program* Gles2Program::current() {
     return stack.empty() ? nullptr : stack.back();
 }
 
-Gles2Program* Gles2Program::pop() {
+void Gles2Program::pop() {
     std::vector<Gles2Program*>& stack = programStack();
     if (stack.empty()) {
-        return nullptr;
+        return;
     }
     Gles2Program* top = stack.back();
     stack.pop_back();
-    autorelease(top);
-    return top;
+    // Released now, while the context it was made in is current: program names are per context, and a
+    // release deferred to the pool's drain would delete the same-named program of whichever context is
+    // current then (the map's, after the panorama viewer's context has gone).
+    top->release();
 }
 
 int Gles2Program::stackSize() {

@@ -16,8 +16,9 @@ public:
     static bool createDefault();
     // The top of the stack, or null.
     static Gles2Program* current();
-    // Removes the top (autoreleased) and answers it; null when the stack is empty.
-    static Gles2Program* pop();
+    // Removes the top and deletes its GL programs in the current context (the one they were made in);
+    // nothing when the stack is empty.
+    static void pop();
     static int stackSize();
 
     void use();

@@ -166,16 +166,10 @@ HitScore InfoWindow::hitScore(const Coordinate& point) {
 }
 
 void InfoWindow::alignAnchor() {
-    // Boxes draw their own point (the bubble's tail tip) on the position, so the window is lifted by the
-    // height of its target's drawing above the target's point.
-    float lift = 0;
-    if (MapMarker* target = dynamic_cast<MapMarker*>(getParent())) {
-        if (MapViewItem* drawing = target->content()) {
-            Rect bounds = drawing->computeBoundsOnMap(FloatPair(0, 0));
-            lift = bounds.isEmpty() ? 0 : std::max(0.0f, bounds.y() + bounds.height());
-        }
-    }
-    setAnchor(Coordinate(0, lift, 0));
+    // The bubble draws its tail tip on the position: lifted by its own height, it stands above the
+    // target's point and the target's drawing below it.
+    const float height = _style.background ? _style.background->size().second : 0;
+    setAnchor(Coordinate(0, height, 0));
 }
 
 void InfoWindow::draw(Graphics2D* graphics) {
@@ -188,8 +182,17 @@ void InfoWindow::draw(Graphics2D* graphics) {
     graphics->translate(FloatPair(roundHalfAwayFloat(p.x), roundHalfAwayFloat(p.y)));
     animationRenderer()->apply(animationTransforms());
     background->draw(graphics, FloatPair(0, 0));
+    // The content goes inside the box's insets: W x H is the box less its insets.
     FloatPair box = background->size();
-    float W = box.first, H = box.second;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    if (StretchImageBox* stretch = dynamic_cast<StretchImageBox*>(background)) {
+        left = stretch->insetLeft();
+        bottom = stretch->insetBottom();
+        right = stretch->insetRight();
+        top = stretch->insetTop();
+    }
+    graphics->translate(FloatPair(left, bottom));
+    float W = box.first - left - right, H = box.second - bottom - top;
     float offset = static_cast<float>(_style.contentOffset);
     if (TextureTextDrawable* text = dynamic_cast<TextureTextDrawable*>(_style.contentDrawable)) {
         text->drawText(graphics, Rect(-W * 0.5f, offset, W - _badgeSpace, H));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdlib>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
@@ -16,20 +15,10 @@ enum HostSlot { kHostMap, kHostAerial, kHostHybrid, kHostTraffic, kHostCoverage,
 
 const wchar_t* const kStandinPrefixes[kHostCount] = {L"/tiles/map", L"/tiles/aerial", L"/tiles/hybrid",
                                                      L"/tiles/traffic", L"/tiles/coverage"};
-// The stand-in's default port, where the run scripts start it; $KIVO_STANDIN ("HOST:PORT") names another
-// stand-in (a benchmark's on a free port).
-const wchar_t* const kDefaultAuthority = L"127.0.0.1:8631";
-
+// Empty until the host plugs the engine in (the host rule of MapEngine/host): a tile without a host is
+// never asked for anywhere.
 std::wstring* hostTable() {
-    static std::wstring* table = [] {
-        const char* standin = std::getenv("KIVO_STANDIN");
-        std::wstring authority = standin && *standin ? platform::fromUtf8(standin) : kDefaultAuthority;
-        std::wstring* t = new std::wstring[kHostCount];
-        for (int i = 0; i < kHostCount; ++i) {
-            t[i] = authority + kStandinPrefixes[i];
-        }
-        return t;
-    }();
+    static std::wstring* table = new std::wstring[kHostCount];
     return table;
 }
 
@@ -158,9 +147,12 @@ BasicString* TileInfo::url() const {
         logInfo(L"tile url : %s", static_cast<const wchar_t*>(nullptr));
         return nullptr;
     }
+    const std::wstring host = TileHosts::host(_mapType, _subType);
+    if (host.empty()) {
+        return nullptr;
+    }
     TilePosition s = serverPosition();
-    std::wstring text =
-        L"http://" + TileHosts::host(_mapType, _subType) + formatText(path, s.level, s.row, s.column);
+    std::wstring text = L"http://" + host + formatText(path, s.level, s.row, s.column);
     logInfo(L"tile url : %s", text.c_str());
     return BasicString::createFromStdString(text);
 }

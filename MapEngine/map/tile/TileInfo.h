@@ -97,8 +97,8 @@ CoordPoint tileCentre(const TilePosition& position);
 CoordPoint tileFarCorner(const TilePosition& position);
 CoordBounds tileBounds(const TilePosition& position);
 
-// The five tile hosts, one per kind of the URL table: "host[:port][/path prefix]", no scheme. They point
-// at the local stand-in until the application sets them from its settings.
+// The five tile hosts, one per kind of the URL table: "host[:port][/path prefix]", no scheme. Empty (no
+// tile URL) until the host that plugs the engine in sets them by the host rule.
 class TileHosts {
 public:
     // Sub type counts for the base map only. Unknown kinds are ignored.

@@ -262,7 +262,6 @@ bool MapViewManager::onBeforeDraw() {
     }
     bool changed = _camera->step(_displayed);
     if (_uiModel->isGestureState(kGestureIdle)) {
-        bool refresh = false;
         if (!changed) {
             if (MapViewEntry* entry = _pendingEntry) {
                 _pendingEntry = nullptr;
@@ -270,9 +269,11 @@ bool MapViewManager::onBeforeDraw() {
                     scroller->scrollRectIntoView(entry->frame());
                 }
             }
-            refresh = _redrawFlags->isRedrawRequested();
-            _redrawFlags->clear();
         }
+        // A requested refresh is made at once for the target, also while the camera still glides there
+        // (a search's fit to its results): the new view's tiles are asked for without waiting for the rest.
+        bool refresh = _redrawFlags->isRedrawRequested();
+        _redrawFlags->clear();
         if (refresh) {
             refreshTiles();
         } else if (changed) {

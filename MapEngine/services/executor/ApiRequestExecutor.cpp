@@ -214,6 +214,12 @@ void ApiRequestExecutor::endElement(const char* uri, const char* name, const cha
     }
 }
 
+void ApiRequestExecutor::documentFailed() {
+    if (_binder) {
+        _binder->fail();
+    }
+}
+
 void ApiRequestExecutor::endDocument() {
     onEndDocument();
 }

@@ -67,6 +67,8 @@ public:
     void characters(BasicString* text, int32_t byteLength) override;
     void charactersUtf8(const char* bytes, int32_t length) override;
     void endElement(const char* uri, const char* name, const char* qName) override;
+    // An answer past the reader's bounds ends without a root: the listener hears ok false.
+    void documentFailed() override;
     void endDocument() override;
     // Parser messages are not the listener's errors: the end of the document follows them anyway, so they
     // are not passed on (XmlSaxErrorHandler keeps its empty operations).

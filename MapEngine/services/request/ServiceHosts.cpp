@@ -1,16 +1,12 @@
 #include "services/request/ServiceHosts.h"
 
-const wchar_t* const kDefaultMapHostUrl = L"http://img.kivomaps.example";
-const wchar_t* const kDefaultMapHostPrefix = L"http://img";
-const wchar_t* const kDefaultMapHostSuffix = L".kivomaps.example";
-
 namespace {
 
 // Plain objects of this file; the exported references point at them, so nothing depends on the order in
-// which other files are initialised.
-std::wstring gUrl = kDefaultMapHostUrl;
-std::wstring gPrefix = kDefaultMapHostPrefix;
-std::wstring gSuffix = kDefaultMapHostSuffix;
+// which other files are initialised. Empty until the host that plugs the engine in sets them.
+std::wstring gUrl;
+std::wstring gPrefix;
+std::wstring gSuffix;
 
 } // namespace
 
@@ -45,7 +41,7 @@ bool isUsableImagePath(const std::wstring& path) {
 }
 
 std::wstring panoramaTileUrl(const std::wstring& tileName, int n) {
-    if (!isUsableImagePath(tileName) || n < 0) {
+    if (!isUsableImagePath(tileName) || n < 0 || gPrefix.empty()) {
         return std::wstring();
     }
     // "_%02d.jpg" of n + 1.
@@ -57,7 +53,7 @@ std::wstring panoramaTileUrl(const std::wstring& tileName, int n) {
 }
 
 std::wstring panoramaThumbnailUrl(const std::wstring& imagePath) {
-    if (!isUsableImagePath(imagePath)) {
+    if (!isUsableImagePath(imagePath) || gUrl.empty()) {
         return std::wstring();
     }
     return MAP_HOST_URL + imagePath + L".jpg";

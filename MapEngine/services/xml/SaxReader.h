@@ -5,6 +5,10 @@
 // tags (entity references split a run) are joined first, and runs of blanks only are dropped. The end of
 // the document is the very last thing a parse does, after the library is done with its context, so a
 // handler may destroy the reader from inside endDocument.
+//
+// An answer comes from outside: what it may make the reader produce is bounded (the text of one element,
+// what its entities expand to, the attributes of one element, the names it uses). Past a bound the parse
+// stops and the handler hears documentFailed before the end of the document: the answer is a failed one.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +28,7 @@ class SaxAttributes : public BaseObject {
     KIVO_RUNTIME_INFO(SaxAttributes)
 
 public:
-    SaxAttributes() = default;
+    SaxAttributes() { _pairs.reserve(16); } // more than any element of an answer carries
 
     int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
     const char* nameAt(int32_t index) const;
@@ -35,8 +39,10 @@ public:
     const char* utf8ValueAt(int32_t index) const;
     // Retains the value; the name must live as long as the list.
     void add(const char* name, BasicString* value);
-    // A pair whose value stays in the parser's bytes until asked for.
-    void addUtf8(const char* name, const char* value);
+    // Its length in bytes.
+    size_t utf8LengthAt(int32_t index) const;
+    // A pair whose value (length bytes) stays in the parser's bytes until asked for.
+    void addUtf8(const char* name, const char* value, size_t length);
     // Empties the list (the reader reuses one list for every start tag).
     void clear();
 
@@ -48,6 +54,7 @@ private:
         const char* name = nullptr; // the parser's, or the caller's of add
         const char* utf8 = nullptr;
         BasicString* value = nullptr;
+        size_t length = 0; // of utf8
     };
     std::vector<Pair> _pairs;
 };
@@ -60,10 +67,13 @@ public:
     virtual void startElement(const char* uri, const char* name, const char* qName,
                               SaxAttributes* attributes) {}
     virtual void characters(BasicString* text, int32_t byteLength) {}
-    // A text run as the parser's bytes (zero-terminated UTF-8, valid during the call). By default it
-    // becomes a BasicString for characters; a handler that reads the bytes itself overrides it.
+    // A text run as the parser's bytes (length bytes of UTF-8, valid during the call, followed by a NUL or
+    // by the "<" of the tag after the run). By default it becomes a BasicString for characters; a handler
+    // that reads the bytes itself overrides it.
     virtual void charactersUtf8(const char* bytes, int32_t length);
     virtual void endElement(const char* uri, const char* name, const char* qName) {}
+    // The answer broke one of the reader's bounds; the end of the document follows.
+    virtual void documentFailed() {}
     virtual void endDocument() {}
 };
 
@@ -91,10 +101,31 @@ public:
     int parseFile(const char* path);
     int parseMemory(const uint8_t* bytes, int32_t length);
 
-    // The parser's callbacks (called through the context's private word).
-    void onStartElement(const char* name, const char** pairs);
+    // The bounds of one answer. No answer needs more than a few dozen attributes on an element or a few
+    // kilobytes of text in one; entities may add to the document's own bytes only this much.
+    static constexpr size_t kMaxTextBytes = 256 * 1024; // the text of one element
+    static constexpr size_t kMaxExpansionBytes =
+        1024 * 1024;                               // text and attribute values past the document's size
+    static constexpr int32_t kMaxAttributes = 256; // on one element
+    // The distinct names of one answer, as the library's dictionary counts them: the library compares every
+    // attribute of an element with each before it, so this keeps a tag of a myriad names from taking seconds.
+    static constexpr size_t kMaxNameBytes = 16 * 1024;
+    // The last parse stopped at a bound.
+    bool abandoned() const { return _abandoned; }
+    // The input of the parse is all in memory (a buffer), not read on in chunks (a file).
+    bool wholeInput() const { return _wholeInput; }
+
+    // The parser's callbacks (called through the context's private word); context is the one the library
+    // called with (its own for the text of an entity).
+    void onStartElement(void* context, const char* name, const char** pairs);
     void onEndElement(const char* name);
-    void onCharacters(const char* bytes, int length);
+    void onCharacters(void* context, const char* bytes, int length);
+    // A whole text run that ends at a tag, in the document's own bytes: handed on as it is unless earlier
+    // pieces of the run are waiting.
+    void onTextRun(void* context, const char* bytes, int length);
+    // A fatal error of the library: the parse goes no further (and fails when memory, or the names'
+    // room, ran out).
+    void onFatalError(void* context, bool outOfMemory);
     // The last step of a parse: the pending text, then the handler's endDocument.
     void finishDocument();
 
@@ -103,14 +134,21 @@ protected:
     ~SaxReader() override;
 
 private:
-    int parse(xmlParserCtxtPtr context);
+    int parse(xmlParserCtxtPtr context, size_t documentBytes);
     void flushText();
+    // Adds to what the answer has produced; false (and the parse abandoned) past a bound.
+    bool produce(void* context, size_t bytes);
+    void abandon(void* context);
 
     xmlParserCtxtPtr _context = nullptr;
     XmlSaxHandler* _handler = nullptr;
     XmlSaxErrorHandler* _errorHandler = nullptr;
     std::string _pendingText;
     SaxAttributes* _attributes = nullptr; // reused while no handler keeps it
+    size_t _produced = 0;                 // text and attribute bytes handed on (or pending) in this parse
+    size_t _allowance = 0;                // the most _produced may reach
+    bool _abandoned = false;
+    bool _wholeInput = false;
 };
 
 // Blank: length below 1, or only blanks, tabs, line feeds and carriage returns up to the length or a NUL.

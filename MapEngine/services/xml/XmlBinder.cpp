@@ -1,9 +1,12 @@
 #include "services/xml/XmlBinder.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <strings.h>
 
 #include "foundation/core/BasicString.h"
 #include "platform/text.h"
@@ -136,6 +139,15 @@ int32_t XmlText::toInt() const {
 }
 
 float XmlText::toFloat() const {
+    const float value = parseFloat();
+    if (!std::isfinite(value)) {
+        _notANumber = true;
+        return 0.0f;
+    }
+    return value;
+}
+
+float XmlText::parseFloat() const {
     if (!_utf8) {
         return 0.0f;
     }
@@ -154,11 +166,15 @@ float XmlText::toFloat() const {
         if (shortDecimal(number, value)) {
             return static_cast<float>(value);
         }
-        auto [end, ec] =
-            std::from_chars(number, number + std::strlen(number), value, std::chars_format::general);
+        auto [end, ec] = std::from_chars(number, _utf8 + _length, value, std::chars_format::general);
         if (ec == std::errc()) {
             return static_cast<float>(value);
         }
+    }
+    // Written out as not a number: atof would read it as 0, a place that is not there either.
+    const char* word = *number == '-' ? number + 1 : number;
+    if (strncasecmp(word, "nan", 3) == 0 || strncasecmp(word, "inf", 3) == 0) {
+        return NAN;
     }
     return static_cast<float>(platform::atofC(_utf8));
 }
@@ -167,8 +183,8 @@ bool XmlText::toBool() const {
     if (!_utf8) {
         return false;
     }
-    return std::strcmp(_utf8, "true") == 0 || std::strcmp(_utf8, "TRUE") == 0 ||
-           std::strcmp(_utf8, "t") == 0 || std::strcmp(_utf8, "T") == 0;
+    const std::string_view text(_utf8, _length);
+    return text == "true" || text == "TRUE" || text == "t" || text == "T";
 }
 
 BasicString* XmlText::newString() const {
@@ -209,6 +225,12 @@ void assignXmlField(uint8_t& field, const XmlText* value) {
     field = value && value->toBool() ? 1 : 0;
 }
 
+// Answers nest a few levels: the stacks never grow during a parse.
+XmlBinder::XmlBinder() {
+    _stack.reserve(16);
+    _descriptorStack.reserve(16);
+}
+
 XmlBinder::~XmlBinder() {
     releaseAndClear(_root);
     for (BaseObject* object : _retired) {
@@ -238,16 +260,17 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
     if (!name) {
         return nullptr;
     }
-    // The parser hands out one pointer per distinct name; a remembered pointer is checked by its text.
-    // Names sit side by side in the parser's pool, so the address is mixed before it picks a slot, and a
-    // few neighbouring slots are tried before a remembered name is displaced.
+    // The parser hands out one pointer per distinct name, kept for the whole document, so a remembered
+    // pointer is the same name (the cache is emptied at every document's start). Names sit side by side in
+    // the parser's pool, so the address is mixed before it picks a slot, and a few neighbouring slots are
+    // tried before a remembered name is displaced.
     const size_t home = (reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> kNameCacheShift;
     for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
         const NameCacheEntry& cached = _nameCache[(home + probe) % kNameCacheSize];
         if (!cached.name) {
             break;
         }
-        if (cached.name == name && std::strcmp(cached.descriptor->name, name) == 0) {
+        if (cached.name == name) {
             return cached.descriptor;
         }
     }
@@ -279,6 +302,7 @@ void XmlBinder::retire(BaseObject* object) {
 }
 
 void XmlBinder::onStartDocument() {
+    std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
     retire(_root);
     _root = nullptr;
     _current = nullptr;
@@ -349,8 +373,11 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
             if (row.name && std::strcmp(row.name, name) == 0) {
                 next = k + 1;
                 if (row.field) {
-                    const XmlText text(value, std::strlen(value));
+                    const XmlText text(value, attributes->utf8LengthAt(i));
                     row.field(object, &text);
+                    if (text.notANumber()) {
+                        _failed = true;
+                    }
                 }
                 break;
             }
@@ -361,6 +388,9 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
 void XmlBinder::setText(const XmlText& text) {
     if (_descriptor && _current && _descriptor->kind != kXmlObject && _descriptor->field) {
         _descriptor->field(_current, &text);
+        if (text.notANumber()) {
+            _failed = true;
+        }
     }
 }
 
@@ -393,6 +423,9 @@ void XmlBinder::onEndElement(const char*, const char* name) {
 }
 
 BaseObject* XmlBinder::takeRoot() {
+    if (_failed) {
+        return nullptr; // released with the binder
+    }
     BaseObject* root = _root;
     _root = nullptr;
     return root;

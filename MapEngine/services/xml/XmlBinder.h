@@ -33,7 +33,8 @@ enum XmlElementLevel : int32_t {
     kXmlListElement = 2,
 };
 
-// A text of the document as the parser gave it (zero-terminated UTF-8), read as a number or a boolean in
+// A text of the document as the parser gave it (length bytes of UTF-8, followed by a byte that is no part
+// of a number: a NUL, or the "<" of the markup after it), read as a number or a boolean in
 // place and made into a BasicString only when a text field takes it. The rules are BasicString's.
 class XmlText {
 public:
@@ -42,15 +43,21 @@ public:
     explicit XmlText(BasicString* text);
 
     int32_t toInt() const; // _wtol's rules
-    float toFloat() const; // C-locale atof
-    bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
+    // C-locale atof. A value that is not finite as a float (NaN, an infinity, out of range) reads as 0 and
+    // marks the text as not a number, which fails the answer: such a coordinate would only blank the map.
+    float toFloat() const;
+    bool notANumber() const { return _notANumber; }
+    bool toBool() const; // exactly "true", "TRUE", "t" or "T"
     // A new string with one reference for the caller; a null string when the bytes are not UTF-8.
     BasicString* newString() const;
 
 private:
+    float parseFloat() const;
+
     const char* _utf8 = nullptr;
     size_t _length = 0;
     BasicString* _string = nullptr;
+    mutable bool _notANumber = false;
 };
 
 // Sets a field of an object of the row's class from a value by the field's kind (a null value zeroes it:
@@ -80,7 +87,7 @@ struct ElementDescriptor {
 
 class XmlBinder {
 public:
-    XmlBinder() = default;
+    XmlBinder();
     // Releases the root unless it was taken, and every object that ended up placed nowhere.
     ~XmlBinder();
     XmlBinder(const XmlBinder&) = delete;
@@ -88,6 +95,7 @@ public:
 
     // Inserts each row under its name unless the name is already present.
     void addTable(const ElementDescriptor* rows, int32_t count);
+    // name is the parser's: one pointer per distinct name, unchanged for the document.
     const ElementDescriptor* findDescriptor(const char* name) const;
 
     void onStartDocument();
@@ -98,8 +106,12 @@ public:
     void onEndElement(const char* uri, const char* name);
 
     BaseObject* root() const { return _root; }
-    // The root with the binder's reference, which passes to the caller; null when there is none.
+    // The root with the binder's reference, which passes to the caller; null when there is none or the
+    // answer failed.
     BaseObject* takeRoot();
+    // The answer is a failed one (a bound of the reader, a value that is not a number): it has no root.
+    void fail() { _failed = true; }
+    bool failed() const { return _failed; }
     BaseObject* currentObject() const { return _current; }
     int32_t depth() const { return _depth; }
 
@@ -113,6 +125,7 @@ private:
     BaseObject* _current = nullptr;
     int32_t _depth = 0;
     const ElementDescriptor* _descriptor = nullptr;
+    bool _failed = false;
     std::vector<BaseObject*> _stack;
     std::vector<const ElementDescriptor*> _descriptorStack;
     // The name index of each registered table, built once per table for the process (tables are constant);

@@ -51,6 +51,7 @@ std::wstring defaultPictureFolder() {
 SaveImageDialog::SaveImageDialog() : BaseWindow(kSaveImageTemplate) {}
 
 SaveImageDialog::~SaveImageDialog() {
+    EditField::tearDown(m_nameField);
     if (m_fieldFont) {
         DeleteObject(m_fieldFont);
     }
@@ -152,10 +153,10 @@ void SaveImageDialog::onInitDialog() {
     }
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    m_nameField =
-        ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 25, 151, client.right - 46,
-                          47, m_hWnd, (HMENU)(INT_PTR)kNameFieldId, ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(m_nameField, EM_LIMITTEXT, 259, 0);
+    // The shared edit field: the input panel comes up on a tap and key-downs reach this dialog.
+    m_nameField = new EditField();
+    const HWND field = m_nameField->create(m_hWnd, 25, 151, client.right - 46, 47, kNameFieldId);
+    ::SendMessageW(field, EM_LIMITTEXT, 259, 0);
     // The field's text in the size of the form's texts (the stock font is the control's default).
     LOGFONTW lf{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
@@ -163,12 +164,14 @@ void SaveImageDialog::onInitDialog() {
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
     m_fieldFont = CreateFontIndirectW(&lf);
-    ::SendMessageW(m_nameField, WM_SETFONT, (WPARAM)m_fieldFont, 0);
+    ::SendMessageW(field, WM_SETFONT, (WPARAM)m_fieldFont, 0);
     CoordPoint centre = MapCamera::instance()->displayed()->getCenter();
     BasicString* address = lookupAddressAtPoint(centre.toCong());
     std::wstring proposed = proposedPictureName(address ? std::wstring(address->c_str()) : std::wstring());
-    ::SetWindowTextW(m_nameField, proposed.c_str());
-    ::SetFocus(m_nameField);
+    m_nameField->programmaticChange = 1;
+    ::SetWindowTextW(field, proposed.c_str());
+    m_nameField->programmaticChange = 0;
+    ::SetFocus(field);
     onSize(); // the buttons exist only now; the sizing above came before them
 }
 
@@ -249,7 +252,7 @@ void SaveImageDialog::enterFolderMode() {
     m_folderMode = 1;
     ::ShowWindow(m_changeFolderButton.m_hWnd, SW_HIDE);
     ::ShowWindow(m_openFolderButton.m_hWnd, SW_HIDE);
-    ::ShowWindow(m_nameField, SW_HIDE);
+    ::ShowWindow(nameField(), SW_HIDE);
     setMenuBarItemText(m_hWnd, kSoftKeyRight, L"완료");
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     if (m_folderBrowser->create(m_hWnd)) {
@@ -261,7 +264,7 @@ void SaveImageDialog::leaveFolderMode() {
     m_folderMode = 0;
     ::ShowWindow(m_changeFolderButton.m_hWnd, SW_SHOW);
     ::ShowWindow(m_openFolderButton.m_hWnd, SW_SHOW);
-    ::ShowWindow(m_nameField, SW_SHOW);
+    ::ShowWindow(nameField(), SW_SHOW);
     setMenuBarItemText(m_hWnd, kSoftKeyRight, L"이미지 저장하기 ");
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     if (m_folderBrowser) {
@@ -303,7 +306,7 @@ void SaveImageDialog::save() {
     }
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     wchar_t typed[261] = {};
-    ::GetWindowTextW(m_nameField, typed, 261);
+    ::GetWindowTextW(nameField(), typed, 261);
     CreateDirectoryW(m_saveFolder.c_str(), nullptr);
     std::wstring stem;
     std::wstring path;
@@ -382,7 +385,9 @@ BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
     case WM_CTLCOLOREDIT:
         SetBkMode((HDC)wParam, TRANSPARENT);
         SetTextColor((HDC)wParam, RGB(0, 0, 0));
-        lResult = 1;
+        // The row's white behind the name: without a brush a shorter name would leave the old glyphs
+        // standing (the field does not erase on its own).
+        lResult = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
         return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_ACTIVATE:
@@ -400,7 +405,7 @@ BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
             m_folderBrowser->destroy();
             m_folderBrowser.reset();
         }
-        m_nameField = nullptr;
+        EditField::tearDown(m_nameField);
         lResult = 0;
         return TRUE;
     default:

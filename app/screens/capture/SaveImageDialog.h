@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screens/capture/FolderBrowser.h"
+#include "screens/common/EditField.h"
 #include "toolkit/BaseWindow.h"
 #include "toolkit/ImageButton.h"
 
@@ -39,7 +40,7 @@ public:
     const std::wstring& saveFolder() const { return m_saveFolder; }
     bool inFolderMode() const { return m_folderMode != 0; }
     FolderBrowser* folderBrowser() const { return m_folderBrowser.get(); }
-    HWND nameField() const { return m_nameField; }
+    HWND nameField() const { return m_nameField ? m_nameField->window() : nullptr; }
 
     struct Row {
         RECT image;
@@ -63,7 +64,7 @@ private:
     bool setSaveFolder(const std::wstring& folder);
 
     std::unique_ptr<FolderBrowser> m_folderBrowser;
-    HWND m_nameField = nullptr;
+    EditField* m_nameField = nullptr; // owned; torn down on WM_DESTROY
     CImgBtn m_openFolderButton;
     CImgBtn m_changeFolderButton;
     HWND m_menuBar = nullptr;

@@ -5,6 +5,7 @@
 #include "core/MainFrame.h"
 #include "core/RegistryHelpers.h"
 #include "foundation/engine/BusyIndicatorHolder.h"
+#include "host/HostSettings.h"
 #include "map/traffic/TrafficRefreshService.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
@@ -77,9 +78,7 @@ CctvViewer* CctvViewer::openAfterWarning(HWND parent) {
 }
 
 std::wstring CctvViewer::streamUrl(const wchar_t* stream) {
-    wchar_t base[260] = {};
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, kCctvStreamBaseValue, kDefaultCctvStreamBase, base, 260);
-    return std::wstring(base) + L"/" + stream;
+    return hosts::hostSetting(hosts::Host::CctvStreams) + L"/" + stream;
 }
 
 void CctvViewer::onInitDialog() {

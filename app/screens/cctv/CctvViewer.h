@@ -15,12 +15,7 @@ constexpr UINT_PTR kCctvFirstStreamTimer = 1000;
 constexpr UINT_PTR kCctvIdleTimer = 1001;
 constexpr DWORD kCctvIdleCloseMs = 300000;
 constexpr const wchar_t* kCctvFirstStream = L"cctv35";
-// The registry value that names the stream host with its scheme and path prefix.
 constexpr const wchar_t* kCctvNoMoreWarningValue = L"settings.cctv.nomorewarning";
-constexpr const wchar_t* kCctvStreamBaseValue = L"cctv.streamBase";
-// On the handset the setting is "mms://" and the expressway operator's video server; the default is the
-// local stand-in's HTTP streams, as every host default is.
-constexpr const wchar_t* kDefaultCctvStreamBase = L"http://127.0.0.1:8631/cctv";
 
 class CctvViewer : public BaseWindow {
 public:
@@ -36,7 +31,9 @@ public:
     // The same after the data-charge warning (unless the user asked not to see it again); null when the
     // user declined.
     static CctvViewer* openAfterWarning(HWND parent);
-    // The base, "/" and the stream name.
+    // The stream base, "/" and the stream name. The base is the CCTV stream host of the host rule
+    // (host/HostSettings.h): "mms://" and the expressway operator's video server, unless the setting or
+    // $KIVO_STANDIN (the stand-in's HTTP streams) says otherwise.
     static std::wstring streamUrl(const wchar_t* stream);
 
     MediaPlayerHost* playerHost() const { return m_playerHost; }

@@ -2,8 +2,8 @@
 
 #include "core/App.h"
 #include "core/MainFrame.h"
-#include "core/RegistryHelpers.h"
 #include "foundation/store/Favorites.h"
+#include "host/HostSettings.h"
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
@@ -55,22 +55,24 @@ void tell(UINT text) {
     showMessageBox(loadString(text), nullptr, kMessageBoxOneButton, nullptr);
 }
 
-// The map portal's place page host: a setting, by default the stand-in's.
-std::wstring placePageHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portal", L"127.0.0.1:8631", host, 256);
-    return host;
-}
-
-// The portal's mobile search host: a setting, by default the stand-in's.
+// The map portal's mobile search host, by the host rule.
 std::wstring portalSearchHost() {
-    wchar_t host[256];
-    regGetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.portalSearch", L"127.0.0.1:8631/portal", host,
-                 256);
-    return host;
+    return hosts::hostSetting(hosts::Host::PortalSearch);
 }
 
 } // namespace
+
+std::wstring placePageHost() {
+    return hosts::hostSetting(hosts::Host::Portal);
+}
+
+std::wstring placePageAddress(const std::wstring& id) {
+    wchar_t page[512];
+    _snwprintf(page, 512, loadString(kPlacePageTemplate), placePageHost().c_str());
+    page[511] = 0;
+    // The id comes from the service's answer: encoded, it stays the one query value of the link.
+    return std::wstring(page) + urlEncodeText(id);
+}
 
 bool isBrowsableLink(const std::wstring& link) {
     const bool scheme = link.rfind(L"http://", 0) == 0 || link.rfind(L"https://", 0) == 0;
@@ -246,10 +248,7 @@ void PlaceDetailPage::sendByEmail(PlaceSearchItem* item) {
     if (!chooseEmailAccount(request.service) || !item) {
         return;
     }
-    wchar_t page[512];
-    _snwprintf(page, 512, loadString(kPlacePageTemplate), placePageHost().c_str());
-    page[511] = 0;
-    const std::wstring pageAddress = std::wstring(page) + textOf(item->id());
+    const std::wstring pageAddress = placePageAddress(textOf(item->id()));
     wchar_t body[1024];
     _snwprintf(body, 1024, L"%s\r\n주소 : %s ( %s )\r\n전화 : %s\r\n홈페이지 : %s",
                textOf(item->name()).c_str(), textOf(item->address()).c_str(), pageAddress.c_str(),

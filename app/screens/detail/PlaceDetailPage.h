@@ -53,6 +53,12 @@ private:
     PlaceSearchItem* m_place = nullptr;
 };
 
+// The map portal's host (its place pages, the links to a map position), by the host rule.
+std::wstring placePageHost();
+
+// The map portal's page of a place (string 124 on the portal host), with the place's id percent-encoded.
+std::wstring placePageAddress(const std::wstring& id);
+
 // Whether a link from an answer may be handed to the browser: an http or https address without blanks
 // or control characters.
 bool isBrowsableLink(const std::wstring& link);

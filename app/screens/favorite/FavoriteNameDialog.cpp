@@ -10,6 +10,7 @@
 #include "map/camera/MapViewpoint.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "screens/ScreenFactories.h"
 #include "screens/common/ScreenBox.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -63,7 +64,8 @@ BOOL FavoriteNameDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         lResult = 0;
         return TRUE;
     case WM_ACTIVATE:
-        SHHandleWMActivate(hWnd, wParam, lParam, MainFrame::activateInfo(), 0);
+        // The main frame's input panel record goes with the main frame's window.
+        SHHandleWMActivate(mainFrameWindow(), wParam, lParam, MainFrame::activateInfo(), 0);
         lResult = 0;
         return TRUE;
     case WM_COMMAND:
@@ -92,6 +94,9 @@ BOOL FavoriteNameDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPara
         lResult = 0;
         return TRUE;
     case WM_DESTROY:
+        // The panel raised for the name goes down with the dialog: the map and the screens opened next
+        // are laid out without it.
+        SHSipPreference(hWnd, SIP_DOWN);
         m_buffer.reset();
         if (m_menuBar) {
             ::DestroyWindow(m_menuBar);

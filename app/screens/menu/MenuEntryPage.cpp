@@ -42,6 +42,9 @@ void MenuEntryPage::onRightCommand(WORD, WORD) {
     }
 }
 
-ScreenHost* showTextScreen(const std::wstring& url, const std::wstring& title, HWND owner) {
-    return pushScreen(owner, new MenuEntryPage(url, title, owner));
+Page* showTextScreen(const std::wstring& url, const std::wstring& title, HWND owner) {
+    // Like every screen, it goes over the window in front; the owner only gives the page its height.
+    auto* page = new MenuEntryPage(url, title, owner);
+    pushScreen(::GetForegroundWindow(), page);
+    return page;
 }

@@ -32,5 +32,6 @@ private:
     std::wstring m_title;
 };
 
-// Shows the web page at url in a new screen over owner (the window whose client height the page fills).
-ScreenHost* showTextScreen(const std::wstring& url, const std::wstring& title, HWND owner);
+// Shows the web page at url in a new screen over the foreground window and answers its page; owner is
+// the window whose client height the page fills.
+Page* showTextScreen(const std::wstring& url, const std::wstring& title, HWND owner);

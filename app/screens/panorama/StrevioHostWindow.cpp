@@ -125,7 +125,6 @@ void StrevioHostWindow::enterSteps(StrevioViewerArgument* argument) {
         busy->hide(0);
     }
     m_viewer->setAddressText(m_panoramaId);
-    m_idleTicks = 0;
     ::SetTimer(m_hWnd, kStrevioFrameTimer, kStrevioFrameMs, nullptr);
 }
 
@@ -176,6 +175,8 @@ void StrevioHostWindow::frameTick() {
     if (!m_viewer) {
         return;
     }
+    // The end of a walk along a link loads the new photograph's images; dropping the drawing resources
+    // instead would leave the view without them.
     if (m_viewer->introStatus == 4) {
         m_viewer->restartImages();
         m_viewer->introStatus = 0;

@@ -121,6 +121,14 @@ void RouteSearchInput::setFavouriteListOpener(FavouriteListOpener opener) {
     gFavouriteListOpener = std::move(opener);
 }
 
+const RouteSearchInput::PositionSource& RouteSearchInput::positionSource() {
+    return gPositionSource;
+}
+
+const RouteSearchInput::FavouriteListOpener& RouteSearchInput::favouriteListOpener() {
+    return gFavouriteListOpener;
+}
+
 RouteSearchInput* RouteSearchInput::open(HWND parent) {
     if (gCurrent && gCurrent->m_hWnd && ::IsWindow(gCurrent->m_hWnd)) {
         // One input at a time: the open one is repainted for the (possibly changed) route kind.
@@ -310,7 +318,8 @@ void RouteSearchInput::prefillPoint(int32_t kind) {
         return;
     }
     if (isRoutePointSet(kind)) {
-        BasicString* address = lookupAddressAtPoint(routePointCoordinate(kind));
+        // The route model keeps its points in wcong; the address request takes cong.
+        BasicString* address = lookupAddressAtPoint(routePointCoordinate(kind).toCong());
         if (address && address->c_str() && *address->c_str()) {
             setRoutePointName(kind, address); // the manager writes it into the field
             return;

@@ -66,9 +66,11 @@ public:
     // here. Without one there is no position.
     using PositionSource = std::function<bool(HWND window, double* latitude, double* longitude)>;
     static void setPositionSource(PositionSource source);
+    static const PositionSource& positionSource();
     // Opens the favourites list for the screen (a chosen favourite comes back as kFavouriteChosen).
     using FavouriteListOpener = std::function<void(HWND screen)>;
     static void setFavouriteListOpener(FavouriteListOpener opener);
+    static const FavouriteListOpener& favouriteListOpener();
 
     BEGIN_MSG_MAP(RouteSearchInput)
     MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)

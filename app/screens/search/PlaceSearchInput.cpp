@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "screens/common/EditField.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/common/ScreenBox.h"
 #include "screens/favorite/FavoriteListWindow.h"
 #include "services/request/RecommendedKeywords.h"
 #include "toolkit/GdiKit.h"
@@ -19,9 +20,9 @@ namespace {
 constexpr UINT kHintText = 107;
 constexpr UINT kEmptyKeywordText = 11;
 constexpr UINT kMessageTitle = 1;
+constexpr UINT kSearchFailedText = 99; // "장소검색을 실패 하였습니다."
 constexpr UINT kTitleText = 37;
 constexpr UINT kNoSuggestionText = 76;
-// The favourites list window is not in this build: its command reports that.
 constexpr UINT kSoftKeyBar = 339;
 constexpr int kListTop = 115;
 constexpr int kCategoryBandHeight = 22;
@@ -225,7 +226,8 @@ LRESULT PlaceSearchInput::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
     HDC dc = reinterpret_cast<HDC>(wParam);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, showsHint() ? 0xBFBFBF : 0x000000);
-    // The frame's inside is white: a white background keeps a shorter text from leaving old glyphs.
+    // The field's own background, white as the frame's inside: without a brush a shorter text would
+    // leave the old glyphs standing (the field does not erase on its own).
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
@@ -239,16 +241,21 @@ LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    // What is typed while the screen has the focus goes to the field; the first character moves the
-    // focus there (which takes the hint away). Characters already queued behind it still reach the
-    // field, so none of a quickly typed word is lost.
-    if (!keywordWindow()) {
+    // What is typed while the screen has the focus goes to the field only into the hint: the first
+    // character moves the focus there (which takes the hint away). Characters queued behind it reach the
+    // screen with the field already focused and go on to it, so none of a quickly typed word is lost.
+    HWND field = keywordWindow();
+    if (!field) {
         return 0;
     }
-    if (::GetFocus() != keywordWindow()) {
-        ::SetFocus(keywordWindow());
+    const bool queuedBehind = ::GetFocus() == field;
+    if (!queuedBehind && !showsHint()) {
+        return 0;
     }
-    ::SendMessageW(keywordWindow(), message, wParam, lParam);
+    if (!queuedBehind) {
+        ::SetFocus(field);
+    }
+    ::SendMessageW(field, message, wParam, lParam);
     return 0;
 }
 
@@ -411,7 +418,12 @@ LRESULT PlaceSearchInput::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         searchSuggestion(static_cast<int>(lParam));
         break;
     case kNoResultReport:
-        reportNoSearchResult();
+        // A search that failed (no answer, or one that could not be read) is not a search without results.
+        if (lParam) {
+            screenMessageBox(loadString(kSearchFailedText), nullptr, 1);
+        } else {
+            reportNoSearchResult();
+        }
         ::SetFocus(keywordWindow());
         ::SendMessageW(keywordWindow(), EM_SETSEL, 0, -1);
         break;
@@ -439,7 +451,7 @@ void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
         return;
     }
     // After the manager's call has returned: the report runs a message box.
-    ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, 0);
+    ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, request && !request->succeeded() ? 1 : 0);
 }
 
 LRESULT PlaceSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {

@@ -29,7 +29,7 @@ public:
     static constexpr UINT kFavouritesButtonId = 32865;
     static constexpr UINT kCancelKey = 40000;
     static constexpr UINT kSearchKey = 40001;
-    static constexpr WPARAM kNoResultReport = 2047;
+    static constexpr WPARAM kNoResultReport = 2047; // lParam 1: the search failed
     static constexpr WPARAM kFavouriteChosen = 3433;
     static constexpr int kCategoryCount = 10;
     // The longest keyword read from the field.

@@ -5,6 +5,7 @@
 #include "core/RegistryHelpers.h"
 #include "core/Settings.h"
 #include "core/VersionHelpers.h"
+#include "host/HostSettings.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -16,6 +17,13 @@ namespace {
 
 constexpr UINT kButtonBitmaps[6] = {539, 543, 541, 540, 538, 542};
 constexpr UINT kLineFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+// A page of the map portal: the string's address with the portal's host (the host rule).
+std::wstring portalPage(UINT text) {
+    wchar_t address[1024];
+    _snwprintf(address, 1024, loadString(text), hosts::hostSetting(hosts::Host::Portal).c_str());
+    return address;
+}
 
 } // namespace
 
@@ -121,10 +129,8 @@ BOOL AboutWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             }
             break;
         case kCmdWebsite:
-            shellOpen(loadString(118), loadString(74));
-            break;
         case kCmdLegalNotice:
-            shellOpen(loadString(118), loadString(75));
+            shellOpen(loadString(118), portalPage(LOWORD(wParam) == kCmdWebsite ? 74 : 75).c_str());
             break;
         default:
             return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);

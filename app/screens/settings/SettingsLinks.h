@@ -1,6 +1,7 @@
 // What the settings window changes in parts of the program that live elsewhere: the zoom control's side,
-// the bottom menu, the GPS and the panorama and traffic layers. Their owners install them; unset links do
-// nothing (the window's own settings and the registry are changed all the same).
+// the bottom menu, the GPS and the panorama and traffic layers. The program fills them at start
+// (core/ProgramLinks.h), which checks that none is left empty; a window made without them (its own tests)
+// changes only the settings.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@ struct SettingsLinks {
     std::function<void(bool left)> moveZoomControl;
     std::function<void(bool shown)> setMenuShown;
     std::function<void()> switchGpsOff;
-    // The panorama layer's wanted state, and its application (the coverage shown or hidden).
+    // The panorama layer switched and applied (the reset's), and the layer applied again ("완료").
     std::function<void(bool on)> setPanoramaLayer;
     std::function<void()> applyPanoramaLayer;
     std::function<void(bool on)> setTrafficLayer;

@@ -379,10 +379,8 @@ void SettingsWindow::reset() {
         s->setLayerNone(0);
         s->setTrafficLayer(0);
         s->setPanoramaLayer(1);
-        LayerRegistry* layers = LayerRegistry::instance();
-        layers->setLayerEnabled(kMapTypeBase, true);
-        layers->setLayerEnabled(kMapTypeTraffic, false);
-        layers->setLayerEnabled(kMapTypePanorama, true);
+        LayerRegistry::instance()->setLayerEnabled(kMapTypeBase, true);
+        // The layers' services switch their tiles: traffic's legend and refresh go, the panorama comes.
         SettingsLinks& links = settingsLinks();
         if (links.setTrafficLayer) {
             links.setTrafficLayer(false);

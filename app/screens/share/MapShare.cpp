@@ -6,10 +6,16 @@
 #include "foundation/core/BasicString.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewpoint.h"
-#include "map/tile/TileInfo.h"
+#include "platform/text.h"
 #include "screens/capture/MapCapture.h"
 #include "screens/capture/PictureNames.h"
+#include "screens/detail/PlaceDetailPage.h"
 #include "services/executor/AddressLookup.h"
+#include "toolkit/ShellFunctions.h"
+
+namespace {
+constexpr UINT kMapLinkTemplate = 123; // the map portal's address of a position: host, latitude, longitude
+} // namespace
 
 bool sendMapPictureByEmail(ShareRequest& request, const std::wstring& pictureName, MapViewWindow* mapView) {
     std::wstring folder = Settings::instance()->imageSavePath();
@@ -40,17 +46,16 @@ void sendMapCentreByEmail(MapViewWindow* mapView) {
     if (!chooseEmailAccount(request.service)) {
         return;
     }
-    const CoordPoint centre = MapCamera::instance()->displayed()->getCenter();
+    // Where the map is going, not where an animation has got to.
+    const CoordPoint centre = MapCamera::instance()->target()->getCenter();
     BasicString* address = lookupAddressAtPoint(centre.toCong());
     if (!address || address->isEmpty()) {
         return;
     }
-    const CoordPoint wgs = centre.toWgs84();
-    std::wstring host = TileHosts::host(kMapTypeBase, kSubTypeMap);
-    host = host.substr(0, host.find(L'/'));
-    BasicString* link =
-        BasicString::format(L"http://%s/map/look?p=%f,%f", host.c_str(), wgs.x, wgs.y); // latitude first
+    const CoordPoint wgs = centre.toWgs84(); // latitude first
+    wchar_t link[512] = L"";
+    _snwprintf(link, 511, loadString(kMapLinkTemplate), placePageHost().c_str(), wgs.x, wgs.y);
     request.subject = address->c_str();
-    request.body = std::wstring(L"주소 : ") + address->c_str() + L" ( " + link->c_str() + L" )";
+    request.body = std::wstring(L"주소 : ") + address->c_str() + L" ( " + link + L" )";
     sendMapPictureByEmail(request, address->c_str(), mapView);
 }

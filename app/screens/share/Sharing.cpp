@@ -158,6 +158,10 @@ BOOL EmailAccountSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wPa
         SHFullScreen(App::instance() ? App::instance()->mainFrameWindow() : nullptr, SHFS_HIDESIPBUTTON);
         SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
         return TRUE;
+    case WM_LBUTTONDOWN:
+        // A tap on the title keeps the input panel's button away, whatever window came to the front.
+        SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
+        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
     case WM_USER:
         // The list's tap: the row it reports is the account.
         if ((wParam == kListRowTapped || wParam == kListRowButtonTapped) && (int)lParam >= 0) {

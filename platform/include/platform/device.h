@@ -1,11 +1,11 @@
 // The handset's devices that the map program asks for: the Connection Manager (a data connection for a
 // URL) and the GPS driver (position fixes). Both are stand-ins on Linux.
 //
-// Connection Manager: a URL maps to the one internet destination; an established connection's handle is
-// waitable and is signalled whenever its status changes. Unless scripted, a prober thread per connection
-// finds the status: connected (0x10) when a TCP connection to the probe target opens within 3 s, else
-// failed (0x21); it looks again every 5 s and signals changes only. The probe target is the host and port
-// of the last URL mapped, unless platform::setConnectionProbeTarget names the service host.
+// Connection Manager: a URL maps to the one internet destination, the only one enumerated; an established
+// connection's handle is waitable and is signalled whenever its status changes. Unless scripted, a prober
+// thread per connection finds the status: connected (0x10) when a TCP connection to the probe target opens
+// within 3 s, else failed (0x21); it looks again every 5 s and signals changes only. The probe target is the
+// host and port of the last URL mapped, unless platform::setConnectionProbeTarget names the service host.
 //
 // GPS driver: the source comes from configuration, $KIVO_GPS_SOURCE or platform::setGpsSource:
 //   "none" (or nothing)  GPSOpenDevice fails, as on a handset without a receiver;
@@ -54,11 +54,27 @@ typedef struct _CONNMGR_CONNECTIONINFO {
     ULONG ulMaxConnLatency;
 } CONNMGR_CONNECTIONINFO;
 
+#define CONNMGR_MAX_DESC 128
+
+// One destination network the Connection Manager knows.
+typedef struct _CONNMGR_DESTINATION_INFO {
+    ConnectionGuid guid;
+    WCHAR szDescription[CONNMGR_MAX_DESC];
+    BOOL fSecure;
+} CONNMGR_DESTINATION_INFO;
+
 // S_OK and the destination for an http or https URL with a host; E_INVALIDARG otherwise.
 HRESULT ConnMgrMapURL(LPCWSTR url, ConnectionGuid* destination, DWORD* index);
+// S_OK with destination index (0: the internet, the one this layer knows); E_FAIL past the last.
+HRESULT ConnMgrEnumDestinations(int index, CONNMGR_DESTINATION_INFO* destination);
 // Asynchronous: the handle is made at once and its status follows (signalled on each change).
 HRESULT ConnMgrEstablishConnection(const CONNMGR_CONNECTIONINFO* info, HANDLE* connection);
 HRESULT ConnMgrConnectionStatus(HANDLE connection, DWORD* status);
+// Synchronous: waits up to timeoutMs for the connection. S_OK with the handle once connected; E_FAIL when
+// it failed or the time ran out (the attempt is then released and no handle given). status, when given,
+// gets the last status seen.
+HRESULT ConnMgrEstablishConnectionSync(const CONNMGR_CONNECTIONINFO* info, HANDLE* connection,
+                                       DWORD timeoutMs, DWORD* status);
 // Stops the connection's prober and closes the handle.
 HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG cache);
 

@@ -13,9 +13,11 @@
 // every loop style (blocking GetMessageW, polling PeekMessageW, nested modal loops) keeps the screen
 // shown and the input flowing. A script (--script FILE) plays one command a line, through the real
 // hit-testing, whenever the UI thread has nothing left to do:
-//     tap X Y | drag X1 Y1 X2 Y2 MS | type TEXT | key NAME | command ID | wait MS | shot NAME.png | quit
+//     tap X Y | drag X1 Y1 X2 Y2 MS | longpress X Y [MS] | type TEXT | key NAME | command ID | wait MS |
+//     shot NAME.png | quit
 // (key names: the soft keys F1 F2, RETURN ESCAPE BACK DELETE TAB SPACE LEFT RIGHT UP DOWN, a letter or a
-// digit; "quit" posts WM_QUIT to the UI thread; a line starting with # is a comment.)
+// digit; "longpress" holds the stylus still for MS, by default kScriptLongPressMs; "quit" posts WM_QUIT
+// to the UI thread; a line starting with # is a comment.)
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,11 @@ bool displayIsHeadless();
 // A plain loop (GetMessage, TranslateMessage, DispatchMessage) that returns WM_QUIT's code.
 int runMessageLoop();
 void shutdownDisplay();
+
+// How long a script's "longpress" holds by default: the map decides a long press in the frames that run
+// while the stylus rests, once it has rested longer than 1.5 s; the margin leaves those frames time to run
+// on a loaded machine.
+constexpr int kScriptLongPressMs = 2500;
 
 // Scripts (also used by the tests): the commands of a script text, played as above.
 bool loadScript(const std::string& text, std::string* error = nullptr);

@@ -6,9 +6,10 @@
 // - RegCreateKeyExW opens a key, creating it and its missing parents; RegOpenKeyExW only opens.
 // - A value missing answers ERROR_FILE_NOT_FOUND. A buffer too small for a value answers ERROR_MORE_DATA
 //   with the needed size in *dataSize, and the buffer untouched. A null buffer asks for the size.
-// - String values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) are counted in the handset's units: two bytes
-//   per UTF-16 unit, terminator included, so (length + 1) * 2 for a plain text. Their buffers hold
-//   wchar_t; a byte count of N gives room for N / 2 characters.
+// - String values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) are read as this platform's wchar_t: the size
+//   a read reports and needs is (length + 1) * sizeof(wchar_t) for a plain text, and a read never writes
+//   more than the caller's size, whatever the value's type. RegSetValueExW still takes the handset's
+//   count for a text: two bytes per UTF-16 unit, terminator included, so (length + 1) * 2.
 // - A value set is stored at once and atomically; the next read in any process sees it.
 //
 // Each root ("hive") is one SQLite file below the handset root ("\Windows\Registry\<hive>.hv").

@@ -10,7 +10,9 @@
 // - A tap on an enabled soft key sends WM_COMMAND (its command id) to the menu bar's parent; a disabled
 //   key does nothing. The hardware soft keys (VK_TSOFT1 and VK_TSOFT2, F1 and F2 on the display) act on
 //   the first and last key of the foreground window's menu bar when released, unless SHCMBM_OVERRIDEKEY
-//   gave them to the window (SHMBOF_NODEFAULT): then the window gets them as keys.
+//   gave them to the window (SHMBOF_NODEFAULT): then the window gets them as keys. A foreground window
+//   without a bar uses its owner's, unless that owner is disabled (a modal box or dialog over it): then
+//   the keys are the foreground window's own, as keys.
 // - SHFullScreen shows and hides the task bar and the input-panel button; FindWindowW sees the result.
 // - A change of the input panel's state is broadcast to the top-level windows as WM_SETTINGCHANGE with
 //   wParam SPI_SETSIPINFO.

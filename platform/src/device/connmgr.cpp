@@ -1,5 +1,5 @@
 // The Connection Manager stand-in: one destination for every web URL, and per connection a prober that
-// tells whether the service host answers a TCP connection.
+// tells whether the service host answers a TCP connection; the synchronous connection waits for it.
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -142,6 +143,19 @@ HRESULT ConnMgrMapURL(LPCWSTR url, ConnectionGuid* destination, DWORD* index) {
     return S_OK;
 }
 
+HRESULT ConnMgrEnumDestinations(int index, CONNMGR_DESTINATION_INFO* destination) {
+    if (!destination) {
+        return E_INVALIDARG;
+    }
+    if (index != 0) {
+        return E_FAIL;
+    }
+    *destination = CONNMGR_DESTINATION_INFO{};
+    destination->guid = kInternet;
+    std::wcsncpy(destination->szDescription, L"The Internet", CONNMGR_MAX_DESC - 1);
+    return S_OK;
+}
+
 HRESULT ConnMgrEstablishConnection(const CONNMGR_CONNECTIONINFO* info, HANDLE* connection) {
     if (!info || !connection || info->cbSize != sizeof(CONNMGR_CONNECTIONINFO)) {
         return E_INVALIDARG;
@@ -168,6 +182,43 @@ HRESULT ConnMgrConnectionStatus(HANDLE connection, DWORD* status) {
         return E_INVALIDARG;
     }
     *status = c->status.load();
+    return S_OK;
+}
+
+HRESULT ConnMgrEstablishConnectionSync(const CONNMGR_CONNECTIONINFO* info, HANDLE* connection,
+                                       DWORD timeoutMs, DWORD* status) {
+    if (!connection) {
+        return E_INVALIDARG;
+    }
+    *connection = nullptr;
+    HANDLE attempt = nullptr;
+    HRESULT result = ConnMgrEstablishConnection(info, &attempt);
+    if (FAILED(result)) {
+        return result;
+    }
+    const DWORD start = GetTickCount();
+    DWORD now = CONNMGR_STATUS_UNKNOWN;
+    for (;;) {
+        ConnMgrConnectionStatus(attempt, &now);
+        // Connected, or one of the disconnected states (0x20 and up to the waiting ones).
+        if (now == CONNMGR_STATUS_CONNECTED ||
+            (now >= CONNMGR_STATUS_DISCONNECTED && now < CONNMGR_STATUS_WAITINGCONNECTION)) {
+            break;
+        }
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= timeoutMs || WaitForSingleObject(attempt, timeoutMs - waited) == WAIT_TIMEOUT) {
+            ConnMgrConnectionStatus(attempt, &now);
+            break;
+        }
+    }
+    if (status) {
+        *status = now;
+    }
+    if (now != CONNMGR_STATUS_CONNECTED) {
+        ConnMgrReleaseConnection(attempt, 0);
+        return E_FAIL;
+    }
+    *connection = attempt;
     return S_OK;
 }
 

@@ -75,6 +75,11 @@ bool parseSize(const char* text, int& w, int& h) {
 } // namespace
 
 bool initDisplay(int& argc, char** argv) {
+    // The software renderer that stands in for the handset's graphics chip (which costs the processor
+    // nothing) starts one thread per core unless told; a 480 x 800 frame gains nothing from more than a few,
+    // and waking them all for every frame costs about a fifth of what drawing it does. Set before any
+    // thread of the program exists; a setting already in the environment stands.
+    setenv("LP_NUM_THREADS", "4", 0);
     bool headless = false;
     std::string scriptPath;
     int width = 480, height = 800;

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 struct Step {
-    enum Kind { Tap, Drag, Type, Key, Command, Wait, Shot, Quit } kind;
+    enum Kind { Tap, Drag, LongPress, Type, Key, Command, Wait, Shot, Quit } kind;
     int v[5] = {};
     std::wstring text;
     std::string name;
@@ -95,6 +95,19 @@ bool loadScript(const std::string& text, std::string* error) {
         } else if (verb == "drag") {
             s.kind = Step::Drag;
             ok = parseInts(in, s.v, 5) && s.v[4] >= 0;
+        } else if (verb == "longpress") {
+            // X Y, and how long to hold (past the map's long-press threshold unless given).
+            s.kind = Step::LongPress;
+            std::vector<int> values;
+            for (int v = 0; in >> v;) {
+                values.push_back(v);
+            }
+            ok = in.eof() && (values.size() == 2 || values.size() == 3);
+            for (size_t i = 0; ok && i < values.size(); ++i) {
+                s.v[i] = values[i];
+            }
+            s.v[2] = ok && values.size() == 3 ? values[2] : kScriptLongPressMs;
+            ok = ok && s.v[2] >= 0;
         } else if (verb == "wait") {
             s.kind = Step::Wait;
             ok = parseInts(in, s.v, 1) && s.v[0] >= 0;
@@ -196,6 +209,17 @@ uint32_t scriptStep() {
         p.resumeAt = p.phaseStart + (uint64_t)p.phase * frameMs;
         return frameMs;
     }
+    case Step::LongPress:
+        // The stylus rests where it went down; the program's frames see the hold while it lasts.
+        if (p.phase == 0) {
+            injectPointer(Pointer::Down, s.v[0], s.v[1]);
+            p.phase = 1;
+            p.resumeAt = now + (uint64_t)s.v[2];
+            return (uint32_t)s.v[2];
+        }
+        injectPointer(Pointer::Up, s.v[0], s.v[1]);
+        done();
+        return 0;
     case Step::Type:
         injectCommit(s.text);
         done();

@@ -2,6 +2,7 @@
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <map>
@@ -220,9 +221,19 @@ EGLBoolean eglSwapWindowBuffers(EGLDisplay display, EGLSurface surface) {
         setError(EGL_BAD_NATIVE_WINDOW);
         return EGL_FALSE;
     }
-    std::vector<uint8_t> frame(static_cast<size_t>(target.width) * static_cast<size_t>(target.height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    // The frame is read in the renderer's own byte order when it offers it (blue, green, red, alpha: the
+    // screen's 0x00RRGGBB word once alpha is masked), which spares a conversion in the renderer and here;
+    // else as RGBA, swapped pixel by pixel. The buffer is kept from frame to frame.
+    static thread_local std::vector<uint32_t> frame;
+    frame.resize(static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glReadPixels(0, 0, target.width, target.height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, frame.data());
+    const bool bgra = glGetError() == GL_NO_ERROR;
+    if (!bgra) {
+        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    }
 
     HDC dc = GetDC(target.window);
     if (!dc) {
@@ -241,13 +252,20 @@ EGLBoolean eglSwapWindowBuffers(EGLDisplay display, EGLSurface surface) {
                 LONG y1 = std::min<LONG>(clip.bottom, t.sy(target.height));
                 for (LONG sy = y0; sy < y1; ++sy) {
                     LONG clientY = sy - t.sy(0);
-                    const uint8_t* src = frame.data() + (static_cast<size_t>(target.height - 1 - clientY) *
-                                                             static_cast<size_t>(target.width) +
-                                                         static_cast<size_t>(x0 - t.sx(0))) *
-                                                            4;
+                    const uint32_t* src =
+                        frame.data() +
+                        static_cast<size_t>(target.height - 1 - clientY) * static_cast<size_t>(target.width) +
+                        static_cast<size_t>(x0 - t.sx(0));
                     uint32_t* dst = t.row(sy) + x0;
-                    for (LONG sx = x0; sx < x1; ++sx, src += 4) {
-                        *dst++ = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[2]);
+                    if (bgra) {
+                        for (LONG sx = x0; sx < x1; ++sx) {
+                            *dst++ = *src++ & 0x00FFFFFFu;
+                        }
+                    } else {
+                        for (LONG sx = x0; sx < x1; ++sx, ++src) {
+                            const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
+                            *dst++ = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+                        }
                     }
                 }
             }

@@ -41,13 +41,16 @@ public:
             ++count;
             return WAIT_OBJECT_0;
         }
-        owner = threadId;
-        count = 1;
+        // The thread's list keeps the mutexes it holds, for abandonment when it ends. Those it has let go
+        // (this one among them: it is not held yet) leave the list first, so that a mutex taken again and
+        // again is listed once and the list stays as short as the set of mutexes held.
         auto& owned = currentThreadObject()->ownedMutexes;
         std::erase_if(owned, [&](const std::weak_ptr<MutexObject>& weak) {
             auto mutex = weak.lock();
             return !mutex || mutex->owner != threadId;
         });
+        owner = threadId;
+        count = 1;
         owned.push_back(weak_from_this());
         if (abandoned) {
             abandoned = false;

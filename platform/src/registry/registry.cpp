@@ -154,14 +154,6 @@ bool isText(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-size_t utf16Units(const std::wstring& s) {
-    size_t n = 0;
-    for (wchar_t c : s) {
-        n += (uint32_t)c > 0xFFFF ? 2 : 1;
-    }
-    return n;
-}
-
 HKEY newKey(const char* hive, const std::wstring& path) {
     auto k = std::make_shared<KeyObject>();
     k->hive = hive;
@@ -284,18 +276,19 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
         *type = storedType;
     }
     if (isText(storedType)) {
+        // Plain texts are stored without their terminator; multi-strings keep their own. The caller gets
+        // the characters as this platform's wchar_t, so that is what the size counts, and exactly that
+        // many bytes are written.
         std::wstring text = platform::fromUtf8(bytes);
-        // Plain texts are stored without their terminator; multi-strings keep their own.
-        DWORD needed = (DWORD)(utf16Units(text) + (storedType == REG_MULTI_SZ ? 0 : 1)) * 2;
+        if (storedType != REG_MULTI_SZ) {
+            text.push_back(L'\0');
+        }
+        const DWORD needed = (DWORD)(text.size() * sizeof(wchar_t));
         if (!reportSize(data, dataSize, needed)) {
             return ERROR_MORE_DATA;
         }
         if (data) {
-            wchar_t* out = reinterpret_cast<wchar_t*>(data);
-            std::memcpy(out, text.data(), text.size() * sizeof(wchar_t));
-            if (storedType != REG_MULTI_SZ) {
-                out[text.size()] = 0;
-            }
+            std::memcpy(data, text.data(), needed);
         }
         return ERROR_SUCCESS;
     }

@@ -221,13 +221,18 @@ LRESULT menuBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The hardware soft keys act on the menu bar of the foreground window (or of the window that owns it),
-// unless the bar was told to leave them to the window.
+// unless the bar was told to leave them to the window. A modal window disables its owner: the keys pressed
+// under it are its own, never those of the screen behind it.
 bool softKeyFilter(UINT vk, bool down) {
     if (vk != VK_TSOFT1 && vk != VK_TSOFT2) {
         return false;
     }
+    HWND foreground = GetForegroundWindow();
     HWND bar = nullptr;
-    for (HWND w = GetForegroundWindow(); w && !bar; w = GetWindow(w, GW_OWNER)) {
+    for (HWND w = foreground; w && !bar; w = GetWindow(w, GW_OWNER)) {
+        if (w != foreground && !IsWindowEnabled(w)) {
+            break;
+        }
         bar = SHFindMenuBar(w);
     }
     if (!bar) {

@@ -164,11 +164,14 @@ char* _gcvt(double value, int digits, char* buffer) {
         digits = 1;
     }
     locale_t previous = uselocale(cLocale());
-    int n = std::snprintf(nullptr, 0, "%.*g", digits, value);
+    const int n = std::snprintf(nullptr, 0, "%.*g", digits, value);
     std::string text(size_t(n > 0 ? n : 0) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*g", digits, value);
+    // The measured length again, or nothing: the two calls format the same value alike.
+    if (n <= 0 || std::snprintf(text.data(), text.size(), "%.*g", digits, value) != n) {
+        text.assign(1, '\0');
+    }
     uselocale(previous);
-    text.resize(size_t(n > 0 ? n : 0));
+    text.resize(text.size() - 1);
     size_t e = text.find('e');
     std::string mantissa = e == std::string::npos ? text : text.substr(0, e);
     std::string exponent = e == std::string::npos ? std::string() : text.substr(e + 1);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include "core.h"
 #include "platform/gdi.h"
@@ -217,6 +218,34 @@ bool hasWork(State& s, Queue* q) {
     }
     uint64_t due = nextDue(s, q);
     return due && due <= platform::monotonicMs();
+}
+
+// How long an empty peek gives the processor to other threads, as the handset's scheduler does for a
+// thread that polls: short enough that a polling loop keeps its pace.
+constexpr int64_t kPeekYieldNs = 1000000;
+
+uint64_t realNowNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec);
+}
+
+// An empty peek sleeps briefly on the queue: a message posted or sent meanwhile (from any thread, or
+// from another program through the listener) wakes it at once, and it never sleeps past the queue's
+// next timer. Under the virtual clock the test moves time, so there is nothing to wait for.
+void yieldOnEmptyPeek(Lock& lock, Queue* q) {
+    State& s = state();
+    if (platform::virtualClockActive() || hasWork(s, q)) {
+        return;
+    }
+    int64_t wait = kPeekYieldNs;
+    if (uint64_t due = nextDue(s, q)) {
+        // The monotonic count reads whole milliseconds of CLOCK_MONOTONIC: due at due * 1 ms exactly.
+        wait = std::min<int64_t>(wait, int64_t(due * 1000000) - int64_t(realNowNs()));
+    }
+    if (wait > 0) {
+        q->cv.wait_for(lock, std::chrono::nanoseconds(wait));
+    }
 }
 
 } // namespace
@@ -445,9 +474,12 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
         lock.unlock();
         hook(0);
         lock.lock();
-        return fetch(lock, q.get(), msg, hwnd, lo, hi, remove);
+        if (fetch(lock, q.get(), msg, hwnd, lo, hi, remove)) {
+            return TRUE;
+        }
     }
-    return FALSE;
+    yieldOnEmptyPeek(lock, q.get());
+    return fetch(lock, q.get(), msg, hwnd, lo, hi, remove);
 }
 
 BOOL WaitMessage() {

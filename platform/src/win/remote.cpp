@@ -65,29 +65,44 @@ std::string runtimeFolder() {
     return dir;
 }
 
-// Process start time (clock ticks since boot), so that a reused pid is not taken for the old process.
-unsigned long long startTime(int pid) {
+// A process's state letter and start time (clock ticks since boot, so that a reused pid is not taken for
+// the old process); false when there is no such process.
+bool processStat(int pid, char& state, unsigned long long& start) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t close = all.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
+    if (close == std::string::npos || close + 2 >= all.size()) {
+        return false;
     }
     std::istringstream rest(all.substr(close + 2));
     std::string field;
+    state = all[close + 2];
+    start = 0;
     for (int i = 3; i <= 22 && rest >> field; ++i) {
         if (i == 22) {
-            return std::strtoull(field.c_str(), nullptr, 10);
+            start = std::strtoull(field.c_str(), nullptr, 10);
         }
     }
-    return 0;
+    return true;
 }
 
+unsigned long long startTime(int pid) {
+    char state = 0;
+    unsigned long long start = 0;
+    return processStat(pid, state, start) ? start : 0;
+}
+
+// A process that has ended is not running, even while its parent has not collected it (a zombie).
 bool alive(int pid, unsigned long long start) {
     if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) {
         return false;
     }
-    return start == 0 || startTime(pid) == start;
+    char state = 0;
+    unsigned long long started = 0;
+    if (!processStat(pid, state, started) || state == 'Z' || state == 'X' || state == 'x') {
+        return false;
+    }
+    return start == 0 || started == start;
 }
 
 std::string escape(const std::wstring& text) {

@@ -393,11 +393,16 @@ TEST_F(WebPageScreen, ShowsTheServicesPageInItsOwnScreenAndGoesBackOrToTheMap) {
     const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(standin.port()) + L"/pages/index.html";
     ScreenManager& screens = ScreenManager::instance();
 
-    ScreenHost* host = showTextScreen(url, L"도움말", frame->m_hWnd);
-    ASSERT_TRUE(host);
-    EXPECT_EQ(screens.count(), 1);
-    auto* page = dynamic_cast<MenuEntryPage*>(host->page());
+    // Over the window in front (here another window than the owner), answering its page.
+    testui::MessageSpy spy;
+    HWND front = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800);
+    SetForegroundWindow(front);
+    auto* page = dynamic_cast<MenuEntryPage*>(showTextScreen(url, L"도움말", frame->m_hWnd));
     ASSERT_TRUE(page);
+    EXPECT_EQ(screens.count(), 1);
+    auto* host = static_cast<ScreenHost*>(screens.top());
+    EXPECT_EQ(host->page(), page);
+    EXPECT_EQ(GetParent(host->m_hWnd), front);
     EXPECT_EQ(page->leftButtonText(), L"이전");
     EXPECT_EQ(page->rightButtonText(), L"지도");
     auto* row = dynamic_cast<RowHtmlView*>(static_cast<ListPage*>(host->caption())->row());
@@ -420,7 +425,8 @@ TEST_F(WebPageScreen, ShowsTheServicesPageInItsOwnScreenAndGoesBackOrToTheMap) {
 
     // Over another screen: "이전" would show that one, "지도" empties the stack.
     showTextScreen(url, L"first", frame->m_hWnd);
-    host = showTextScreen(url, L"second", frame->m_hWnd);
+    showTextScreen(url, L"second", frame->m_hWnd);
+    host = static_cast<ScreenHost*>(screens.top());
     testui::pump();
     EXPECT_EQ(screens.count(), 2);
     ::SendMessageW(host->m_hWnd, WM_COMMAND, kRightSoftKey, 0);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/RegistryHelpers.h"
+#include "host/HostSettings.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -123,8 +124,10 @@ protected:
         ASSERT_TRUE(standin.start({"--cctv-video", video}));
         setBase("/cctv");
     }
+    // The stream host's setting (no $KIVO_STANDIN over it): the stand-in's streams under the prefix.
     void setBase(const std::string& prefix) {
-        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, kCctvStreamBaseValue,
+        unsetenv("KIVO_STANDIN");
+        regSetString(HKEY_CURRENT_USER, kAppRegistryKey, hosts::hostSettingName(hosts::Host::CctvStreams),
                      platform::fromUtf8("http://" + standin.host(prefix)).c_str());
     }
     bool requested(const std::string& target) {

@@ -119,7 +119,7 @@ protected:
         launcher->release();
         MapCore::getInstance()->set(nullptr);
         MapCorePlatformAbstractionWin::setFactories({});
-        setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+        setMapHosts(L"", L"", L"");
         _egl->makeCurrent(true);
         ScreenTest::TearDown();
     }
@@ -163,6 +163,7 @@ TEST_F(PanoramaHost, TheViewerRunsFullScreenAndTheExitButtonGivesTheLastPlaceBac
     connector = StrevioLauncherConnector(launcher);
     StrevioHostWindow* host = enter(L"PN0002", CoordPoint::invalid(kCoordSystemWcong));
     ASSERT_NE(host->viewer(), nullptr);
+    EXPECT_EQ(host->idleTicks(), -10); // the set-up keeps the count's start: the first frames stay coarse
     EXPECT_EQ(host->panoramaId(), L"PN0002");
     EXPECT_TRUE(IsWindowVisible(host->m_hWnd));
     EXPECT_TRUE(host->isFullScreen());

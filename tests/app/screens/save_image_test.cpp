@@ -230,6 +230,39 @@ TEST_F(SaveImage, TheExplorerIsShownOnTheSaveFolder) {
 namespace {
 
 // Pictures for a person to look at; the title band and the form below it are checked here.
+// The name field is the screens' shared edit field: a tap raises the input panel, and a shorter name
+// leaves nothing of the longer one on the screen.
+TEST_F(SaveImage, TheNameFieldRaisesTheInputPanelAndRedrawsWhole) {
+    SaveImageDialog* dialog = open();
+    HWND field = dialog->nameField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(GetWindowLongW(field, GWL_STYLE) & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+              (LONG)(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    SipShowIM(SIPF_OFF);
+    SendMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageW(field, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    SIPINFO info{};
+    info.cbSize = sizeof info;
+    SipGetInfo(&info);
+    EXPECT_TRUE(info.fdwFlags & SIPF_ON);
+
+    SetWindowTextW(field, L"서울특별시 중구 태평로1가 덕수궁");
+    testui::pump();
+    SetWindowTextW(field, L"서울");
+    SendMessageW(field, EM_SETSEL, 0, 0);
+    testui::pump();
+    const platform::ScreenImage shot = testui::capture(field);
+    int inked = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = shot.width / 2; x < shot.width; ++x) {
+            inked += shot.at(x, y) != 0xFFFFFFu ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inked, 0) << testui::saveScreen("save_image_short_name.png");
+    DestroyWindow(dialog->m_hWnd);
+    testui::pump();
+}
+
 TEST_F(SaveImage, TheFormAndTheFolderTreeAsShown) {
     CreateDirectoryW(L"\\Photos", nullptr);
     SaveImageDialog* dialog = open();

@@ -6,7 +6,9 @@
 #include "StoreTestSupport.h"
 #include "foundation/store/WordHistory.h"
 #include "platform/controls.h"
+#include "screens/common/ScreenBox.h"
 #include "screens/search/PlaceSearchInput.h"
+#include "services/model/SearchModels.h"
 #include "services/search/SearchManager.h"
 #include "ui_harness.h"
 
@@ -78,6 +80,11 @@ TEST_F(SearchInput, TypingIntoTheHintTakesItAwayAndLosesNoCharacter) {
     testui::typeText(L"서울");
     EXPECT_EQ(GetFocus(), screen->keywordWindow());
     EXPECT_EQ(fieldText(), L"서울");
+    // Once the field holds a keyword, what reaches the screen with the focus stays out of it.
+    SetFocus(screen->m_hWnd);
+    testui::typeText(L"역");
+    EXPECT_EQ(fieldText(), L"서울");
+    EXPECT_EQ(GetFocus(), screen->m_hWnd);
 }
 
 TEST_F(SearchInput, SuggestionsFollowTheKeywordByWholeSyllablesAndInitialConsonants) {
@@ -125,6 +132,30 @@ TEST_F(SearchInput, ASyllableStillComposedDoesNotRefreshTheList) {
     SetWindowTextW(field, L"퀗퀗퀗");
     testui::pump();
     EXPECT_EQ(rows(), std::vector<std::wstring>{L"추천 검색어가 없습니다."});
+}
+
+// A search whose answer failed (none, or one that could not be read) says so; one that succeeded without
+// results does not.
+TEST_F(SearchInput, AFailedSearchShowsTheFailureTextNotNoResults) {
+    std::vector<std::wstring> boxes;
+    setScreenBoxHook([&](const wchar_t* text, const wchar_t*, int, MessageBoxOptions*) {
+        boxes.push_back(text ? text : L"");
+        return 0;
+    });
+    SearchRequest* failed = SearchRequest::create(kSearchKindPlace);
+    screen->onSearchDone(failed, false);
+    testui::pump();
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"장소검색을 실패 하였습니다."}));
+
+    boxes.clear();
+    SearchRequest* empty = SearchRequest::create(kSearchKindPlace);
+    PlaceSearchResult* answer = new PlaceSearchResult();
+    empty->adoptAnswer(answer);
+    answer->release();
+    screen->onSearchDone(empty, true);
+    testui::pump();
+    EXPECT_TRUE(boxes.empty());
+    setScreenBoxHook(nullptr);
 }
 
 } // namespace

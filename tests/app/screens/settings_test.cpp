@@ -7,6 +7,7 @@
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/store/StorePlatform.h"
 #include "foundation/store/WordHistory.h"
+#include "host/HostSettings.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
@@ -231,7 +232,7 @@ TEST_F(SettingsScreen, TheRowsAsShown) {
 class Connecting : public updater::DefaultHandsetServices {
 public:
     DWORD readDword(updater::Hive, const std::wstring&, const std::wstring&) override { return 0; }
-    bool establishConnection(const std::wstring&, DWORD) override { return true; }
+    bool establishConnection(const ConnectionGuid&, DWORD) override { return true; }
 };
 
 class About : public ScreenTest {};
@@ -267,7 +268,7 @@ TEST_F(About, ShowsTheInstalledVersionAndTheOneTheUpdaterFound) {
     ASSERT_EQ(core.checkForUpdate(url, &result, 0), AutoUpdaterCore::AUTOUPDATE_SUCCESS);
     EXPECT_TRUE(updater::storeVersions(core));
     updater::setHandsetServices(nullptr);
-    updateHosts()[0].name = L"127.0.0.1:8631/update";
+    updateHosts()[0].name = hosts::hostSetting(hosts::Host::Update);
 
     platform::setModuleFileName(program.c_str());
     auto* about = new AboutWindow();
@@ -298,7 +299,9 @@ TEST_F(About, ShowsTheInstalledVersionAndTheOneTheUpdaterFound) {
     platform::setLaunchHook(nullptr);
     platform::setModuleFileName(nullptr);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], std::wstring(L"opera9.exe ") + loadString(75));
+    // The legal notice's fixed path on the portal's host.
+    EXPECT_EQ(opened[0],
+              L"opera9.exe http://" + hosts::hostSetting(hosts::Host::Portal) + L"/map_doc/law_notice.html");
     DestroyWindow(about->m_hWnd);
     delete about;
 }

@@ -120,8 +120,10 @@ TEST_F(Sharing, TheAccountChoiceAsksOnlyWhenItMustAndNeverListsPseudoStores) {
 
 TEST_F(Sharing, WithSeveralAccountsTheTappedRowIsChosenAndBackChoosesNone) {
     writeHandsetFile(platform::mailAccountsFile(), "회사 <work@example.com>\nSMS\n개인 <me@example.com>\n");
+    platform::startShell();
     HWND helper = _spy->create(WS_POPUP, 0, 0, 1, 1);
     int step = 0;
+    bool sipButtonHiddenByTap = false;
     _spy->setHandler(helper, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (m != WM_USER + 7) {
             return std::nullopt;
@@ -134,6 +136,11 @@ TEST_F(Sharing, WithSeveralAccountsTheTappedRowIsChosenAndBackChoosesNone) {
             testui::saveScreen("share_accounts.png");
             PostMessageW(window, WM_USER, kListRowTapped, 1); // the second row
         } else {
+            // A tap on the title puts the input panel's button away again.
+            HWND sipButton = FindWindowW(L"MS_SIPBUTTON", nullptr);
+            SHFullScreen(window, SHFS_SHOWSIPBUTTON);
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(240, 20));
+            sipButtonHiddenByTap = sipButton && !IsWindowVisible(sipButton);
             PostMessageW(window, WM_COMMAND, 40000, 0); // "이전"
         }
         return 0;
@@ -147,6 +154,7 @@ TEST_F(Sharing, WithSeveralAccountsTheTappedRowIsChosenAndBackChoosesNone) {
     PostMessageW(helper, WM_USER + 7, 0, 0);
     EXPECT_EQ(chooseEmailAccount(name), 0);
     EXPECT_EQ(name, L"kept");
+    EXPECT_TRUE(sipButtonHiddenByTap);
 }
 
 TEST_F(Sharing, TheOperatorNameLookupResults) {

@@ -53,7 +53,8 @@ protected:
         standin = new StandinProcess();
         ASSERT_TRUE(standin->start());
         testui::start(kWidth, kHeight);
-        mapview::installEngineServices(platform::fromUtf8(standin->host("")));
+        standin->useForAllHosts();
+        mapview::installEngineServices();
         host = new MapViewHost();
         window = testengine::openMapWindow(host, L"E2E_MAPVIEW", kWidth, kHeight);
         ASSERT_NE(window, nullptr);

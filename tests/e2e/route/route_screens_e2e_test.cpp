@@ -14,6 +14,8 @@
 
 #include "Images.h"
 #include "core/RegistryHelpers.h"
+#include "map/view/MapViewManager.h"
+#include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "program_process.h"
@@ -32,9 +34,7 @@ protected:
         root = pattern;
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
-        const std::string address = standin.host("");
-        const std::wstring host(address.begin(), address.end());
-        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+        standin.useForAllHosts();
     }
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
@@ -163,9 +163,9 @@ TEST_F(RouteScreens, TransitRoutingsByKindAChosenRoutingsStepsAndItsEndOnTheMap)
     EXPECT_GT((markAt(338) >> 8) & 0xFF, 0x90u) << "no start row";
     EXPECT_GT(markAt(580) >> 16, 0xB0u) << "no end row";
     EXPECT_NE(routings.pixels, detail.pixels);
-    // The end row shows the map again, centred on the end's red marker.
-    EXPECT_GT(pixel(end, 240, 310) >> 16, 0xB0u);
-    EXPECT_LT((pixel(end, 240, 310) >> 8) & 0xFF, 0x80u);
+    // The end row shows the map again, centred on the end's red marker (its body below the callout's tail).
+    EXPECT_GT(pixel(end, 240, 345) >> 16, 0xB0u);
+    EXPECT_LT((pixel(end, 240, 345) >> 8) & 0xFF, 0x80u);
 }
 
 TEST_F(RouteScreens, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) {
@@ -208,6 +208,31 @@ TEST_F(RouteScreens, ASubwayStationStepsToItsNeighbourWhosePagesOpen) {
     EXPECT_FALSE(stepped.empty()) << "no step to the next station";
     EXPECT_EQ(page, stepped) << "the exits page is not the neighbour's";
     EXPECT_NE(image("station.png").pixels, image("next.png").pixels) << "the caption did not change";
+}
+
+// The script's long press rests past the map's threshold: the map's menu opens at the stylus.
+static_assert(platform::kScriptLongPressMs > kLongPressSeconds * 1000 + 500,
+              "a long press must outlast the map's");
+
+TEST_F(RouteScreens, ALongPressOnTheMapOpensItsMenuWhereTheStylusRests) {
+    // Without the panorama layer (on at a first start), whose walker a long press would move instead.
+    ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.layerSet", 0));
+    ASSERT_EQ(play("wait 3000\nshot map.png\nlongpress 120 150\nwait 500\nshot menu.png\nquit\n"), 0);
+    const Image map = image("map.png"), menu = image("menu.png");
+    ASSERT_FALSE(menu.pixels.empty());
+    int inside = 0, covered = 0, outside = 0, moved = 0;
+    for (int y = 100; y < 600; y += 5) {
+        for (int x = 10; x < 470; x += 5) {
+            const bool in = x > 125 && x < 390 && y > 155, out = x < 115 || x > 410 || y < 145;
+            const bool changed = pixel(map, x, y) != pixel(menu, x, y);
+            inside += in ? 1 : 0;
+            covered += in && changed ? 1 : 0;
+            outside += out ? 1 : 0;
+            moved += out && changed ? 1 : 0;
+        }
+    }
+    EXPECT_GT(covered, inside / 2) << "no menu below and right of the stylus";
+    EXPECT_LT(moved, outside / 10) << "the map moved under the held stylus";
 }
 
 TEST_F(RouteScreens, AKeywordThatFindsNothingReportsAndKeepsTheInput) {

@@ -33,10 +33,8 @@ protected:
         root = pattern;
         platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start());
-        // The service on the stand-in's port; without the bottom menu the left soft key opens the search.
-        const std::string address = standin.host("");
-        const std::wstring host(address.begin(), address.end());
-        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kAppRegistryKey, L"host.service", host.c_str()));
+        // Every host on the stand-in's port; without the bottom menu the left soft key opens the search.
+        standin.useForAllHosts();
         ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.ui.menu.show", 0));
     }
     void TearDown() override {

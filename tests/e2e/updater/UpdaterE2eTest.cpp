@@ -139,7 +139,7 @@ protected:
         std::ofstream(root + "/answers.txt") << answers;
         std::vector<std::string> env = {
             "KIVO_HANDSET_ROOT=" + root,
-            "KIVO_UPDATE_HOST=" + standin->host("/update"),
+            "KIVO_STANDIN=" + standin->host(),
             "KIVO_UPDATER_ANSWERS=" + root + "/answers.txt",
             "KIVO_UPDATER_JOURNAL=" + root + "/journal.txt",
             "KIVO_UPDATER_TRACE=1",

@@ -1,6 +1,13 @@
 #include "CoreTestSupport.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+
+#include "platform/console.h"
 
 #include "foundation/core/Log.h"
 
@@ -24,6 +31,29 @@ TEST_F(LogTest, WideAndNarrowLinesKeepCallOrder) {
                    "ERROR:four 4\n"
                    "ERROR:five\n"
                    "ERROR:NOT IMPLEMENTED : drawText\n");
+}
+
+// A run's terminal keeps the errors; the file ($KIVO_LOG in a run) keeps every line in order.
+TEST_F(LogTest, WithALogFileEveryLineGoesThereAndOnlyErrorsToTheConsole) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kivo-log-" + std::to_string(getpid()) + ".txt")).string();
+    std::filesystem::remove(path);
+    platform::setConsoleLogFile(path);
+    std::string out = captureConsole([] {
+        logInfo(L"one %d", 1);
+        logWarn(L"two");
+        logErrorA("three %s", "narrow");
+        logInfoA("four");
+        logError(L"다섯");
+    });
+    platform::setConsoleLogFile("");
+    std::ifstream in(path);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(path);
+    EXPECT_EQ(out, "ERROR:three narrow\nERROR:다섯\n");
+    EXPECT_EQ(file, "INFO :one 1\nWARN :two\nERROR:three narrow\nINFO :four\nERROR:다섯\n");
+    // Without it, every line is the console's again.
+    EXPECT_EQ(captureConsole([] { logInfo(L"six"); }), "INFO :six\n");
 }
 
 TEST_F(LogTest, DebugPrintsNothing) {

@@ -102,8 +102,8 @@ TEST_F(EngineTest, FullStartUpInOrder) {
     const CallLog expected = {
         "images.create",         "part.core",           "map.init 480x800",    "layers.setDefault",
         "entries.init",          "make.locationMarker", "core.locationMarker", "make.infoWindow",
-        "core.infoWindow",       "make.copyright",      "core.copyright",      "make.debugLayer",
-        "core.debugLayer",       "make.infoPanelGroup", "infoPanelGroup.show", "core.infoPanelGroup",
+        "core.infoWindow",       "make.infoPanelGroup", "infoPanelGroup.show", "core.infoPanelGroup",
+        "make.copyright",        "core.copyright",      "make.debugLayer",     "core.debugLayer",
         "part.search",           "search.group",        "part.route",          "route.group",
         "route.marker1",         "route.marker2",       "part.strevio",        "strevio.walker",
         "strevio.walkerControl", "traffic.initialize"};

@@ -98,6 +98,41 @@ TEST_F(HostileRoads, AnAsynchronousBodyPastTheLimitIsAnError) {
     }
 }
 
+// The synchronous road delivers chunks as they come: past the same limit its last word is an error, and
+// it stops reading.
+TEST_F(HostileRoads, ASynchronousBodyPastTheLimitIsAnError) {
+    constexpr size_t kLimit = 1 << 20;
+    NetConnectionWin::setBodyLimitBytes(kLimit);
+    struct Case {
+        std::string lengthHeader;
+        size_t bytes;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"", size_t(64) << 20, false},                      // no length: ends with the connection
+        {"Content-Length: 1048577\r\n", kLimit + 1, false}, // announced past the limit
+        {"", kLimit, true},                                 // up to the limit is an answer
+    };
+    for (const Case& c : cases) {
+        HostileScript script{std::string(kHead) + c.lengthHeader + "\r\n"};
+        script.streamBytes = c.bytes;
+        HostileServer server(script);
+        Recorder recorder;
+        HttpRequestWrapper* wrapper = new HttpRequestWrapper();
+        wrapper->setListener(&recorder);
+        EXPECT_TRUE(wrapper->request(platform::fromUtf8(server.url()).c_str()));
+        wrapper->release();
+        ASSERT_FALSE(recorder.events.empty());
+        EXPECT_EQ(recorder.events.back(), c.answer ? "complete" : "error") << c.bytes;
+        EXPECT_LE(recorder.body.size(), kLimit);
+        if (c.answer) {
+            EXPECT_EQ(recorder.body.size(), kLimit);
+        } else if (c.bytes > 2 * kLimit) {
+            EXPECT_LT(server.bodyBytesSent(), c.bytes); // the road stopped reading
+        }
+    }
+}
+
 TEST_F(HostileRoads, SlowServersCannotHoldTheAsynchronousWorkers) {
     NetConnectionWin::setMinimumRate(100, 500);
     NetConnectionWin::setDeadlineMs(1500);

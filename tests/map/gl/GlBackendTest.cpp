@@ -208,8 +208,8 @@ TEST_F(GlBackendTest, TextureUnitBeyondTheSupportedOnesLeavesTheSamplerAlone) {
 }
 
 TEST_F(GlBackendTest, HelpersWithoutAProgramWarnAndDrawNothing) {
-    Gles2Program* program = Gles2Program::pop();
-    ASSERT_NE(program, nullptr);
+    ASSERT_GT(Gles2Program::stackSize(), 0);
+    Gles2Program::pop();
     clearTo(0, 0, 0);
     const float v[12] = {0, 0, 0, 50, 0, 0, 0, 50, 0, 50, 50, 0};
     std::string out = captureConsole([&] {

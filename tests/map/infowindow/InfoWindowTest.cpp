@@ -134,7 +134,11 @@ TEST_F(InfoWindowTest, TheOpenWindowStandsAboveItsPin) {
     Rect pinFrame = pin->getFrame();
     Rect frame = _window->getFrame();
     ASSERT_FALSE(frame.isEmpty());
-    EXPECT_GE(frame.y(), pinFrame.y() + pinFrame.height() - 1);
+    // The bubble's tail tip stands the bubble's height above the pin's point.
+    const float bubbleHeight = _window->labelStyle().background->size().second;
+    EXPECT_EQ(_window->getScreenPosition().x, pin->getScreenPosition().x);
+    EXPECT_EQ(_window->getScreenPosition().y, pin->getScreenPosition().y + bubbleHeight);
+    EXPECT_EQ(frame.y(), _window->getScreenPosition().y);
     // Drawn: the bubble's pixels lie above the pin.
     drawEntries(0, 0, 0);
     int inked = 0, outside = 0;

@@ -84,7 +84,7 @@ TEST_F(TileClientTest, ColdStartAsksEachVisibleTileOnceCentreFirstFourAtATime) {
     _client->step();
     ASSERT_EQ(running().size(), 4u);
     EXPECT_EQ(_client->runningCount(), 4);
-    EXPECT_EQ(running()[0]->url(), L"http://127.0.0.1:8631/tiles/map/L2/7947/3601.png");
+    EXPECT_EQ(running()[0]->url(), L"http://127.0.0.1:9/tiles/map/L2/7947/3601.png");
     // Further steps start nothing while four run.
     _client->step();
     EXPECT_EQ(FakeConnection::all().size(), 4u);

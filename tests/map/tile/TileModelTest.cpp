@@ -80,7 +80,9 @@ TEST_F(TileModelTest, NamesAndUrlsOfEveryKind) {
         ASSERT_NE(url, nullptr);
         EXPECT_EQ(std::wstring(url->c_str()), std::wstring(L"http://") + c.host + c.path);
     }
-    TileHosts::pointAtStandin(L"127.0.0.1:8631");
+    // Without a host the kind's tiles have no address.
+    TileHosts::setHost(100, 1, L"");
+    EXPECT_EQ(TileInfo::create(TilePosition{1, 2, 3}, 100, 1)->url(), nullptr);
 }
 
 TEST_F(TileModelTest, EqualityIgnoresTheSubTypeOfOverlaysOnly) {
@@ -121,7 +123,7 @@ TEST_F(TileModelTest, StartViewRangeAndCentreTile) {
     TilePosition centre{static_cast<int32_t>(c.x / 160), static_cast<int32_t>(c.y / 160), 0};
     TileInfo* info = TileInfo::create(centre, 100, 1);
     EXPECT_STREQ(info->fileName()->c_str(), L"01_mi_0128_0002_003601_007947.png");
-    EXPECT_STREQ(info->url()->c_str(), L"http://127.0.0.1:8631/tiles/map/L2/7947/3601.png");
+    EXPECT_STREQ(info->url()->c_str(), L"http://127.0.0.1:9/tiles/map/L2/7947/3601.png");
     // A viewpoint without a usable scale has no range.
     MapViewpoint unscaled;
     TileRange none = computeVisibleTileRange(&unscaled);

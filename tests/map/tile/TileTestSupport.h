@@ -213,6 +213,8 @@ protected:
         core->release();
         TileClientHost::set(&host);
         FakeBuilder::builds() = 0;
+        // The fake connections answer every address; a closed port stands for the tile hosts.
+        TileHosts::pointAtStandin(L"127.0.0.1:9");
     }
     void TearDown() override {
         TileClientHost::set(nullptr);

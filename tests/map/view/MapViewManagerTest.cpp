@@ -268,7 +268,9 @@ TEST_F(MapViewTest, RefreshesFollowTheCamera) {
     EXPECT_TRUE(tiles.calls[0].hasReference);
     tiles.calls.clear();
 
-    // A command moves the target; while the camera glides only range changes reach the tiles.
+    // A command moves the target; while the camera glides range changes reach the tiles from the cache,
+    // and a requested redraw refreshes them for the target at once (a fit to search results asks for the
+    // new view's tiles without waiting for the camera to rest).
     manager->setCenter(CoordPoint(520000, 1121571.875, kCoordSystemWcong));
     EXPECT_EQ(tiles.count("update"), 1);
     TestEntry* pending = new TestEntry(10, 20, 30, 40);
@@ -276,22 +278,27 @@ TEST_F(MapViewTest, RefreshesFollowTheCamera) {
     requestMapRedraw();
     wait(16);
     EXPECT_TRUE(scroller.frames.empty());
-    EXPECT_EQ(tiles.count("cached"), 1);
-    EXPECT_EQ(tiles.count("update"), 1);
+    EXPECT_EQ(tiles.count("cached"), 0); // the full refresh stands for it in this step
+    EXPECT_EQ(tiles.count("update"), 2);
+    EXPECT_EQ(tiles.calls.back().kind, "update");
+    EXPECT_EQ(tiles.calls.back().centre.x, 520000.0f); // the target, not the displayed view
+    EXPECT_FALSE(MapViewRedrawFlags::instance()->isRedrawRequested());
     int frames = 0;
     while (camera->displayed()->getCenter().x != 520000.0f && frames < 500) {
         wait(16);
         ++frames;
     }
     EXPECT_GT(tiles.count("cached"), 3);
-    wait(16); // at rest: the pending entry, then the requested full refresh
+    EXPECT_EQ(tiles.count("update"), 2);
+    wait(16); // at rest: the pending entry is scrolled into view
     ASSERT_EQ(scroller.frames.size(), 1u);
     EXPECT_EQ(scroller.frames[0].x(), 10.0f);
     EXPECT_EQ(manager->pendingEntry(), nullptr);
-    EXPECT_EQ(tiles.count("update"), 2);
-    EXPECT_FALSE(MapViewRedrawFlags::instance()->isRedrawRequested());
+    requestMapRedraw(); // a redraw asked for at rest refreshes in the next step, once
     wait(16);
-    EXPECT_EQ(tiles.count("update"), 2);
+    EXPECT_EQ(tiles.count("update"), 3);
+    wait(16);
+    EXPECT_EQ(tiles.count("update"), 3);
     pending->release();
 
     // Bounds of the view.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <string>
@@ -129,6 +130,45 @@ TEST(Mutexes, AnOwnerThatEndsAbandonsItsMutex) {
     EXPECT_EQ(WaitForSingleObject(mutex, 0), DWORD(WAIT_OBJECT_0));
     ReleaseMutex(mutex);
     CloseHandle(mutex);
+}
+
+DWORD takeBothOftenThenEndHoldingTheSecond(LPVOID parameter) {
+    HANDLE* mutexes = static_cast<HANDLE*>(parameter);
+    for (int i = 0; i < 1000; ++i) {
+        WaitForSingleObject(mutexes[0], 0);
+        WaitForSingleObject(mutexes[1], 0);
+        ReleaseMutex(mutexes[1]);
+        ReleaseMutex(mutexes[0]);
+    }
+    return WaitForSingleObject(mutexes[1], 0);
+}
+
+// A worker loop takes the same mutex again and again: the thread's record of what it holds must not grow
+// with it (it once kept one entry per take), and only what it holds at its end is abandoned.
+TEST(Mutexes, TakingAMutexAgainAndAgainKeepsTheHoldersRecordSmall) {
+    HANDLE mutexes[2] = {CreateMutexW(nullptr, FALSE, nullptr), CreateMutexW(nullptr, FALSE, nullptr)};
+    // Bytes in use, the allocator's mapped blocks included (a large array lives there).
+    auto inUse = [] {
+        struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = inUse();
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(WaitForSingleObject(mutexes[0], 0), DWORD(WAIT_OBJECT_0));
+        ReleaseMutex(mutexes[0]);
+    }
+    const size_t after = inUse();
+    EXPECT_LT(after, before + 64 * 1024) << "bytes in use grew from " << before << " to " << after;
+
+    HANDLE thread = CreateThread(nullptr, 0, takeBothOftenThenEndHoldingTheSecond, mutexes, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(WaitForSingleObject(mutexes[0], 0), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(mutexes[1], 0), DWORD(WAIT_ABANDONED));
+    for (HANDLE m : mutexes) {
+        ReleaseMutex(m);
+        CloseHandle(m);
+    }
 }
 
 TEST(Events, NamedEventsAreOneObject) {

@@ -11,6 +11,7 @@
 #include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -62,26 +63,58 @@ TEST_F(Registry, KeysAreCreatedWithTheirParentsAndOpenedWithoutRegardToCase) {
               ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(Registry, TextsAreCountedInTwoByteUnitsAndATooSmallBufferIsRefusedUntouched) {
+TEST_F(Registry, TextsAreCountedInTheirCharacterWidthAndATooSmallBufferIsRefusedUntouched) {
     HKEY key = create(L"Software\\Kivo");
     setText(key, L"path", L"\\My Documents");
+    constexpr DWORD kNeeded = 14 * sizeof(wchar_t); // 13 characters and the terminator
     DWORD type = 0, size = 0;
-    // A null buffer asks for the size: 13 characters and the terminator, two bytes each.
     ASSERT_EQ(RegQueryValueExW(key, L"PATH", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, (DWORD)REG_SZ);
-    EXPECT_EQ(size, 28u);
-    wchar_t small[8];
+    EXPECT_EQ(size, kNeeded);
+    wchar_t small[14];
     std::fill(std::begin(small), std::end(small), L'#');
-    size = 16; // room for 8 characters
+    size = kNeeded - 1;
     EXPECT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
               ERROR_MORE_DATA);
-    EXPECT_EQ(size, 28u);
+    EXPECT_EQ(size, kNeeded);
     EXPECT_EQ(small[0], L'#');
     wchar_t exact[14];
-    size = 28;
+    size = kNeeded;
     ASSERT_EQ(RegQueryValueExW(key, L"path", nullptr, nullptr, reinterpret_cast<BYTE*>(exact), &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(exact, L"\\My Documents");
+    RegCloseKey(key);
+}
+
+// A value of another type where a number is expected (a damaged or restored hive, another program): a
+// read into four bytes takes at most four, whatever the type.
+TEST_F(Registry, AReadNeverWritesPastTheCallersRoom) {
+    HKEY key = create(L"Software\\Kivo");
+    setText(key, L"one", L"1");
+    setText(key, L"empty", L"");
+    const wchar_t multi[] = {L'a', 0, 0};
+    ASSERT_EQ(RegSetValueExW(key, L"multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), 6),
+              ERROR_SUCCESS);
+    struct Case {
+        const wchar_t* name;
+        LSTATUS status;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {L"one", ERROR_MORE_DATA, 2 * sizeof(wchar_t)},
+        {L"multi", ERROR_MORE_DATA, 3 * sizeof(wchar_t)},
+        {L"empty", ERROR_SUCCESS, sizeof(wchar_t)},
+    };
+    for (const Case& c : cases) {
+        unsigned char room[16];
+        std::fill(std::begin(room), std::end(room), 0xAB);
+        DWORD size = 4;
+        EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, nullptr, room, &size), c.status);
+        EXPECT_EQ(size, c.size);
+        for (size_t i = 4; i < sizeof room; ++i) {
+            ASSERT_EQ(room[i], 0xAB) << "byte " << i << " of " << platform::toUtf8(c.name);
+        }
+    }
     RegCloseKey(key);
 }
 
@@ -106,7 +139,7 @@ TEST_F(Registry, AValueWrittenByAnotherProgramIsSeenByTheNextReadAndTheOtherWay)
     setText(key, L"mine", L"지도");
     ASSERT_EQ(peer("set 'Software\\Kivo\\Kivo Maps' updater.app.version 1.2.3.4"), "");
     wchar_t buf[32];
-    DWORD size = sizeof(buf) / sizeof(buf[0]) * 2;
+    DWORD size = sizeof buf;
     ASSERT_EQ(
         RegQueryValueExW(key, L"updater.app.version", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
         ERROR_SUCCESS);

@@ -126,6 +126,25 @@ TEST_F(Shell, HardwareSoftKeysActOnTheForegroundBarUnlessGivenToTheWindow) {
     EXPECT_TRUE(spy().saw(owner, WM_KEYDOWN));
 }
 
+TEST_F(Shell, AnOwnedWindowUsesItsOwnersBarButAModalOneKeepsTheSoftKeys) {
+    HWND owner = spy().create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696);
+    menuBarFor(owner);
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "modeless");
+        spy().clear();
+        HWND popup = spy().create(WS_POPUP | WS_VISIBLE, 36, 154, 404, 400, owner);
+        EnableWindow(owner, modal ? FALSE : TRUE); // a modal box or dialog disables its owner
+        SetForegroundWindow(popup);
+        SetFocus(popup);
+        testui::pump();
+        testui::key(VK_TSOFT2);
+        EXPECT_EQ(spy().count(owner, WM_COMMAND), modal ? 0 : 1);
+        EXPECT_EQ(spy().saw(popup, WM_KEYDOWN), modal);
+        EnableWindow(owner, TRUE);
+        DestroyWindow(popup);
+    }
+}
+
 TEST_F(Shell, TheTemplateGivesTheTextsAndTheOverrideKeyIsKept) {
     HWND owner = spy().create(WS_POPUP | WS_VISIBLE, 0, 52, 480, 696);
     HWND bar = menuBarFor(owner);

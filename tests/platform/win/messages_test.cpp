@@ -263,4 +263,42 @@ TEST_F(Messages, PaintAndTimerComeOnlyWhenNothingIsPosted) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
 }
 
+// A polling loop (the map program's main loop while it animates) peeks an empty queue again and again. An
+// empty peek gives the processor up for about a millisecond instead of spinning, and what becomes due
+// meanwhile ends its wait and is its answer: a timer, and a message posted by another thread.
+TEST_F(Messages, AnEmptyPeekGivesTheProcessorUpUntilSomethingComes) {
+    platform::useRealClock(); // the wait is in real time; under the virtual clock a test moves time itself
+    MessageSpy spy;
+    HWND w = spy.create(WS_POPUP, 0, 0, 10, 10);
+    testui::pump();
+    // Polls until a message comes; the number of empty peeks is at most about one a millisecond.
+    auto poll = [](MSG* msg, int* emptyPeeks) {
+        auto start = std::chrono::steady_clock::now();
+        *emptyPeeks = 0;
+        while (!PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE)) {
+            ++*emptyPeeks;
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    MSG msg{};
+    int emptyPeeks = 0;
+    SetTimer(w, 9, 30, nullptr);
+    double ms = poll(&msg, &emptyPeeks);
+    EXPECT_EQ(msg.message, (UINT)WM_TIMER);
+    EXPECT_EQ(msg.wParam, 9u);
+    EXPECT_LE(emptyPeeks, 2 * ms + 10)
+        << "the loop spun: " << emptyPeeks << " empty peeks in " << ms << " ms";
+    KillTimer(w, 9);
+
+    std::thread poster([w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessageW(w, WM_USER + 7, 0, 0);
+    });
+    ms = poll(&msg, &emptyPeeks);
+    poster.join();
+    EXPECT_EQ(msg.message, (UINT)(WM_USER + 7));
+    EXPECT_LE(emptyPeeks, 2 * ms + 10)
+        << "the loop spun: " << emptyPeeks << " empty peeks in " << ms << " ms";
+}
+
 } // namespace

@@ -99,6 +99,14 @@ TEST_F(Programs, AProgramThatDiedLeavesNoWindowBehind) {
     std::string root = platform::handsetRoot();
     pid_t pid = spawn({KIVO_WIN_PEER, root, root + "/crash.log", "--crash"});
     ASSERT_GT(pid, 0);
+    // Not reaped yet: a process that has ended is not running, even while its parent has not waited.
+    auto state = [pid] {
+        const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+    };
+    ASSERT_TRUE(eventually([&] { return state() == 'Z'; }));
+    EXPECT_EQ(FindWindowW(L"KivoPeerMain", nullptr), nullptr);
     EXPECT_EQ(waitExit(pid), 3);
     ASSERT_NE(readAll(root + "/crash.log").find("ready"), std::string::npos);
     EXPECT_EQ(FindWindowW(L"KivoPeerMain", nullptr), nullptr);

@@ -62,7 +62,7 @@ protected:
         StrevioMain::destroyInstance();
         MapCore::getInstance()->set(nullptr);
         MapCorePlatformAbstractionWin::setFactories({});
-        setMapHosts(kDefaultMapHostUrl, kDefaultMapHostPrefix, kDefaultMapHostSuffix);
+        setMapHosts(L"", L"", L"");
         GlTest::TearDown();
     }
 
@@ -220,6 +220,16 @@ TEST_F(ViewerOnStandin, AFailedAnswerShowsTheNetworkMessage) {
     ASSERT_TRUE(tickUntil([&] { return viewer->current.x == -1; }));
     EXPECT_FALSE(viewer->photoLoaded);
     EXPECT_NE(viewer->captionTexts->texture, 0u);
+}
+
+// An answer that names no photograph (the service's answer to an id it does not know) is still an answer:
+// the viewer takes it as it comes, without the network message, and its position stays unknown.
+TEST_F(ViewerOnStandin, AnAnswerWithoutAnIdIsTakenAsItComes) {
+    open(L"PN9999", 0);
+    ASSERT_TRUE(tickUntil([&] { return viewer->photoLoaded; }));
+    EXPECT_TRUE(viewer->current.id.empty());
+    EXPECT_TRUE(viewer->current.links.empty());
+    EXPECT_EQ(viewer->current.x, 0); // not the failure's -1: no valid place either way
 }
 
 TEST_F(ViewerOnStandin, AFailingMirrorLeavesItsTilesToTheThumbnail) {

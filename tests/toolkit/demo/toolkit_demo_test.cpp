@@ -20,16 +20,13 @@ class ToolkitDemo : public testui::UiTest {
 protected:
     void SetUp() override {
         testui::UiTest::SetUp();
-        module = platform::resourceModule(L"toolkit-demo");
-        ASSERT_NE(module, nullptr);
-        setClassLibResourceInstance(module);
+        module = platform::mainModule(); // the program's resource table
         spy = std::make_unique<testui::MessageSpy>();
         window = spy->create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800, nullptr, testui::paints(0xFFFFFF));
         testui::pump();
     }
     void TearDown() override {
         spy.reset();
-        setClassLibResourceInstance(nullptr);
         testui::UiTest::TearDown();
     }
     // One row as the row painter will place it: image cells moved into the row, then the texts.
@@ -126,7 +123,7 @@ TEST_F(ToolkitDemo, RowsButtonsAndFrames) {
     EXPECT_NE(shot.at(480 - 64 + 20, 60 + 40), shot.at(480 - 64 + 20, 140 + 40));
     // The buttons' middle columns stretch across; the frame has its two colours.
     EXPECT_EQ(shot.at(60, by + 26), 0xECE8DEu);
-    EXPECT_EQ(shot.at(230, by + 26), 0x285AAAu);
+    EXPECT_EQ(shot.at(230, by + 26), 0x305CA8u);
     EXPECT_EQ(shot.at(388, by - 4), 0xFFFFFFu);
     EXPECT_EQ(shot.at(451, by + 59), 0x404040u);
     EXPECT_EQ(icon.right, 392 + 56);

@@ -37,8 +37,6 @@ class MessageBoxShot : public testui::UiTest {
 protected:
     void SetUp() override {
         testui::UiTest::SetUp();
-        setClassLibResourceInstance(platform::resourceModule(L"msgbox-shot"));
-        platform::registerResourceTable(&strings);
         platform::startShell();
         WNDCLASSW wc{};
         wc.lpfnWndProc = mapPicture;
@@ -56,13 +54,9 @@ protected:
     }
     void TearDown() override {
         platform::setWaitHook(nullptr);
-        platform::unregisterResourceTable(&strings);
-        setClassLibResourceInstance(nullptr);
         testui::UiTest::TearDown();
     }
     AutoreleasePoolScope pool;
-    platform::ResourceString text[1] = {{1, L"Kivo 지도", 7}};
-    platform::ResourceTable strings{nullptr, nullptr, 0, text, 1};
     HWND map = nullptr;
 };
 

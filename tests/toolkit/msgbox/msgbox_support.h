@@ -15,6 +15,7 @@
 #include "platform/classlib.h"
 #include "platform/dialog.h"
 #include "platform/imaging.h"
+#include "platform/kernel.h"
 #include "platform/resources.h"
 #include "toolkit/ToolkitHost.h"
 #include "ui_harness.h"
@@ -104,6 +105,17 @@ public:
     HWND mainFrame = nullptr;
     int framesDrawn = 0;
 };
+
+// Lets a modal loop that blocks move the virtual clock on to the next timer (never back: a step may have
+// jumped it past timers not yet handled). platform::setWaitHook(nullptr) ends it.
+inline void moveTheClockWhileLoopsWait() {
+    platform::setWaitHook([](uint32_t timeoutMs) {
+        uint64_t due = timeoutMs ? platform::nextTimerDueMs() : 0;
+        if (due > GetTickCount()) {
+            platform::setVirtualClock(due);
+        }
+    });
+}
 
 // Steps run one after another by a timer of a window of the test; each step's timer is armed before the
 // step runs, so a step may itself open a box whose loop then plays the following steps.

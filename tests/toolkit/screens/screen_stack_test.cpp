@@ -218,9 +218,7 @@ TEST_F(Screens, AScrolledKoreanListInATabbedScreen) {
     testui::pump();
     CTableView* table = host->tabBar()->list()->currentPage()->tableView();
     EXPECT_EQ(table->offset(), -200);
-    EXPECT_TRUE(table->scrollBarVisible());
-    const std::string path = testui::saveScreen("scrolled_tabbed_list.png");
-    std::printf("screenshot: %s\n", path.c_str());
+    EXPECT_TRUE(table->scrollBarVisible()); // the look with the program's images: tests/toolkit/look
     testui::release(200, listTop + 300);
     testui::advance(2000);
 }

@@ -66,10 +66,14 @@ class TableTest : public testui::UiTest {
 protected:
     void SetUp() override {
         testui::UiTest::SetUp();
-        addImages(res);
-        instance = res.install();
+        instance = installResources();
         spy = std::make_unique<testui::MessageSpy>();
         parent = spy->create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800, nullptr, testui::paints(0x000000));
+    }
+    // The images and strings the table view loads: generated ones of known colours and sizes.
+    virtual HINSTANCE installResources() {
+        addImages(res);
+        return res.install();
     }
     void TearDown() override {
         if (list && list->m_hWnd) {

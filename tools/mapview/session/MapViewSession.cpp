@@ -1,21 +1,15 @@
 #include "MapViewSession.h"
 
-#include "EngineHost.h"
+#include "host/EngineHost.h"
+
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/LocalizedTextTable.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "foundation/net/HttpRequestWrapper.h"
-#include "foundation/net/NetConnectionWin.h"
 #include "map/camera/MapViewUiEvent.h"
-#include "map/factory/ViewFactoriesWin.h"
-#include "map/image/GdiTextRasterizer.h"
-#include "map/image/WinDrawableBuilder.h"
-#include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
-#include "platform/gdi.h"
 
 namespace mapview {
 
@@ -52,23 +46,12 @@ MapViewUiEvent* touchEvent(LPARAM lp) {
 
 } // namespace
 
-void installEngineServices(const std::wstring& standinAuthority) {
+void installEngineServices() {
     createGlobalAutoreleasePool();
     // The application fills the text table at start; the engine's views look their texts up there.
     LocalizedTextTable::instance()->initialize();
-    TileHosts::pointAtStandin(standinAuthority);
-    // The map service (the panorama layer's questions) is the stand-in's too.
     setServiceMode(kDefaultServiceMode);
-    setServiceHosts(standinAuthority.c_str(), standinAuthority.c_str());
-    enginehost::HostParts parts;
-    parts.coreViews = &MapCoreViewFactoryWin::make;
-    parts.netConnection = []() -> NetConnection* { return new NetConnectionWin(); };
-    // The car route's first request is synchronous.
-    parts.syncNetConnection = []() -> NetConnection* { return new HttpRequestWrapper(); };
-    parts.drawableBuilder = &WinDrawableBuilder::createForPlatform;
-    parts.textRasterizer = &GdiTextRasterizer::createForPlatform;
-    parts.deviceContexts = {&GetDC, &GetWindowDC, &ReleaseDC};
-    enginehost::plugEngineParts(parts);
+    enginehost::plugEngineParts();
 }
 
 bool attachEngine(MapViewHost& host, HWND window, float width, float height) {

@@ -10,9 +10,10 @@
 
 namespace mapview {
 
-// The engine's services: the UI thread's global pool, the tile hosts at the stand-in's authority
-// ("127.0.0.1:PORT"), and the engine's parts plugged in (EngineHost.h) with no core views.
-void installEngineServices(const std::wstring& standinAuthority);
+// The engine's services: the UI thread's global pool, the text table, and the engine's parts plugged in
+// as the map program plugs them (host/EngineHost.h), its hosts by the host rule ($KIVO_STANDIN names the
+// stand-in).
+void installEngineServices();
 
 // Attaches the engine to the window and initialises it. False (and nothing initialised) when no EGL context
 // could be made for the window. Layers and the camera may be set between this and startEngine.

@@ -1,15 +1,9 @@
 #include "PanoramaLayer.h"
 
-#include "foundation/engine/PlatformAbstractionWin.h"
 #include "map/view/MapViewManager.h"
 #include "services/panorama/map/StrevioLayer.h"
 
 namespace mapview {
-
-void installPanorama() {
-    StrevioPlatformAbstractionWin::setViewFactory(&StrevioViewFactoryWin::make);
-    StrevioMode::instance()->plugIn();
-}
 
 void showPanoramaLayer() {
     StrevioMode* layer = StrevioMode::instance();

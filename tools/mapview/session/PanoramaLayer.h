@@ -5,9 +5,6 @@
 
 namespace mapview {
 
-// Before attachEngine: the panorama views for the engine's start-up and the layer's roles.
-void installPanorama();
-
 // After startEngine: the layer on.
 void showPanoramaLayer();
 

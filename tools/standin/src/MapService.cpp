@@ -72,18 +72,19 @@ std::string inViewOf(bool inside) {
     return std::string("<inView>") + (inside ? "true" : "false") + "</inView>";
 }
 
-// The Korean name of a place's category code, as the lists show it; none for plain places.
-std::string categoryLabel(const std::string& code) {
-    static const std::pair<const char*, const char*> kLabels[] = {
-        {"restaurant", "음식점"},  {"bank", "은행"},         {"pharmacy", "약국"},
-        {"cafe", "카페"},          {"parkinglot", "주차장"}, {"movieExhibition", "영화관·전시"},
-        {"accommodation", "숙박"}, {"gasstation", "주유소"}, {"station", "기차역"}};
-    for (const auto& [from, label] : kLabels) {
-        if (code == from) {
-            return label;
-        }
-    }
-    return "";
+// A station with the stations of its line on either side and its telephone; inView only in a search.
+std::string stationXml(const ServiceWorld& world, const XmlFaults& f, const SubwayStation& s,
+                       const std::string& inView) {
+    const SubwayStation* previous = world.station(s.previous);
+    const SubwayStation* next = world.station(s.next);
+    return "<item type=\"subway\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) + "</name>" +
+           position(s.at) + xmlElement("address", s.address) + inView + xmlElement("typeName", s.typeName) +
+           xmlElement("typeCode", s.typeCode) + xmlElement("primaryPhone", s.phone) +
+           xmlElement("phone", s.phone) + xmlElement("isTransfer", s.transfer ? "true" : "false") +
+           xmlElement("previousStationName", previous ? previous->name : "") +
+           xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
+           xmlId(f, s.previous) + "</previousStationId><nextStationId>" + xmlId(f, s.next) +
+           "</nextStationId></item>";
 }
 
 const char* busTypeOfStop(const ServiceWorld& world, const BusStop& stop) {
@@ -141,6 +142,35 @@ std::string coordText(double v) {
     return ec == std::errc() ? std::string(text, end) : "0";
 }
 
+std::string distanceText(double metres) {
+    const long m = std::lround(metres);
+    if (m < 1000) {
+        return std::to_string(m) + "m";
+    }
+    const long tenths = std::lround(metres / 100.0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "km";
+}
+
+std::string minutesText(long minutes) {
+    if (minutes < 60) {
+        return std::to_string(minutes) + "분";
+    }
+    const std::string hours = std::to_string(minutes / 60) + "시간";
+    return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + "분";
+}
+
+std::string wonText(long won) {
+    const std::string digits = std::to_string(won);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped + "원";
+}
+
 Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& f) {
     const std::string type = param(params, "type"), q = param(params, "q");
     const MapPoint centre = toWcong({numberParam(params, "x", 0), numberParam(params, "y", 0)});
@@ -159,18 +189,7 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
         }
     } else if (type == "subway") {
         for (const SubwayStation& s : world.stations) {
-            // The stations of the line on either side come with each station found.
-            const SubwayStation* previous = world.station(s.previous);
-            const SubwayStation* next = world.station(s.next);
-            hits.push_back(
-                {"<item type=\"subway\"><id>" + xmlId(f, s.id) + "</id><name>" + xmlName(f, s.name) +
-                     "</name>" + position(s.at) + xmlElement("address", s.address) + inViewOf(inView(s.at)) +
-                     xmlElement("typeName", s.typeName) + xmlElement("typeCode", s.typeCode) +
-                     xmlElement("previousStationName", previous ? previous->name : "") +
-                     xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
-                     xmlId(f, s.previous) + "</previousStationId><nextStationId>" + xmlId(f, s.next) +
-                     "</nextStationId></item>",
-                 s.at});
+            hits.push_back({stationXml(world, f, s, inViewOf(inView(s.at))), s.at});
         }
     } else {
         const std::string category = type == "place" ? categoryOf(params) : "";
@@ -181,13 +200,14 @@ Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, cons
             if (!match || (type == "place" && bounds.given && !bounds.contains(p.at))) {
                 continue;
             }
-            hits.push_back({"<item type=\"place\"><id>" + xmlId(f, p.id) + "</id><name>" +
-                                xmlName(f, p.name) + "</name>" + position(p.at) + "<address>" +
-                                xmlName(f, p.address) + "</address>" + xmlElement("primaryPhone", p.phone) +
-                                xmlElement("phone", p.phone) +
-                                xmlElement("categoryName1", categoryLabel(p.category)) +
-                                inViewOf(inView(p.at)) + "</item>",
-                            p.at});
+            hits.push_back(
+                {"<item type=\"place\"><id>" + xmlId(f, p.id) + "</id><name>" + xmlName(f, p.name) +
+                     "</name>" + position(p.at) + "<address>" + xmlName(f, p.address) + "</address>" +
+                     xmlElement("primaryPhone", p.phone) + xmlElement("phone", p.phone) +
+                     xmlElement("categoryName1", p.categoryNames[0]) +
+                     xmlElement("categoryName2", p.categoryNames[1]) +
+                     xmlElement("categoryName3", p.categoryNames[2]) + inViewOf(inView(p.at)) + "</item>",
+                 p.at});
         }
         for (std::size_t i = 0; category.empty() && !q.empty() && i < world.addresses.size(); ++i) {
             const StreetAddress& a = world.addresses[i];
@@ -249,17 +269,7 @@ Answer subwayDetailAnswer(const ServiceWorld& world, const ServiceParams& params
         doc.children = xmlElement("totalCount", "0");
         return xmlAnswer(writeDocument(f, doc));
     }
-    const SubwayStation* previous = world.station(s->previous);
-    const SubwayStation* next = world.station(s->next);
-    doc.children = xmlElement("totalCount", "1") + "<item type=\"subway\"><id>" + xmlId(f, s->id) +
-                   "</id><name>" + xmlName(f, s->name) + "</name>" + position(s->at) +
-                   xmlElement("address", s->address) + xmlElement("typeName", s->typeName) +
-                   xmlElement("typeCode", s->typeCode) +
-                   xmlElement("isTransfer", s->transfer ? "true" : "false") +
-                   xmlElement("previousStationName", previous ? previous->name : "") +
-                   xmlElement("nextStationName", next ? next->name : "") + "<previousStationId>" +
-                   xmlId(f, s->previous) + "</previousStationId><nextStationId>" + xmlId(f, s->next) +
-                   "</nextStationId>" + xmlElement("phone", "1544-7788") + "</item>";
+    doc.children = xmlElement("totalCount", "1") + stationXml(world, f, *s, "");
     return xmlAnswer(writeDocument(f, doc));
 }
 

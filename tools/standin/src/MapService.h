@@ -29,6 +29,11 @@ std::string param(const ServiceParams& params, const std::string& name);
 double numberParam(const ServiceParams& params, const std::string& name, double fallback);
 // A coordinate as the answers print it.
 std::string coordText(double v);
+// Distances, durations and fares as the service words them for the screens: "850m" and "2.3km",
+// "7분" and "1시간 5분", "8,400원".
+std::string distanceText(double metres);
+std::string minutesText(long minutes);
+std::string wonText(long won);
 
 Answer searchAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);
 Answer addressAnswer(const ServiceWorld& world, const ServiceParams& params, const XmlFaults& faults);

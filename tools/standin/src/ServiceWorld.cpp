@@ -98,8 +98,15 @@ bool ServiceWorld::load(const std::string& folder, std::string& error) {
         return false;
     }
     for (const Record& r : rows) {
-        Place p{r.at("id"), r.at("name"), r.at("category"), r.at("address"), r.at("phone"), {}};
-        if (!point(r, p.at, "places.tsv " + p.id, error)) {
+        Place p{r.at("id"),
+                r.at("name"),
+                r.at("category"),
+                r.at("address"),
+                r.at("phone"),
+                {},
+                splitFields(r.at("categoryNames"), '>')};
+        if (!point(r, p.at, "places.tsv " + p.id, error) || p.categoryNames.size() != 3) {
+            error = "places.tsv " + p.id + ": bad position or category names";
             return false;
         }
         places.push_back(p);
@@ -127,15 +134,9 @@ bool ServiceWorld::load(const std::string& folder, std::string& error) {
         return false;
     }
     for (const Record& r : rows) {
-        SubwayStation s{r.at("id"),
-                        r.at("name"),
-                        r.at("typeCode"),
-                        r.at("typeName"),
-                        r.at("address"),
-                        r.at("previous"),
-                        r.at("next"),
-                        r.at("transfer") == "true",
-                        {}};
+        SubwayStation s{
+            r.at("id"),       r.at("name"), r.at("typeCode"), r.at("typeName"),           r.at("address"),
+            r.at("previous"), r.at("next"), r.at("phone"),    r.at("transfer") == "true", {}};
         if (!point(r, s.at, "subway_stations.tsv " + s.id, error)) {
             return false;
         }

@@ -23,6 +23,7 @@ inline MapPoint toWcong(MapPoint c) {
 struct Place {
     std::string id, name, category, address, phone; // category: the service's code, or "none"
     MapPoint at;                                    // wcong
+    std::vector<std::string> categoryNames;         // broad to fine ("음식점", "한식", "냉면"), three
 };
 
 struct BusLine {
@@ -36,7 +37,7 @@ struct BusStop {
 };
 
 struct SubwayStation {
-    std::string id, name, typeCode, typeName, address, previous, next;
+    std::string id, name, typeCode, typeName, address, previous, next, phone;
     bool transfer = false;
     MapPoint at;
 };

@@ -27,6 +27,7 @@
 #include "map/overlay/OverlayList.h"
 #include "map/tile/TileInfo.h"
 #include "map/view/MapViewManager.h"
+#include "services/search/SearchManager.h"
 
 namespace {
 
@@ -663,13 +664,15 @@ void StrevioMode::saveLayerSettings() {
 }
 
 void StrevioMode::offerNearestArea() {
-    if (messageBox(kStrevioNotInAreaQuestion, kStrevioTitleText, kMessageBoxTwoButtons) != 0) {
+    if (messageBox(strevioText(kStrevioNotInAreaQuestion), strevioText(kStrevioTitleText),
+                   kMessageBoxTwoButtons) != 0) {
         return;
     }
     if (StrevioPoint* nearest = nearestPoint()) {
         MapCommandFacade::instance()->moveToAtLevel(nearest->coordinate().toWcong(), kNearestAreaLevel);
     } else {
-        messageBox(kStrevioNoNearbyAreaText, kStrevioTitleText, kMessageBoxOneButton);
+        messageBox(strevioText(kStrevioNoNearbyAreaText), strevioText(kStrevioTitleText),
+                   kMessageBoxOneButton);
     }
     updateVisibility();
 }
@@ -751,7 +754,7 @@ StrevioPointRequest::~StrevioPointRequest() {
     releaseAndClear(_executor);
 }
 
-void StrevioPointRequest::requestAround(const CoordPoint& point, float radius, Listener* listener) {
+void StrevioPointRequest::requestAround(const CoordPoint& point, float radius, SearchListener* listener) {
     releaseAndClear(_executor);
     _listener = listener;
     ApiRequest request;
@@ -761,7 +764,7 @@ void StrevioPointRequest::requestAround(const CoordPoint& point, float radius, L
     _executor->setTag(_tag);
     _executor->setListener(this);
     if (_executor->start(request.buildUrl(), request.type()) != 0 && _listener) {
-        _listener->onSearchDone(this, false);
+        _listener->onSearchDone(_executor, false);
     }
 }
 
@@ -787,12 +790,12 @@ StrevioStreet* StrevioPointRequest::answer() const {
 
 void StrevioPointRequest::onError(NetError*, ApiRequestExecutor*) {
     if (_listener) {
-        _listener->onSearchDone(this, false);
+        _listener->onSearchDone(_executor, false);
     }
 }
 
 void StrevioPointRequest::onResult(BasicString*, ApiRequestType, bool ok) {
     if (_listener) {
-        _listener->onSearchDone(this, ok);
+        _listener->onSearchDone(_executor, ok);
     }
 }

@@ -16,6 +16,7 @@
 #include "services/panorama/map/StrevioViewer.h"
 
 class OverlayList;
+class SearchListener;
 class StrevioPointMarker;
 class WalkerControl;
 class WalkerInfoWindow;
@@ -225,19 +226,12 @@ public:
 
 class StrevioPointRequest : public ApiRequestListener {
 public:
-    class Listener {
-    public:
-        virtual void onSearchDone(StrevioPointRequest* request, bool ok) = 0;
-
-    protected:
-        ~Listener() = default;
-    };
-
     StrevioPointRequest() = default;
     ~StrevioPointRequest() override;
 
-    // The photographs within the radius, asked in the background; the listener hears the end.
-    void requestAround(const CoordPoint& point, float radius, Listener* listener);
+    // The photographs within the radius, asked in the background; the listener hears the end with the
+    // executor as sender (its result is the answer).
+    void requestAround(const CoordPoint& point, float radius, SearchListener* listener);
     // The nearest photograph's id and position, asked at once; 1 when found, else 0 (outputs untouched).
     int findNearest(std::wstring& id, CoordPoint& coordinate, const CoordPoint& point, float radius);
     // The last answer, while the request is kept.
@@ -248,6 +242,6 @@ public:
 
 private:
     ApiRequestExecutor* _executor = nullptr;
-    Listener* _listener = nullptr;
+    SearchListener* _listener = nullptr;
     uint8_t _tag = 1;
 };

@@ -8,16 +8,16 @@
 #include "map/view/MapViewManager.h"
 #include "map/view/MapViewRedrawFlags.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/search/ServiceTexts.h"
 
 int32_t strevioModeValue = kStrevioModeMap;
 
-const wchar_t* const kStrevioTitleText = L"스트레비오";
-const wchar_t* const kStrevioNotInAreaQuestion =
-    L"스트레비오 지역이 아닙니다.\n 가까운 스트레비오 지역으로\n 이동하시겠습니까?";
-const wchar_t* const kStrevioNoNearbyAreaText = L"가까운 스트레비오 지역을 확인 할 수 없습니다.";
 const wchar_t* const kStrevioLowMemoryText = L"메모리 부족으로 스트레비오에 진입 할 수 없습니다.";
-const wchar_t* const kStrevioProductName = L"Kivo 지도";
 const wchar_t* const kStrevioNetworkText = L"네트워크에 연결되지 않았습니다.";
+
+const wchar_t* strevioText(int32_t stringId) {
+    return serviceString(stringId)->c_str();
+}
 
 namespace {
 constexpr int kMessageBoxOneButton = 1;
@@ -98,7 +98,7 @@ void StrevioViewerLauncherWin::launch() {
         busy->hide(0);
     }
     if (AlertHook box = alertHook()) {
-        box(kStrevioLowMemoryText, kStrevioProductName, kMessageBoxOneButton, nullptr);
+        box(kStrevioLowMemoryText, strevioText(kStrevioProductName), kMessageBoxOneButton, nullptr);
     }
     StrevioViewerResult* result = StrevioViewerResult::create();
     if (photo) {

@@ -189,10 +189,12 @@ private:
     StrevioLauncherConnector _connector;
 };
 
-// The message box texts of the panorama layer.
-extern const wchar_t* const kStrevioTitleText;
-extern const wchar_t* const kStrevioNotInAreaQuestion;
-extern const wchar_t* const kStrevioNoNearbyAreaText;
+// The message box texts of the panorama layer: strings of the program's table, read with strevioText.
+constexpr int32_t kStrevioNotInAreaQuestion = 18; // offers to move to the nearest panorama area
+constexpr int32_t kStrevioNoNearbyAreaText = 19;
+constexpr int32_t kStrevioTitleText = 25;
+constexpr int32_t kStrevioProductName = 1; // the title of the low-memory box
+// The string's text (autoreleased), empty when the table lacks it.
+const wchar_t* strevioText(int32_t stringId);
 extern const wchar_t* const kStrevioLowMemoryText;
-extern const wchar_t* const kStrevioProductName;
 extern const wchar_t* const kStrevioNetworkText;

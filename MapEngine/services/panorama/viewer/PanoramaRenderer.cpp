@@ -27,10 +27,13 @@ const float kButtonCoordinates[8] = {0, 0, 0, 1, 1, 0, 1, 1};
 
 } // namespace
 
+// The drawer's GL state (its program on the engine's program stack) lives exactly as long as the drawer:
+// a program left on the stack would be the map's current program once the viewer has gone.
 Graphics3DOpenGles2* PanoramaDrawer::instance() {
     if (!gDrawer) {
         gDrawer = Graphics3DOpenGles2::create();
         gDrawer->retain();
+        gDrawer->initGlState();
     }
     return gDrawer;
 }
@@ -40,11 +43,14 @@ Graphics3DOpenGles2* PanoramaDrawer::existing() {
 }
 
 void PanoramaDrawer::destroy() {
+    if (gDrawer) {
+        gDrawer->terminate();
+    }
     releaseAndClear(gDrawer);
 }
 
 PanoramaRenderer::PanoramaRenderer(StrevioMain* viewer) : _viewer(viewer) {
-    PanoramaDrawer::instance()->initGlState();
+    PanoramaDrawer::instance();
 }
 
 PanoramaRenderer::~PanoramaRenderer() {
@@ -52,8 +58,8 @@ PanoramaRenderer::~PanoramaRenderer() {
     _motion = nullptr;
     if (Graphics3DOpenGles2* drawer = PanoramaDrawer::existing()) {
         drawer->deleteTexture(&_thumbnailTexture);
-        drawer->terminate();
     }
+    PanoramaDrawer::destroy();
 }
 
 void PanoramaRenderer::releaseTextures() {

@@ -10,7 +10,8 @@
 
 class StrevioMain;
 
-// The process-wide panorama graphics, made on first use.
+// The process-wide panorama graphics, made on first use with its GL state (in the current context, the
+// viewer's); destroy terminates that state, in the same context.
 class PanoramaDrawer {
 public:
     static Graphics3DOpenGles2* instance();

@@ -62,7 +62,7 @@ void StrevioPhotoInfoLoader::onResult(BasicString*, ApiRequestType, bool ok) {
     if (!_viewer) {
         return;
     }
-    if (street && street->id()) {
+    if (street) {
         // The answer lives with the executor: keep it while the viewer reads it.
         street->retain();
         _viewer->onPhotoInfo(street);

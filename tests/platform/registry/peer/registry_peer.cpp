@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
                  : 1;
     } else if (std::strcmp(argv[1], "get") == 0) {
         wchar_t buf[260];
-        DWORD size = sizeof(buf) / 2;
+        DWORD size = sizeof buf;
         if (RegQueryValueExW(k, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) ==
             ERROR_SUCCESS) {
             std::printf("%s\n", platform::toUtf8(buf).c_str());

@@ -9,7 +9,8 @@
 //   auto log = standin.log();                                // requests in order, headers, peak
 //   int code = standin.stop();                               // exit status, 0 after a clean stop
 //
-// The program is the one built with the tests; $KIVO_STANDIN names another.
+// The program is the one built with the tests; $KIVO_STANDIN_PROGRAM names another ($KIVO_STANDIN is the
+// host rule's "HOST:PORT" of a running stand-in).
 #pragma once
 
 #include <arpa/inet.h>
@@ -234,7 +235,7 @@ public:
     ~StandinProcess() { stop(); }
 
     static std::string programPath() {
-        if (const char* p = std::getenv("KIVO_STANDIN")) {
+        if (const char* p = std::getenv("KIVO_STANDIN_PROGRAM")) {
             return p;
         }
 #ifdef KIVO_STANDIN_PATH
@@ -329,6 +330,11 @@ public:
     }
     std::string url(std::string_view target) const {
         return "http://" + host() + std::string(target);
+    }
+    // Points every host of the programs at this stand-in by the host rule ($KIVO_STANDIN), for this process
+    // and the programs it starts from now on.
+    void useForAllHosts() const {
+        setenv("KIVO_STANDIN", host().c_str(), 1);
     }
 
     HttpReply get(const std::string& target, const HeaderList& headers = {}, int timeoutMs = 10000) const {
