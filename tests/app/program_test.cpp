@@ -16,6 +16,7 @@
 
 #include "core/App.h"
 #include "core/HandsetMessageBox.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
@@ -28,17 +29,6 @@ namespace {
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kivo-maps-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-    }
-    void TearDown() override {
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
     std::string script(const std::string& name, const std::string& text) {
         std::string path = root + "/" + name;
         std::ofstream(path) << text;
@@ -60,7 +50,8 @@ protected:
         RegCloseKey(key);
         return value;
     }
-    std::string root;
+    testsupport::TempHandset handset{testsupport::RealClock{}}; // the programs keep real time
+    const std::string root = handset.root();
 };
 
 TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {

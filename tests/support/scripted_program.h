@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,8 +17,9 @@
 #include <vector>
 
 #include "Images.h"
-#include "platform/fs.h"
+#include "handset_fixture.h"
 #include "program_process.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 
 namespace testsupport {
@@ -27,28 +27,22 @@ namespace testsupport {
 class ScriptedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
         ASSERT_TRUE(standin.start(standinArguments()));
         standin.useForAllHosts();
     }
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
-        platform::setHandsetRoot("");
         if (HasFailure()) {
+            handset.keep();
             std::cerr << "screenshots kept in " << root << "\n";
-            return;
         }
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
     }
     // The stand-in's arguments after "--port 0".
     virtual std::vector<std::string> standinArguments() const { return {}; }
 
-    // Runs the program on the script; its exit code, or -1000 when it did not end within the time. Shots
-    // named in the script land in the handset root.
+    // Runs the program on the script; its exit code, or -1000 when it did not end within the time (scaled).
+    // Shots named in the script land in the handset root. The script's waits give the program real time to
+    // answer a step, so they are scaled by the time scale too (real_time.h); gestures keep their times.
     int play(const std::string& text, int seconds = 180) {
         const std::string path = root + "/script.txt";
         std::string placed;
@@ -56,7 +50,14 @@ protected:
             next = text.find('\n', at);
             next = next == std::string::npos ? text.size() : next;
             const std::string line = text.substr(at, next - at);
-            placed += (line.rfind("shot ", 0) == 0 ? "shot " + root + "/" + line.substr(5) : line) + "\n";
+            if (line.rfind("shot ", 0) == 0) {
+                placed += "shot " + root + "/" + line.substr(5) + "\n";
+            } else if (line.rfind("wait ", 0) == 0) {
+                const auto ms = std::chrono::milliseconds(std::atoll(line.c_str() + 5));
+                placed += "wait " + std::to_string(scaled(ms).count()) + "\n";
+            } else {
+                placed += line + "\n";
+            }
         }
         std::ofstream(path) << placed;
         return waitForExit(spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), seconds);
@@ -102,8 +103,10 @@ protected:
         }
         return found;
     }
+    bool requested(const std::string& piece) const { return !requests(piece).empty(); }
 
-    std::string root;
+    TempHandset handset{RealClock{}}; // the program keeps real time
+    const std::string root = handset.root();
     kivo::standin::harness::StandinProcess standin;
 };
 

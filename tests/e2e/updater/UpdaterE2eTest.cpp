@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
@@ -88,10 +89,6 @@ protected:
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-updater-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
         ASSERT_TRUE(standin->reset());
         switches("");
         install(kUpdater, readAll(KIVO_UPDATER), L"");
@@ -104,9 +101,6 @@ protected:
                 kill(pid, SIGKILL);
             }
         }
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
     }
 
     static void switches(const std::string& list) {
@@ -209,7 +203,8 @@ protected:
     }
 
     static inline StandinProcess* standin = nullptr;
-    std::string root;
+    testsupport::TempHandset handset{testsupport::RealClock{}}; // the programs keep real time
+    const std::string root = handset.root();
 };
 
 TEST_F(UpdaterProgram, ReplacesItselfThenUpdatesAndStartsTheNewMapProgram) {

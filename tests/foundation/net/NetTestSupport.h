@@ -141,31 +141,10 @@ private:
     testnet::LoopbackServer _server{[this](int c, const std::atomic<bool>&) { take(c); }};
 };
 
-// A handset root of this program's own, removed at exit. The worker pool's wake event is named, and named
-// events live below the root: test programs that shared one would take each other's wake-ups.
-struct PrivateHandsetRoot {
-    std::string folder;
-    PrivateHandsetRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivo-net-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-            platform::setHandsetRoot(folder);
-        }
-    }
-    ~PrivateHandsetRoot() {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    }
-};
-
 // A test with the stand-in running (started once per program) and the UI thread's pool in place.
 class StandinTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static PrivateHandsetRoot root;
-        ASSERT_FALSE(root.folder.empty());
         // One stand-in for the whole program; the static's destructor stops it at exit.
         static kivo::standin::harness::StandinProcess process;
         standin = &process;
