@@ -118,7 +118,8 @@ protected:
     }
     // The updater of the release itself, as the stand-in serves it: no hand-over before the offer.
     void installCurrentUpdater() {
-        const auto reply = standin->get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {}, 30000);
+        const auto reply = standin->get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {},
+                                        int(testsupport::scaled(std::chrono::seconds(30)).count()));
         ASSERT_EQ(reply.status, 200);
         install(kUpdater, reply.body, L"");
     }
