@@ -115,10 +115,9 @@ function(kivo_area_libraries prefix dir)
 endfunction()
 
 # Loops that are known and not yet untangled, each as its libraries joined by "+". The check takes each as
-# one library, so a loop that reaches beyond it still fails. Remove an entry once its loop is gone.
-# route and search: the search manager asks the route manager's map mode and hands it its results, and
-# the route manager calls back into the search's controller and panel messages.
-set(KIVO_KNOWN_LINK_LOOPS "kivo_services_route+kivo_services_search")
+# one library, so a loop that reaches beyond it still fails. Remove an entry once its loop is gone. None
+# is left.
+set(KIVO_KNOWN_LINK_LOOPS "")
 
 function(_kivo_targets_below dir out)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -11,10 +11,10 @@
 #include <new>
 #include <string>
 
+#include "foundation/core/BasicData.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "foundation/net/NetFactories.h"
-#include "foundation/core/BasicData.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/store/DiskCache.h"
 #include "host/HostSettings.h"
@@ -38,8 +38,11 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioViewFactoryWin.h"
 #include "services/request/ServiceHosts.h"
 #include "services/route/RouteManager.h"
+#include "services/search/SearchParts.h"
+#include "services/search/SearchViews.h"
 
 namespace enginehost {
 
@@ -221,18 +224,24 @@ void plugEngineParts(const HostParts& parts) {
     factories.drawableBuilder = parts.drawableBuilder;
     factories.textRasterizer = parts.textRasterizer;
     factories.syncNetConnection = parts.syncNetConnection;
-    MapCorePlatformAbstractionWin::setFactories(factories);
+    platformParts.core.set(factories);
+    platformParts.searchViews.set(&MapSearchViewFactoryWin::make);
+    platformParts.routeViews.set(&MapRouteViewFactoryWin::make);
+    platformParts.panoramaViews.set(&StrevioViewFactoryWin::make);
     seam::engineParts.deviceContexts.set(parts.deviceContexts);
 
     EglContext::registerFactory();
     registerMapViewTargets();
     registerMapLayerTargets();
+    tileClientParts.host.set(LayerRegistry::instance());
     registerMapOverlayTargets();
     ImageAnchorRegistry::install();
     // The disk cache opens its store on its first tick, once the engine knows its document folder.
     seam::drawLoopParts.diskUpkeep.set(DiskCache::getInstance());
-    registerMapServiceTargets();
-    StrevioPlatformAbstractionWin::setViewFactory(&StrevioViewFactoryWin::make);
+    // The route manager is made when first used (it opens its history then); until then these reach it.
+    seam::engineParts.routeOverlays.set(RouteServiceHolder::instance());
+    markerServices.routePoints.set(routeManagerAsPointEditor());
+    searchParts.resultsListener.set(routeManagerAsResultsListener());
     StrevioMode::instance()->plugIn();
     applyHostSettings();
     checkSeamSlots(SlotOwner::Engine);

@@ -18,6 +18,8 @@
 #include "map/view/MapViewParts.h"
 #include "services/panorama/map/StrevioViewer.h"
 #include "services/request/ServiceHosts.h"
+#include "services/route/RouteSummaries.h"
+#include "services/search/SearchParts.h"
 
 namespace enginehost {
 
@@ -32,7 +34,7 @@ struct Slot {
 std::vector<Slot> slots() {
     using seam::drawLoopParts;
     using seam::engineParts;
-    const MapCorePlatformAbstractionWin::Factories& core = MapCorePlatformAbstractionWin::factories();
+    const MapCorePlatformAbstractionWin::Factories& core = platformParts.core.get();
     const seam::DeviceContextFunctions& dc = engineParts.deviceContexts.get();
     const SlotOwner E = SlotOwner::Engine, A = SlotOwner::Application;
     bool tileHosts = true;
@@ -49,9 +51,9 @@ std::vector<Slot> slots() {
         {"core.syncNetConnection", E, core.syncNetConnection != nullptr},
         {"core.drawableBuilder", E, core.drawableBuilder != nullptr},
         {"core.textRasterizer", E, core.textRasterizer != nullptr},
-        {"search.viewFactory", E, MapSearchPlatformAbstractionWin::hasViewFactory()},
-        {"route.viewFactory", E, MapRoutePlatformAbstractionWin::hasViewFactory()},
-        {"panorama.viewFactory", E, StrevioPlatformAbstractionWin::hasViewFactory()},
+        {"search.viewFactory", E, platformParts.searchViews.get() != nullptr},
+        {"route.viewFactory", E, platformParts.routeViews.get() != nullptr},
+        {"panorama.viewFactory", E, platformParts.panoramaViews.get() != nullptr},
         {"engine.coreViews", E, engineParts.coreViews.get() != nullptr},
         {"engine.searchOverlays", E, engineParts.searchOverlays.get() != nullptr},
         {"engine.routeOverlays", E, engineParts.routeOverlays.get() != nullptr},
@@ -71,7 +73,8 @@ std::vector<Slot> slots() {
         {"mapView.tileRefresher", E, mapViewParts.tileRefresher.get() != nullptr},
         {"mapView.entryScroller", E, mapViewParts.entryScroller.get() != nullptr},
         {"mapView.infoWindowControl", E, mapViewParts.infoWindowControl.get() != nullptr},
-        {"tileClient.host", E, TileClientHost::get() != nullptr},
+        {"tileClient.host", E, tileClientParts.host.get() != nullptr},
+        {"search.resultsListener", E, searchParts.resultsListener.get() != nullptr},
         {"markers.routePoints", E, markerServices.routePoints.get() != nullptr},
         {"markers.panoramaPoints", E, markerServices.panoramaPoints.get() != nullptr},
         {"controls.walker", E, controlServices.walker.get() != nullptr},
@@ -85,8 +88,11 @@ std::vector<Slot> slots() {
         {"engine.routePart", A, MapRoute::getInstance()->get() != nullptr},
         {"engine.panoramaPart", A, StrevioPlatformAbstraction::instance()->get() != nullptr},
         {"panorama.application", A, strevioHostLinks.application.get() != nullptr},
-        {"app.resultDetailScreen", A, resultDetailScreenRoutine() != nullptr},
-        {"app.alert", A, alertHook() != nullptr},
+        {"app.resultDetailScreen", A, platformParts.resultDetailScreen.get() != nullptr},
+        {"app.searchResultSorter", A, searchParts.resultSorter.get() != nullptr},
+        {"app.carRouteSummary", A, routeSummaryParts.car.get() != nullptr},
+        {"app.transitRouteSummary", A, routeSummaryParts.transit.get() != nullptr},
+        {"app.alert", A, alertParts.messageBox.get() != nullptr},
     };
 }
 

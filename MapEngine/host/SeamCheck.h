@@ -9,8 +9,9 @@
 namespace enginehost {
 
 // Who fills a slot: the composition root (plugEngineParts), or the application that hosts the engine (the
-// map program: the platform abstraction and its four parts the engine took at start, and the main frame's
-// panorama viewer host window, detail screen and alert box). The development hosts have no application.
+// map program: the platform abstraction and its four parts the engine took at start, the main frame's
+// panorama viewer host window, detail screen and alert box, and the wording and order of results, filled
+// in its start-up step). The development hosts have no application.
 enum class SlotOwner { Engine, Application };
 
 // The names of the owner's slots that are empty ("drawLoop.busy", "panorama.viewFactory", ...).

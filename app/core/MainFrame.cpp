@@ -29,6 +29,7 @@
 #include "screens/share/MapShare.h"
 #include "services/executor/AddressLookup.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointRequest.h"
 #include "services/panorama/map/StrevioViewer.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
@@ -140,7 +141,7 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
     sipButtonHidden = 1;
-    setAlertHook(showMessageBoxHook); // the engine's alerts are the program's own message box
+    alertParts.messageBox.set(showMessageBoxHook); // the engine's alerts are the program's own message box
     m_topLine = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTopLineBitmap));
     BITMAP info{};
     m_topLineHeight +=
@@ -554,7 +555,7 @@ LRESULT MainFrame::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
         m_menuBar = nullptr;
     }
     KillTimer(kFrameTimerId);
-    setAlertHook(nullptr);
+    alertParts.messageBox.clear();
     if (appLinks().closeGps) {
         appLinks().closeGps();
     } else {

@@ -30,7 +30,9 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointOverlayHolder.h"
 #include "services/panorama/map/StrevioViewer.h"
+#include "services/panorama/map/WalkerOverlay.h"
 
 namespace {
 

@@ -7,12 +7,15 @@
 #include "core/CurrentPosition.h"
 #include "core/MainFrame.h"
 #include "foundation/core/Log.h"
+#include "foundation/engine/PlatformAbstractionWin.h"
 #include "map/traffic/TrafficRefreshService.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteSearchInput.h"
 #include "screens/settings/SettingsLinks.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/route/RouteSummaries.h"
+#include "services/search/SearchParts.h"
 #include "toolkit/AppFlags.h"
 #include "toolkit/CaptionRows.h"
 #include "toolkit/ScreenStack.h"
@@ -39,6 +42,15 @@ void installSettingsLinks() {
     links.setPanoramaLayer = [](bool on) { switchPanoramaLayer(on); };
     links.applyPanoramaLayer = [] { StrevioMode::instance()->apply(); };
     links.setTrafficLayer = [](bool on) { TrafficRefreshService::instance()->setEnabled(on); };
+}
+
+// What the program fills in the engine (checked with the engine's slots, SeamCheck.h): the wording of the
+// route summaries, the order of a page's results, and the detail screen a tapped info window opens.
+void installEngineHooks() {
+    routeSummaryParts.car.set(&formatCarRouteText);
+    routeSummaryParts.transit.set(&formatTransitRoutingText);
+    searchParts.resultSorter.set(&sortItemsByDistance);
+    platformParts.resultDetailScreen.set([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
 }
 
 struct Link {
@@ -79,6 +91,7 @@ void installProgramLinks() {
     installScreenHooks();
     installPageHelpers();
     installSettingsLinks();
+    installEngineHooks();
 }
 
 std::vector<std::string> emptyProgramLinks() {

@@ -118,8 +118,6 @@ void installScreenHooks() {
             app->setAnimating(flag);
         }
     };
-    // The engine's "show the detail of this result" (a tapped info window) opens the detail screen.
-    setResultDetailScreenRoutine([](uintptr_t) { showResultDetailScreen(mainFrameWindow()); });
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
     // "현재 위치" as a route point is the GPS fix under the waiting box.

@@ -193,7 +193,8 @@ TEST_F(Application, StartUpInstallsTheTemplatesAndNeverOverwritesThem) {
     }
     HWND frame = FindWindowW(kMainFrameClass, nullptr);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(alertHook(), &showMessageBoxHook); // the engine's alerts are the program's message box
+    EXPECT_EQ(alertParts.messageBox.get(),
+              &showMessageBoxHook); // the engine's alerts are the program's message box
     RECT r;
     GetWindowRect(frame, &r);
     RECT expected{0, 52, 480, 748};

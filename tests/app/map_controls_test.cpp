@@ -27,7 +27,7 @@
 
 #include "MapViewServices.h"
 #include "MapViewSession.h"
-#include "engine_window.h"
+#include "engine_on_standin.h"
 #include "ui_harness.h"
 
 namespace {
@@ -40,27 +40,9 @@ public:
     int done = 0;
 };
 
-class MapControls : public ::testing::Test {
+class MapControls : public testengine::EngineOnStandin {
 protected:
-    static void SetUpTestSuite() {
-        standin = new kivo::standin::harness::StandinProcess();
-        ASSERT_TRUE(standin->start());
-        testui::start(kWidth, kHeight);
-        standin->useForAllHosts();
-        mapview::installEngineServices();
-        host = new MapViewHost();
-        window = testengine::openMapWindow(host, L"MAP_CONTROLS_VIEW", kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-    }
-    static void TearDownTestSuite() {
-        LayerRegistry::instance()->stop();
-        delete host;
-        host = nullptr;
-        destroyGlobalAutoreleasePool();
-        testui::stop();
-        standin->stop();
-        delete standin;
-    }
+    static void SetUpTestSuite() { startEngineOnStandin(kWidth, kHeight); }
     void TearDown() override {
         pumpUntil([] { return !BusyIndicatorHolder::instance()->isShown(); });
         SearchManager::instance()->setListener(nullptr);
@@ -70,7 +52,6 @@ protected:
         InfoPanelMessage::clearShownForTest();
         renewGlobalAutoreleasePool();
     }
-    static void tick(int frames = 1) { testengine::tick(host, frames); }
     static bool pumpUntil(const std::function<bool()>& done) { return testengine::tickUntil(host, done); }
     static void mode(int32_t m) {
         setMapMode(m);
@@ -78,15 +59,8 @@ protected:
         RouteManager::instance()->onMapModeChanged(m);
     }
 
-    static kivo::standin::harness::StandinProcess* standin;
-    static MapViewHost* host;
-    static HWND window;
     Listener listener;
 };
-
-kivo::standin::harness::StandinProcess* MapControls::standin = nullptr;
-MapViewHost* MapControls::host = nullptr;
-HWND MapControls::window = nullptr;
 
 TEST_F(MapControls, ZoomStepsOneLevelAndSnapsAScaleBetweenLevelsFirst) {
     AutoreleasePoolScope pool;

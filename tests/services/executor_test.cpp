@@ -97,7 +97,7 @@ protected:
         createGlobalAutoreleasePool();
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -107,7 +107,7 @@ protected:
     }
     static void TearDownTestSuite() {
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
     }
     void SetUp() override {
         ASSERT_TRUE(standin->reset());

@@ -18,6 +18,10 @@
 #include "platform/text.h"
 #include "real_time.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointOverlayHolder.h"
+#include "services/panorama/map/StrevioPointRequest.h"
+#include "services/panorama/map/StrevioViewFactoryWin.h"
+#include "services/panorama/map/WalkerOverlay.h"
 #include "services/search/SearchManager.h"
 #include "standin/StandinProcess.h"
 
@@ -89,7 +93,7 @@ protected:
         factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
         factories.textRasterizer = &GdiTextRasterizer::createForPlatform;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstractionWin* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -113,10 +117,10 @@ protected:
         factory->release();
         gBoxes.clear();
         gAnswers.clear();
-        setAlertHook(&recordBox);
+        alertParts.messageBox.set(&recordBox);
     }
     void TearDown() override {
-        setAlertHook(nullptr);
+        alertParts.messageBox.clear();
         holder->forgetAll();
         mode->resetForTest();
         LayerRegistry::instance()->setLayerEnabled(kStrevioLayerId, false);

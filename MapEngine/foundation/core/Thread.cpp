@@ -4,14 +4,6 @@
 
 #include "foundation/core/AutoreleasePool.h"
 
-namespace {
-Thread::ThreadCreator gThreadCreator = nullptr;
-} // namespace
-
-void Thread::setThreadCreator(ThreadCreator creator) {
-    gThreadCreator = creator;
-}
-
 Thread* Thread::create(Runnable* runnable) {
     return new (std::nothrow) Thread(runnable);
 }
@@ -36,8 +28,8 @@ bool Thread::start() {
     retain();
     _nativeHandle = &_handle;
     DWORD id = 0;
-    HANDLE handle =
-        (gThreadCreator ? gThreadCreator : &CreateThread)(nullptr, 0, &Thread::threadProc, this, 0, &id);
+    ThreadCreator creator = threadParts.creator.get();
+    HANDLE handle = (creator ? creator : &CreateThread)(nullptr, 0, &Thread::threadProc, this, 0, &id);
     if (!handle) {
         _nativeHandle = nullptr;
         releaseRunning();

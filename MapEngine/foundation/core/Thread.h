@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/SeamSlot.h"
 #include "platform/kernel.h"
 
 class Thread;
@@ -39,10 +40,8 @@ public:
     // Calls the runnable when both it and the handle reference are set.
     void runOnce(HANDLE* nativeHandle);
 
-    // Replaces the system's CreateThread (tests make it fail); null restores it.
     using ThreadCreator = HANDLE (*)(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
                                      LPDWORD);
-    static void setThreadCreator(ThreadCreator creator);
 
 protected:
     explicit Thread(Runnable* runnable) : _runnable(runnable) {}
@@ -59,3 +58,9 @@ private:
     Runnable* _runnable; // not retained
     HANDLE _handle = nullptr;
 };
+
+// What starts the system threads: empty, the system's CreateThread (tests fill it with one that fails).
+struct ThreadParts {
+    SeamSlot<Thread::ThreadCreator> creator;
+};
+inline ThreadParts threadParts;

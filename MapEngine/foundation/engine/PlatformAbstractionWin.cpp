@@ -10,12 +10,6 @@
 
 namespace {
 
-MapCorePlatformAbstractionWin::Factories gCoreFactories;
-seam::MapSearchViewFactory* (*gSearchViewFactory)() = nullptr;
-seam::MapRouteViewFactory* (*gRouteViewFactory)() = nullptr;
-seam::StrevioViewFactory* (*gStrevioViewFactory)() = nullptr;
-ResultDetailScreenRoutine gResultDetailScreen = nullptr;
-
 const DWORD kModuleNameLength = 1024;
 
 template <class T> T* make(T* (*factory)()) {
@@ -23,19 +17,12 @@ template <class T> T* make(T* (*factory)()) {
 }
 
 void showResultDetailScreen(uintptr_t argument) {
-    if (gResultDetailScreen) {
-        gResultDetailScreen(argument);
+    if (ResultDetailScreenRoutine routine = platformParts.resultDetailScreen.get()) {
+        routine(argument);
     }
 }
 
 } // namespace
-
-void MapCorePlatformAbstractionWin::setFactories(const Factories& factories) {
-    gCoreFactories = factories;
-}
-const MapCorePlatformAbstractionWin::Factories& MapCorePlatformAbstractionWin::factories() {
-    return gCoreFactories;
-}
 
 MapCorePlatformAbstractionWin::~MapCorePlatformAbstractionWin() {
     releaseAndClear(_resourceDirectory);
@@ -85,60 +72,35 @@ BasicString* MapCorePlatformAbstractionWin::secondaryDocumentDirectory() {
 }
 
 seam::MapCoreViewFactory* MapCorePlatformAbstractionWin::createViewFactory() {
-    return make(gCoreFactories.viewFactory);
+    return make(platformParts.core.get().viewFactory);
 }
 
 NetConnection* MapCorePlatformAbstractionWin::createNetConnection() {
-    return make(gCoreFactories.netConnection);
+    return make(platformParts.core.get().netConnection);
 }
 
 BaseDrawableBuilder* MapCorePlatformAbstractionWin::createDrawableBuilder() {
-    return make(gCoreFactories.drawableBuilder);
+    return make(platformParts.core.get().drawableBuilder);
 }
 
 TextRasterizerSettings* MapCorePlatformAbstractionWin::createTextRasterizer() {
-    return make(gCoreFactories.textRasterizer);
+    return make(platformParts.core.get().textRasterizer);
 }
 
 NetConnection* MapCorePlatformAbstractionWin::createSyncNetConnection() {
-    return make(gCoreFactories.syncNetConnection);
+    return make(platformParts.core.get().syncNetConnection);
 }
 
-void MapSearchPlatformAbstractionWin::setViewFactory(seam::MapSearchViewFactory* (*factory)()) {
-    gSearchViewFactory = factory;
-}
-bool MapSearchPlatformAbstractionWin::hasViewFactory() {
-    return gSearchViewFactory != nullptr;
-}
 seam::MapSearchViewFactory* MapSearchPlatformAbstractionWin::createViewFactory() {
-    return make(gSearchViewFactory);
+    return make(platformParts.searchViews.get());
 }
 
-void MapRoutePlatformAbstractionWin::setViewFactory(seam::MapRouteViewFactory* (*factory)()) {
-    gRouteViewFactory = factory;
-}
-bool MapRoutePlatformAbstractionWin::hasViewFactory() {
-    return gRouteViewFactory != nullptr;
-}
 seam::MapRouteViewFactory* MapRoutePlatformAbstractionWin::createViewFactory() {
-    return make(gRouteViewFactory);
+    return make(platformParts.routeViews.get());
 }
 
-void StrevioPlatformAbstractionWin::setViewFactory(seam::StrevioViewFactory* (*factory)()) {
-    gStrevioViewFactory = factory;
-}
-bool StrevioPlatformAbstractionWin::hasViewFactory() {
-    return gStrevioViewFactory != nullptr;
-}
 seam::StrevioViewFactory* StrevioPlatformAbstractionWin::createViewFactory() {
-    return make(gStrevioViewFactory);
-}
-
-void setResultDetailScreenRoutine(ResultDetailScreenRoutine routine) {
-    gResultDetailScreen = routine;
-}
-ResultDetailScreenRoutine resultDetailScreenRoutine() {
-    return gResultDetailScreen;
+    return make(platformParts.panoramaViews.get());
 }
 
 MapCorePlatformAbstraction* MapEnginePlatformAbstractionWin::mapCorePlatformAbstraction() {

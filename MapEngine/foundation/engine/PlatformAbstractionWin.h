@@ -1,10 +1,11 @@
 // The handset implementations of the platform parts. What the later layers supply (views, HTTP
-// connections, the drawable builder, the text rasterizer) comes through factory hooks; an unset hook
-// answers null.
+// connections, the drawable builder, the text rasterizer) comes through the slots of platformParts, which
+// the composition root fills; an empty slot answers null.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/core/SeamSlot.h"
 #include "foundation/engine/PlatformAbstraction.h"
 
 class MapCorePlatformAbstractionWin : public MapCorePlatformAbstraction {
@@ -16,8 +17,6 @@ public:
         TextRasterizerSettings* (*textRasterizer)() = nullptr;
         NetConnection* (*syncNetConnection)() = nullptr;
     };
-    static void setFactories(const Factories& factories);
-    static const Factories& factories();
 
     MapCorePlatformAbstractionWin() = default;
 
@@ -45,30 +44,22 @@ private:
 
 class MapSearchPlatformAbstractionWin : public MapSearchPlatformAbstraction {
 public:
-    static void setViewFactory(seam::MapSearchViewFactory* (*factory)());
-    static bool hasViewFactory();
     seam::MapSearchViewFactory* createViewFactory() override;
 };
 
 class MapRoutePlatformAbstractionWin : public MapRoutePlatformAbstraction {
 public:
-    static void setViewFactory(seam::MapRouteViewFactory* (*factory)());
-    static bool hasViewFactory();
     seam::MapRouteViewFactory* createViewFactory() override;
 };
 
 class StrevioPlatformAbstractionWin : public StrevioPlatformAbstraction {
 public:
-    static void setViewFactory(seam::StrevioViewFactory* (*factory)());
-    static bool hasViewFactory();
     seam::StrevioViewFactory* createViewFactory() override;
 };
 
 // The application's routine behind the three detail operations: it hands its argument (an item, or a
 // route point kind) to the detail screen.
 typedef void (*ResultDetailScreenRoutine)(uintptr_t argument);
-void setResultDetailScreenRoutine(ResultDetailScreenRoutine routine);
-ResultDetailScreenRoutine resultDetailScreenRoutine();
 
 class MapEnginePlatformAbstractionWin : public MapEnginePlatformAbstraction {
 public:
@@ -81,3 +72,14 @@ public:
     void showRoutePointDetail(int32_t kind) override;
     void showRouteStepDetail(BaseObject* item) override;
 };
+
+// What the platform parts hand out: the core part's factories and the three parts' view factories, filled by
+// the composition root; the detail routine, filled by the application.
+struct PlatformParts {
+    SeamSlot<MapCorePlatformAbstractionWin::Factories> core;
+    SeamSlot<seam::MapSearchViewFactory* (*)()> searchViews;
+    SeamSlot<seam::MapRouteViewFactory* (*)()> routeViews;
+    SeamSlot<seam::StrevioViewFactory* (*)()> panoramaViews;
+    SeamSlot<ResultDetailScreenRoutine> resultDetailScreen;
+};
+inline PlatformParts platformParts;

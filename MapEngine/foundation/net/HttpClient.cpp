@@ -1,18 +1,14 @@
 #include "foundation/net/HttpClient.h"
 
-#include <atomic>
 #include <vector>
 
+#include "foundation/net/NetLimits.h"
 #include "foundation/net/NetQuery.h"
 #include "platform/kernel.h"
 
 namespace {
 
 constexpr DWORD kUrlBufferSize = 2084;
-volatile LONG gTimeoutMs = HttpClient::kDefaultTimeoutMs;
-std::atomic<DWORD> gMinimumRate{HttpClient::kDefaultMinimumRateBytesPerSecond};
-std::atomic<DWORD> gMinimumRateWindowMs{HttpClient::kDefaultMinimumRateWindowMs};
-std::atomic<DWORD> gDeadlineMs{HttpClient::kDefaultDeadlineMs};
 
 std::wstring trimBlanks(const std::wstring& text) {
     const size_t begin = text.find_first_not_of(L' ');
@@ -23,19 +19,6 @@ std::wstring trimBlanks(const std::wstring& text) {
 }
 
 } // namespace
-
-void HttpClient::setTimeoutMs(DWORD ms) {
-    InterlockedExchange(&gTimeoutMs, static_cast<LONG>(ms));
-}
-
-void HttpClient::setMinimumRate(DWORD bytesPerSecond, DWORD windowMs) {
-    gMinimumRate = bytesPerSecond;
-    gMinimumRateWindowMs = windowMs;
-}
-
-void HttpClient::setDeadlineMs(DWORD ms) {
-    gDeadlineMs = ms;
-}
 
 HttpClient::HttpClient(HINTERNET* sessionHolder) : _session(sessionHolder) {
     if (!_session) {
@@ -124,16 +107,17 @@ bool HttpClient::openRequest(const wchar_t* verb, const wchar_t* host, const wch
 }
 
 bool HttpClient::send(const wchar_t* headers, DWORD headersLength, void* optional, DWORD optionalLength) {
-    DWORD timeout = static_cast<DWORD>(gTimeoutMs);
+    const NetRoadLimits& road = netLimits().sync;
+    DWORD timeout = road.timeoutMs.load();
     InternetSetOptionW(*_session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(*_session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     // The request handle took the session's values when it was made; it must see these too.
     InternetSetOptionW(_request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(_request, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     const std::pair<DWORD, DWORD> limits[] = {
-        {KIVO_INTERNET_OPTION_MIN_RATE, gMinimumRate.load()},
-        {KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, gMinimumRateWindowMs.load()},
-        {KIVO_INTERNET_OPTION_DEADLINE, gDeadlineMs.load()}};
+        {KIVO_INTERNET_OPTION_MIN_RATE, road.minimumRateBytesPerSecond.load()},
+        {KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, road.minimumRateWindowMs.load()},
+        {KIVO_INTERNET_OPTION_DEADLINE, road.deadlineMs.load()}};
     for (auto [option, value] : limits) {
         InternetSetOptionW(_request, option, &value, sizeof value);
     }

@@ -34,17 +34,7 @@ public:
 
     HINTERNET requestHandle() const { return _request; }
 
-    // The send and receive time-outs of every send, in ms (60000); tests shorten them.
-    static constexpr DWORD kDefaultTimeoutMs = 60000;
-    static void setTimeoutMs(DWORD ms);
-    // A server slower than the minimum rate over a whole window, or a request that has lasted the
-    // deadline, fails the call in progress, so that a trickling server cannot hold the caller for ever.
-    // 0 turns a limit off; tests shorten them.
-    static constexpr DWORD kDefaultMinimumRateBytesPerSecond = 128;
-    static constexpr DWORD kDefaultMinimumRateWindowMs = 60000;
-    static constexpr DWORD kDefaultDeadlineMs = 600000;
-    static void setMinimumRate(DWORD bytesPerSecond, DWORD windowMs);
-    static void setDeadlineMs(DWORD ms);
+    // Every send takes the synchronous road's limits (NetLimits.h) as they are then.
 
 private:
     HINTERNET* _session;

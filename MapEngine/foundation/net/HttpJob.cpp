@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "foundation/core/BasicString.h"
-#include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetError.h"
 #include "foundation/net/NetHeaderMap.h"
+#include "foundation/net/NetLimits.h"
 #include "foundation/net/NetListener.h"
 #include "foundation/net/NetResponse.h"
 #include "platform/gdi.h"
@@ -246,7 +246,7 @@ void HttpJob::run() {
     }
     // The body limit of the asynchronous road holds here too: chunks are handed on as they come, so past it
     // the run ends as a failed read, never as a complete answer.
-    const uint64_t limit = NetConnectionWin::bodyLimitBytes();
+    const uint64_t limit = netLimits().bodyLimitBytes.load();
     if (limit != 0 && _client.queryNumber(HTTP_QUERY_CONTENT_LENGTH, 0) > limit) {
         _client.closeRequest();
         post(request, kHttpEventReadFailed);

@@ -12,6 +12,7 @@
 #include "foundation/core/Log.h"
 #include "foundation/loop/DrawLoop.h"
 #include "foundation/net/NetHeaderMap.h"
+#include "foundation/net/NetLimits.h"
 #include "foundation/net/NetListener.h"
 #include "foundation/net/NetQuery.h"
 #include "foundation/net/NetResponse.h"
@@ -141,8 +142,6 @@ Pool& pool() {
     return *instance;
 }
 
-std::atomic<uint32_t> gInactivityTimeoutMs{NetConnectionWin::kDefaultInactivityTimeoutMs};
-
 // Holds one of the pool's queue mutexes for its scope, when the wait got it.
 class QueueLock {
 public:
@@ -188,12 +187,6 @@ void buildResponse(NetRequestRecord* record, HINTERNET handle) {
     headers->release();
 }
 
-// The limits on a server's answer (see the header); read by the workers.
-std::atomic<uint64_t> gBodyLimitBytes{NetConnectionWin::kDefaultBodyLimitBytes};
-std::atomic<uint32_t> gMinimumRate{NetConnectionWin::kDefaultMinimumRateBytesPerSecond};
-std::atomic<uint32_t> gMinimumRateWindowMs{NetConnectionWin::kDefaultMinimumRateWindowMs};
-std::atomic<uint32_t> gDeadlineMs{NetConnectionWin::kDefaultDeadlineMs};
-
 void setLimitOption(HINTERNET handle, DWORD option, uint32_t value) {
     DWORD v = value;
     InternetSetOptionW(handle, option, &v, sizeof v);
@@ -206,7 +199,7 @@ void readBody(NetRequestRecord* record) {
     DWORD announced = 0;
     DWORD size = sizeof announced;
     int32_t capacity = NetConnectionWin::kChunkSize;
-    const uint64_t limit = gBodyLimitBytes.load();
+    const uint64_t limit = netLimits().bodyLimitBytes.load();
     const bool known = HttpQueryInfoW(handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
                                       &size, nullptr) != FALSE;
     if (known && announced <= static_cast<DWORD>(NetConnectionWin::kMaxFirstChunk)) {
@@ -256,13 +249,14 @@ bool openRecord(NetRequestRecord* record) {
         logError(L"_sessionHandle is null");
         return false;
     }
-    DWORD timeout = gInactivityTimeoutMs.load();
+    const NetRoadLimits& road = netLimits().pool;
+    DWORD timeout = road.timeoutMs.load();
     InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE, gMinimumRate.load());
-    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, gMinimumRateWindowMs.load());
-    setLimitOption(session, KIVO_INTERNET_OPTION_DEADLINE, gDeadlineMs.load());
+    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE, road.minimumRateBytesPerSecond.load());
+    setLimitOption(session, KIVO_INTERNET_OPTION_MIN_RATE_WINDOW, road.minimumRateWindowMs.load());
+    setLimitOption(session, KIVO_INTERNET_OPTION_DEADLINE, road.deadlineMs.load());
     record->setSession(session);
     if (record->cancels.load() > 0) { // a cancel that came while the session was being opened
         return false;
@@ -485,27 +479,6 @@ void NetConnectionWin::cancel() {
     if (HINTERNET session = _record->takeSession()) {
         InternetCloseHandle(session);
     }
-}
-
-void NetConnectionWin::setInactivityTimeoutMs(uint32_t ms) {
-    gInactivityTimeoutMs.store(ms);
-}
-
-void NetConnectionWin::setBodyLimitBytes(uint64_t bytes) {
-    gBodyLimitBytes = bytes;
-}
-
-uint64_t NetConnectionWin::bodyLimitBytes() {
-    return gBodyLimitBytes.load();
-}
-
-void NetConnectionWin::setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs) {
-    gMinimumRate = bytesPerSecond;
-    gMinimumRateWindowMs = windowMs;
-}
-
-void NetConnectionWin::setDeadlineMs(uint32_t ms) {
-    gDeadlineMs = ms;
 }
 
 bool NetConnectionWin::poolReady() {

@@ -36,25 +36,8 @@ public:
     // is not trusted with one allocation and the body comes in chunks instead.
     static constexpr int32_t kChunkSize = 6144;
     static constexpr int32_t kMaxFirstChunk = 4 * 1024 * 1024;
-    // No byte received for this long fails the request, so a stalled server cannot hold a worker.
-    static constexpr uint32_t kDefaultInactivityTimeoutMs = 30000;
-    // Tests shorten it; applies to requests opened afterwards.
-    static void setInactivityTimeoutMs(uint32_t ms);
-
-    // A hostile server must not hold memory or a worker for as long as it likes. The body is held whole
-    // until delivery: past this many bytes (announced or received) the request fails instead.
-    static constexpr uint64_t kDefaultBodyLimitBytes = 32 * 1024 * 1024;
-    // Fewer bytes per second than this over a whole window fails the request, as does a request that
-    // has lasted the deadline; far below and above anything an honest answer needs.
-    static constexpr uint32_t kDefaultMinimumRateBytesPerSecond = 128;
-    static constexpr uint32_t kDefaultMinimumRateWindowMs = 30000;
-    static constexpr uint32_t kDefaultDeadlineMs = 120000;
-    // Tests change them; they apply to requests opened afterwards. 0 turns a limit off.
-    static void setBodyLimitBytes(uint64_t bytes);
-    // The body limit in force, which the synchronous road keeps as well (0: none).
-    static uint64_t bodyLimitBytes();
-    static void setMinimumRate(uint32_t bytesPerSecond, uint32_t windowMs);
-    static void setDeadlineMs(uint32_t ms);
+    // The pool's limits on a server's answer are the asynchronous road's of NetLimits.h: a stalled or
+    // hostile server must not hold a worker or memory for as long as it likes.
 
     // The pool's delivery step (the NetDeliveryJob's run), on the UI thread.
     static void deliverFinished();

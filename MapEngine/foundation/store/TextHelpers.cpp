@@ -2,10 +2,6 @@
 
 #include "foundation/core/BasicString.h"
 
-namespace {
-AlertHook gAlertHook = nullptr;
-}
-
 BasicString* ellipsize(BasicString* text, int32_t n) {
     if (!text || text->isBlank() || text->length() <= n) {
         return text;
@@ -15,16 +11,8 @@ BasicString* ellipsize(BasicString* text, int32_t n) {
     return head ? head->concat(BasicString::create(L"...")) : text;
 }
 
-void setAlertHook(AlertHook hook) {
-    gAlertHook = hook;
-}
-
-AlertHook alertHook() {
-    return gAlertHook;
-}
-
 void showAlert(BasicString* text) {
-    if (gAlertHook) {
-        gAlertHook(text ? text->c_str() : nullptr, nullptr, 1, nullptr);
+    if (AlertHook box = alertParts.messageBox.get()) {
+        box(text ? text->c_str() : nullptr, nullptr, 1, nullptr);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "foundation/core/SeamSlot.h"
+
 class BasicString;
 
 // The text itself when it is null, blank or at most n characters long; otherwise its first n - 1
@@ -10,9 +12,12 @@ class BasicString;
 BasicString* ellipsize(BasicString* text, int32_t n);
 
 // The application's message box: (text or null, title or null, style 1/2/4, options or null) -> the index
-// of the pressed button, or -1. The main frame installs it; until then showAlert does nothing.
+// of the pressed button, or -1. The main frame fills the slot while it lives; until then showAlert does
+// nothing.
 typedef int (*AlertHook)(const wchar_t* text, const wchar_t* title, int style, void* options);
-void setAlertHook(AlertHook hook);
-AlertHook alertHook();
+struct AlertParts {
+    SeamSlot<AlertHook> messageBox;
+};
+inline AlertParts alertParts;
 // Calls the hook with the text (null when the text is null), no title, style 1 and no options.
 void showAlert(BasicString* text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/core/SeamSlot.h"
+#include "map/box/MapViewItem.h"
 #include "map/control/ImageButton.h"
 
 // What the walker button asks of the panorama layer.

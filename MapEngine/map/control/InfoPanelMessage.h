@@ -7,13 +7,13 @@
 
 #include "foundation/core/NotificationCenter.h"
 #include "foundation/core/Timer.h"
+#include "map/mode/MapMode.h"
 
 class BasicString;
 class InfoPanel;
 class InfoPanelContent;
 
-// Notifications that dismiss messages.
-constexpr int32_t kNotificationMapModeChanged = 10;
+// Notifications that dismiss messages (besides the map mode's change).
 constexpr int32_t kNotificationPanoramaLayerOff = 52;
 // Panel ids 0..15: 1 is the top panel, every other id the bottom one.
 constexpr int32_t kInfoPanelIdCount = 16;

@@ -86,6 +86,22 @@ void MapViewEntryManager::registerEntry(MapViewEntry* entry) {
     std::sort(_drawList.begin(), _drawList.end(), drawOrderLess);
 }
 
+void MapViewEntryManager::replaceEntry(MapViewEntry* held, MapViewEntry* entry, EntryHold hold) {
+    if (held && hold == EntryHold::Own) {
+        unregisterEntry(held->getId());
+        held->release();
+    } else if (held && entryForId(held->getId()) == held) {
+        // Held through its registration alone: it may have left with every entry already.
+        unregisterEntry(held->getId());
+    }
+    if (entry) {
+        if (hold == EntryHold::Own) {
+            entry->retain();
+        }
+        registerEntry(entry);
+    }
+}
+
 void MapViewEntryManager::unregisterEntry(int32_t id) {
     for (size_t i = 0; i < _drawList.size();) {
         MapViewEntry* e = _drawList[i];
@@ -349,18 +365,7 @@ SearchOverlayHolder* SearchOverlayHolder::instance() {
 SearchOverlayHolder::SearchOverlayHolder() : _entryManager(MapViewEntryManager::instance()) {}
 
 void SearchOverlayHolder::setGroup(MapViewEntry* group) {
-    if (group == _group) {
-        return;
-    }
-    if (_group) {
-        _entryManager->unregisterEntry(_group->getId());
-        releaseAndClear(_group);
-    }
-    if (group) {
-        group->retain();
-        _group = group;
-        _entryManager->registerEntry(group);
-    }
+    _entryManager->replaceRegistered(_group, group);
 }
 
 void SearchOverlayHolder::setGroup(seam::PlacedView* group) {

@@ -16,6 +16,10 @@ class MapViewpoint;
 // Ids start above this.
 constexpr int32_t kFirstEntryIdBase = 1000;
 
+// How a holder keeps an entry it placed on the map: Own, with a reference of its own beside the
+// registration's; Registration, through the registration alone (the entry goes when the manager lets go).
+enum class EntryHold { Own, Registration };
+
 class MapViewEntryManager : public seam::EntrySetup {
 public:
     static MapViewEntryManager* instance();
@@ -32,6 +36,17 @@ public:
     void unregisterEntry(int32_t id);
     // Drops every entry (the map view is going away).
     void _removeAllViews();
+    // What the holders of the map's views do when one is replaced: the entry held in the slot leaves the
+    // manager, the new one joins it and the slot names it. Null on either side is nothing.
+    template <class T> void replaceRegistered(T*& slot, T* entry, EntryHold hold = EntryHold::Own) {
+        if (entry == slot) {
+            return;
+        }
+        MapViewEntry* held = slot;
+        slot = nullptr;
+        replaceEntry(held, entry, hold);
+        slot = entry;
+    }
 
     // Three passes over the entries on screen: drawUnder on all, then draw on the ordinary ones, then draw
     // on the highlighted or selected ones so the touched entry lies on top.
@@ -70,6 +85,7 @@ public:
 private:
     MapViewEntryManager() = default;
 
+    void replaceEntry(MapViewEntry* held, MapViewEntry* entry, EntryHold hold);
     void beginTouch(MapViewEntry* entry);
     void setTouchedEntry(MapViewEntry* entry);
     std::vector<MapViewEntry*> retainedSnapshot() const;

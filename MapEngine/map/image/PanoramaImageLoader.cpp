@@ -2,17 +2,9 @@
 
 #include "foundation/core/Log.h"
 
-namespace {
-PanoramaImageReceiverFactory gFactory = nullptr;
-
-void replace(PanoramaImageReceiver*& slot, int32_t kind, int32_t tileIndex) {
+void PanoramaImageLoader::replace(PanoramaImageReceiver*& slot, int32_t kind, int32_t tileIndex) {
     delete slot;
-    slot = gFactory ? gFactory(kind, tileIndex) : nullptr;
-}
-} // namespace
-
-void PanoramaImageLoader::setReceiverFactory(PanoramaImageReceiverFactory factory) {
-    gFactory = factory;
+    slot = _factory ? _factory(kind, tileIndex) : nullptr;
 }
 
 PanoramaImageLoader::~PanoramaImageLoader() {

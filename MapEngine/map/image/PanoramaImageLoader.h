@@ -1,9 +1,10 @@
 // The panorama viewer's image loader: at most one thumbnail download and one tile download at a time, each
-// a new receiver in place of the previous one. The receivers are the panorama streaming code's; it supplies
-// them through the receiver factory.
+// a new receiver in place of the previous one. The receivers are the panorama streaming code's; the viewer
+// that holds the loader gives it the factory that makes them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/core/BaseObject.h"
 
@@ -15,17 +16,17 @@ constexpr int32_t kPanoramaTileCount = 32;
 class PanoramaImageReceiver : public PolymorphicRoot {};
 
 // A started receiver of the kind (for a tile, of that tile index), or null.
-typedef PanoramaImageReceiver* (*PanoramaImageReceiverFactory)(int32_t kind, int32_t tileIndex);
+using PanoramaImageReceiverFactory = std::function<PanoramaImageReceiver*(int32_t kind, int32_t tileIndex)>;
 
 class PanoramaImageLoader : public PolymorphicRoot {
 public:
-    static void setReceiverFactory(PanoramaImageReceiverFactory factory);
-
     PanoramaImageLoader() = default;
     ~PanoramaImageLoader() override;
     PanoramaImageLoader(const PanoramaImageLoader&) = delete;
     PanoramaImageLoader& operator=(const PanoramaImageLoader&) = delete;
 
+    // Without a factory nothing is downloaded.
+    void setReceiverFactory(PanoramaImageReceiverFactory factory) { _factory = std::move(factory); }
     // The current photograph's thumbnail, in place of any thumbnail download.
     void requestThumbnail();
     // Tile 0..31 of the current photograph, in place of any tile download; other indexes are refused.
@@ -37,6 +38,9 @@ public:
     PanoramaImageReceiver* tileReceiver() const { return _tile; }
 
 private:
+    void replace(PanoramaImageReceiver*& slot, int32_t kind, int32_t tileIndex);
+
+    PanoramaImageReceiverFactory _factory;
     PanoramaImageReceiver* _thumbnail = nullptr;
     PanoramaImageReceiver* _tile = nullptr;
 };

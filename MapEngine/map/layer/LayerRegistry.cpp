@@ -133,7 +133,6 @@ void LayerRegistry::resetForTest() {
 
 void registerMapLayerTargets() {
     LayerRegistry* registry = LayerRegistry::instance();
-    TileClientHost::set(registry);
     seam::engineParts.layerSetup.set(registry);
     seam::drawLoopParts.tiles.set(registry->tileClient());
     seam::drawLoopParts.textureUpkeep.set(MemoryCache::instance());

@@ -1,5 +1,6 @@
 #include "map/overlay/MapCoreViewHolder.h"
 
+#include "map/entry/MapControl.h"
 #include "map/entry/MapViewEntry.h"
 #include "map/entry/MapViewEntryManager.h"
 
@@ -20,18 +21,12 @@ void MapCoreViewHolder::install() {
 }
 
 void MapCoreViewHolder::replace(MapViewEntry*& slot, MapViewEntry* view) {
-    if (slot == view) {
-        return;
-    }
-    MapViewEntryManager* manager = MapViewEntryManager::instance();
-    if (slot && manager->entryForId(slot->getId()) == slot) {
-        manager->unregisterEntry(slot->getId());
-    }
-    slot = nullptr;
-    if (view) {
-        manager->registerEntry(view);
-    }
-    slot = view;
+    MapViewEntryManager::instance()->replaceRegistered(slot, view, EntryHold::Registration);
+}
+
+float MapCoreViewHolder::infoPanelVerticalMargin() const {
+    MapControl* panels = dynamic_cast<MapControl*>(_infoPanelGroup);
+    return panels ? panels->getMargin().second : 0.0f;
 }
 
 void MapCoreViewHolder::setLocationMarker(seam::PlacedView* view) {

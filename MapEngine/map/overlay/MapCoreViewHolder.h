@@ -22,6 +22,8 @@ public:
     MapViewEntry* infoPanelGroup() const { return _infoPanelGroup; }
     MapViewEntry* copyrightView() const { return _copyrightControl; }
     MapViewEntry* debugLayerView() const { return _debugLayerControl; }
+    // The vertical margin of the info panel group, which a fitted view keeps clear; 0 without the group.
+    float infoPanelVerticalMargin() const;
 
     // The start-up's side.
     void setLocationMarker(seam::PlacedView* view) override;

@@ -24,7 +24,9 @@
 
 namespace {
 
-TileClientHost* gHost = nullptr;
+TileClientHost* tileClientHost() {
+    return tileClientParts.host.get();
+}
 
 // k = ceil(16384 / (128 * 128)): tiles per 16384 pixels.
 constexpr int32_t kTilesPer16k =
@@ -79,13 +81,6 @@ CoordBounds viewBoundsOf(const MapViewpoint* viewpoint) {
 }
 
 } // namespace
-
-void TileClientHost::set(TileClientHost* host) {
-    gHost = host;
-}
-TileClientHost* TileClientHost::get() {
-    return gHost;
-}
 
 // ---- geometry and order --------------------------------------------------------------------------------
 
@@ -165,9 +160,9 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
     int32_t level = viewpoint ? viewpoint->getLevel() : 0;
     TileRange referenceRange = computeVisibleTileRange(reference);
     int32_t referenceLevel = reference ? reference->getLevel() : 0;
-    int32_t subType = gHost ? gHost->baseSubType() : 0;
+    int32_t subType = tileClientHost() ? tileClientHost()->baseSubType() : 0;
     static const std::vector<int32_t> kNoLayers;
-    const std::vector<int32_t>& layers = gHost ? gHost->activeLayerIds() : kNoLayers;
+    const std::vector<int32_t>& layers = tileClientHost() ? tileClientHost()->activeLayerIds() : kNoLayers;
 
     // Wanted tiles, sorted by the tile order.
     std::vector<TileInfo*> wanted;
@@ -179,7 +174,7 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
                     if (command->mapType() != 0 && command->mapType() != type) {
                         continue;
                     }
-                    if (!gHost->layerWantsTile(type, column, row, level)) {
+                    if (!tileClientHost()->layerWantsTile(type, column, row, level)) {
                         continue;
                     }
                     wanted.push_back(new TileInfo(TilePosition{column, row, level}, type, subType));
@@ -237,8 +232,8 @@ void TileClient::buildTiles(TileCommand* command, bool makeRequests) {
     for (TileInfo* t : wanted) {
         t->release();
     }
-    if (gHost) {
-        gHost->deliverTiles(data);
+    if (tileClientHost()) {
+        tileClientHost()->deliverTiles(data);
     }
     data->release();
 }
@@ -261,12 +256,12 @@ bool TileClient::isRelevant(const TileReceiver* request, const MapViewpoint* tar
         return false;
     }
     if (tile->isBaseMap()) {
-        return gHost && tile->subType() == gHost->baseSubType();
+        return tileClientHost() && tile->subType() == tileClientHost()->baseSubType();
     }
-    if (!gHost) {
+    if (!tileClientHost()) {
         return false;
     }
-    const std::vector<int32_t>& layers = gHost->activeLayerIds();
+    const std::vector<int32_t>& layers = tileClientHost()->activeLayerIds();
     return std::find(layers.begin(), layers.end(), tile->mapType()) != layers.end();
 }
 
@@ -302,7 +297,7 @@ void TileClient::update(TileCommand* command) {
     }
     sortRequests(command->viewpoint());
     if (!command->keepRequests()) {
-        size_t layers = gHost ? std::max<size_t>(1, gHost->activeLayerIds().size()) : 1;
+        size_t layers = tileClientHost() ? std::max<size_t>(1, tileClientHost()->activeLayerIds().size()) : 1;
         size_t cap = static_cast<size_t>(requestCapPerLayer(command)) * layers;
         while (_requests.size() > cap) {
             cancel(_requests.back());
@@ -406,8 +401,8 @@ void TileClient::flushReceived() {
     logInfo(L"flushing received data...");
     TileData* old = _received;
     _received = new TileData();
-    if (old->count() >= 1 && gHost) {
-        gHost->deliverTiles(old);
+    if (old->count() >= 1 && tileClientHost()) {
+        tileClientHost()->deliverTiles(old);
     }
     old->release();
 }

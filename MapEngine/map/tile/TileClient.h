@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/core/BaseObject.h"
+#include "foundation/core/SeamSlot.h"
 #include "foundation/loop/DrawLoopSeams.h"
 #include "map/tile/TileRange.h"
 #include "map/tile/TileReceiver.h"
@@ -30,13 +31,16 @@ public:
     virtual bool layerWantsTile(int32_t mapType, int32_t column, int32_t row, int32_t level) const = 0;
     virtual void deliverTiles(TileData* data) = 0;
 
-    // The registry in use (not owned); null delivers nowhere and wants no tiles.
-    static void set(TileClientHost* host);
-    static TileClientHost* get();
-
 protected:
     ~TileClientHost() = default;
 };
+
+// The registry the tile client works for (not owned), filled by the composition root; empty delivers
+// nowhere and wants no tiles.
+struct TileClientParts {
+    SeamSlot<TileClientHost*> host;
+};
+inline TileClientParts tileClientParts;
 
 constexpr double kTileRequestTimeout = 10.0;
 constexpr int32_t kMaxRunningTileRequests = 4;

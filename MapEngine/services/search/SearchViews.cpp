@@ -7,7 +7,7 @@
 #include "map/box/MapViewItem.h"
 #include "map/entry/MapViewEntryAnimation.h"
 #include "services/model/SearchModels.h"
-#include "services/search/SearchManager.h"
+#include "services/search/SearchOverlays.h"
 
 namespace {
 constexpr int32_t kPinImage = 1200, kPinDropImage = 1201, kPinSelectedImage = 1202;

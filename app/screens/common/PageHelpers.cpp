@@ -422,7 +422,5 @@ void sortSearchResultsByDistance(SearchResultItemList* list) {
 }
 
 void installPageHelpers() {
-    setRouteSummaryFormatters(&formatCarRouteText, &formatTransitRoutingText);
-    setSearchResultSorter(&sortItemsByDistance);
     captionRowHooks().selectedPlace = [] { return (BaseObject*)selectedEntryObject(); };
 }

@@ -111,6 +111,12 @@ HWND PlaceSearchInput::keywordWindow() const {
     return m_field ? m_field->window() : nullptr;
 }
 
+void PlaceSearchInput::onKeyword(BasicString* keyword) {
+    if (HWND field = keywordWindow()) {
+        ::SetWindowTextW(field, keyword ? keyword->c_str() : nullptr);
+    }
+}
+
 bool PlaceSearchInput::suggestionsVisible() const {
     return m_list && m_list->m_hWnd && ::IsWindowVisible(m_list->m_hWnd);
 }
@@ -149,7 +155,7 @@ LRESULT PlaceSearchInput::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     createControls();
     prefill();
     SearchManager* manager = SearchManager::instance();
-    manager->setKeywordWindow(keywordWindow());
+    manager->setKeywordListener(this);
     manager->setListener(this);
     sipButtonHidden = 0;
     SHSipPreference(m_hWnd, SIP_UP);
@@ -456,7 +462,7 @@ void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
 
 LRESULT PlaceSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
     SearchManager* manager = SearchManager::instance();
-    manager->setKeywordWindow(nullptr);
+    manager->setKeywordListener(nullptr);
     manager->setListener(nullptr);
     releaseControls();
     SHSipPreference(m_hWnd, SIP_DOWN);

@@ -21,7 +21,7 @@ public:
     void drawCaption(HDC dc, bool plain) override;
 };
 
-class PlaceSearchInput : public BaseWindow, public SearchListener {
+class PlaceSearchInput : public BaseWindow, public SearchListener, public SearchKeywordListener {
 public:
     static constexpr WORD kTemplateId = 133;
     static constexpr UINT kKeywordFieldId = 1000;
@@ -66,6 +66,8 @@ public:
 
     // SearchListener.
     void onSearchDone(BaseObject* sender, bool ok) override;
+    // The manager's keyword, into the keyword field.
+    void onKeyword(BasicString* keyword) override;
 
     HWND keywordWindow() const;
     ListControl* suggestionList() const { return m_list.get(); }

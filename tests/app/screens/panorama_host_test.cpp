@@ -102,7 +102,7 @@ protected:
         ScreenTest::SetUp();
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         setMapViewWindow(_frame);
         auto* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
@@ -118,7 +118,7 @@ protected:
         app.reset();
         launcher->release();
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
         setMapHosts(L"", L"", L"");
         _egl->makeCurrent(true);
         ScreenTest::TearDown();

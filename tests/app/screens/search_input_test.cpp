@@ -72,6 +72,16 @@ protected:
     FakeCorePlatform* _core = nullptr;
 };
 
+TEST_F(SearchInput, TheFieldShowsTheKeywordTheManagerSetsWhileTheScreenIsOpen) {
+    SearchManager* manager = SearchManager::instance();
+    manager->setKeyword(BasicString::create(L"시청"));
+    EXPECT_EQ(fieldText(), L"시청");
+    ::DestroyWindow(screen->m_hWnd);
+    testui::pump();
+    EXPECT_EQ(manager->keywordListener(), nullptr);
+    manager->setKeyword(BasicString::create(L"명동"));
+}
+
 TEST_F(SearchInput, TypingIntoTheHintTakesItAwayAndLosesNoCharacter) {
     EXPECT_EQ(fieldText(), L"장소 또는 주소를 입력해주세요");
     EXPECT_TRUE(categoriesShown());

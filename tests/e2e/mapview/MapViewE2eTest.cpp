@@ -35,7 +35,7 @@
 #include "standin/TileColor.h"
 
 #include "MapViewSession.h"
-#include "engine_window.h"
+#include "engine_on_standin.h"
 #include "ui_harness.h"
 
 using kivo::standin::TileKind;
@@ -47,33 +47,10 @@ constexpr int kWidth = 480, kHeight = 800;
 
 } // namespace
 
-class MapViewE2eTest : public ::testing::Test {
+class MapViewE2eTest : public testengine::EngineOnStandin {
 protected:
-    static void SetUpTestSuite() {
-        standin = new StandinProcess();
-        ASSERT_TRUE(standin->start());
-        testui::start(kWidth, kHeight);
-        standin->useForAllHosts();
-        mapview::installEngineServices();
-        host = new MapViewHost();
-        window = testengine::openMapWindow(host, L"E2E_MAPVIEW", kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-    }
-
-    static void TearDownTestSuite() {
-        LayerRegistry::instance()->stop();
-        delete host;
-        host = nullptr;
-        destroyGlobalAutoreleasePool();
-        testui::stop();
-        standin->stop();
-        delete standin;
-    }
-
-    // One frame tick of 22 ms of virtual time, with a moment of real time for the HTTP workers.
-    static void tick(int frames = 1) { testengine::tick(host, frames); }
-
-    // Ticks until the client has nothing left to do and the layer's tiles are textured.
+    // Ticks until the client has nothing left to do and the layer's tiles are textured (or the generous
+    // limit of real time passes, real_time.h).
     static bool settle() {
         // A few frames first: a gesture's refresh comes with the next before-draw step.
         tick(10);
@@ -151,15 +128,7 @@ protected:
         }
         return n;
     }
-
-    static StandinProcess* standin;
-    static HWND window;
-    static MapViewHost* host;
 };
-
-StandinProcess* MapViewE2eTest::standin = nullptr;
-HWND MapViewE2eTest::window = nullptr;
-MapViewHost* MapViewE2eTest::host = nullptr;
 
 TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     // Cold start: each of the 35 visible tiles once, the centre tile first, never more than four at once.

@@ -113,9 +113,9 @@ HANDLE failingCreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE,
 TEST_F(ThreadTest, FailedThreadCreationIsReported) {
     PassRecorder recorder(1);
     Thread* thread = Thread::create(&recorder);
-    Thread::setThreadCreator(&failingCreateThread);
+    threadParts.creator.set(&failingCreateThread);
     bool started = thread->start();
-    Thread::setThreadCreator(nullptr);
+    threadParts.creator.clear();
     EXPECT_FALSE(started);
     EXPECT_FALSE(thread->isRunning());
     EXPECT_EQ(thread->nativeHandle(), nullptr);

@@ -201,11 +201,11 @@ TEST_F(EngineTest, HandsetFolders) {
     a->release();
     b->release();
     static std::vector<uintptr_t> details;
-    setResultDetailScreenRoutine([](uintptr_t argument) { details.push_back(argument); });
+    platformParts.resultDetailScreen.set([](uintptr_t argument) { details.push_back(argument); });
     engine->showRoutePointDetail(2);
     engine->showSearchResultDetail(engine);
     EXPECT_EQ(details, (std::vector<uintptr_t>{2, reinterpret_cast<uintptr_t>(engine)}));
-    setResultDetailScreenRoutine(nullptr);
+    platformParts.resultDetailScreen.clear();
     engine->release();
 }
 

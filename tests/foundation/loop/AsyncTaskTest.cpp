@@ -186,11 +186,11 @@ static HANDLE failingCreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_R
 
 TEST_F(AsyncTaskTest, AWorkerThatCannotStartIsReportedAndLeftOut) {
     BasicAsyncTaskWorkerGroup* group = new BasicAsyncTaskWorkerGroup();
-    Thread::setThreadCreator(&failingCreateThread);
+    threadParts.creator.set(&failingCreateThread);
     platform::beginConsoleCapture();
     group->startWorkers(2);
     std::string log = platform::endConsoleCapture();
-    Thread::setThreadCreator(nullptr);
+    threadParts.creator.clear();
     EXPECT_EQ(log, "ERROR:cannot create thread\nERROR:cannot create thread\n");
     EXPECT_EQ(group->workerCount(), 0);
     group->release();

@@ -12,6 +12,7 @@
 #include "foundation/loop/DrawLoop.h"
 #include "foundation/net/NetConnectionWin.h"
 #include "foundation/net/NetFactories.h"
+#include "foundation/net/NetLimits.h"
 #include "platform/console.h"
 
 using namespace nettest;
@@ -21,7 +22,7 @@ namespace {
 class AsyncTest : public StandinTest {
 protected:
     void TearDown() override {
-        NetConnectionWin::setInactivityTimeoutMs(NetConnectionWin::kDefaultInactivityTimeoutMs);
+        netLimits().reset();
         StandinTest::TearDown();
     }
 
@@ -135,7 +136,7 @@ TEST_F(AsyncTest, ACancelInsideAListenerCallEndsTheDelivery) {
 }
 
 TEST_F(AsyncTest, AStalledServerTimesOut) {
-    NetConnectionWin::setInactivityTimeoutMs(300);
+    netLimits().pool.timeoutMs = 300;
     Fetch f;
     // The server would answer after two minutes: an error long before that is the time-out's.
     ASSERT_TRUE(f.connection->request(url(std::string(kTile) + "?fault=hang:120000").c_str()));

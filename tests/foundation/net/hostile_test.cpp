@@ -8,6 +8,7 @@
 #include "NetTestSupport.h"
 #include "foundation/net/HttpRequestWrapper.h"
 #include "foundation/net/NetConnectionWin.h"
+#include "foundation/net/NetLimits.h"
 #include "hostile_server.h"
 
 using namespace nettest;
@@ -37,13 +38,7 @@ HostileScript endless() {
 class HostileRoads : public StandinTest {
 protected:
     void TearDown() override {
-        NetConnectionWin::setBodyLimitBytes(NetConnectionWin::kDefaultBodyLimitBytes);
-        NetConnectionWin::setMinimumRate(NetConnectionWin::kDefaultMinimumRateBytesPerSecond,
-                                         NetConnectionWin::kDefaultMinimumRateWindowMs);
-        NetConnectionWin::setDeadlineMs(NetConnectionWin::kDefaultDeadlineMs);
-        HttpClient::setMinimumRate(HttpClient::kDefaultMinimumRateBytesPerSecond,
-                                   HttpClient::kDefaultMinimumRateWindowMs);
-        HttpClient::setDeadlineMs(HttpClient::kDefaultDeadlineMs);
+        netLimits().reset();
         StandinTest::TearDown();
     }
 
@@ -72,7 +67,7 @@ protected:
 
 TEST_F(HostileRoads, AnAsynchronousBodyPastTheLimitIsAnError) {
     constexpr size_t kLimit = 1 << 20;
-    NetConnectionWin::setBodyLimitBytes(kLimit);
+    netLimits().bodyLimitBytes = kLimit;
     {
         HostileScript script{std::string(kHead) + "\r\n"}; // no length: ends with the connection
         script.streamBytes = 64 << 20;
@@ -102,7 +97,7 @@ TEST_F(HostileRoads, AnAsynchronousBodyPastTheLimitIsAnError) {
 // it stops reading.
 TEST_F(HostileRoads, ASynchronousBodyPastTheLimitIsAnError) {
     constexpr size_t kLimit = 1 << 20;
-    NetConnectionWin::setBodyLimitBytes(kLimit);
+    netLimits().bodyLimitBytes = kLimit;
     struct Case {
         std::string lengthHeader;
         size_t bytes;
@@ -134,8 +129,7 @@ TEST_F(HostileRoads, ASynchronousBodyPastTheLimitIsAnError) {
 }
 
 TEST_F(HostileRoads, SlowServersCannotHoldTheAsynchronousWorkers) {
-    NetConnectionWin::setMinimumRate(100, 500);
-    NetConnectionWin::setDeadlineMs(1500);
+    netLimits().pool.store({kPoolLimitDefaults.timeoutMs, 100, 500, 1500});
     for (const HostileScript& script : {trickled(), endless()}) {
         HostileServer server(script);
         const auto start = std::chrono::steady_clock::now();
@@ -145,8 +139,7 @@ TEST_F(HostileRoads, SlowServersCannotHoldTheAsynchronousWorkers) {
 }
 
 TEST_F(HostileRoads, SlowServersCannotHoldTheSynchronousCaller) {
-    HttpClient::setMinimumRate(100, 500);
-    HttpClient::setDeadlineMs(1500);
+    netLimits().sync.store({kSyncLimitDefaults.timeoutMs, 100, 500, 1500});
     for (const HostileScript& script : {trickled(), endless()}) {
         HostileServer server(script);
         const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 
 #include "NetTestSupport.h"
 #include "foundation/net/HttpRequestWrapper.h"
+#include "foundation/net/NetLimits.h"
 #include "platform/inet.h"
 #include "platform/win.h"
 
@@ -22,7 +23,7 @@ protected:
         if (wrapper) {
             wrapper->release();
         }
-        HttpClient::setTimeoutMs(HttpClient::kDefaultTimeoutMs);
+        netLimits().reset();
         StandinTest::TearDown();
     }
 
@@ -104,7 +105,7 @@ TEST_F(SyncTest, FailuresAreErrorsAfterTheBytesThatCame) {
 }
 
 TEST_F(SyncTest, AStalledServerTimesOut) {
-    HttpClient::setTimeoutMs(300);
+    netLimits().sync.timeoutMs = 300;
     const auto start = std::chrono::steady_clock::now();
     // The server would answer after two minutes: an error long before that is the time-out's.
     ASSERT_TRUE(get(url(std::string(kTile) + "?fault=hang:120000")));

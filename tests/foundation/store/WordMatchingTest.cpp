@@ -162,10 +162,10 @@ int recordAlert(const wchar_t* text, const wchar_t* title, int style, void*) {
 TEST_F(WordMatchingTest, ShowAlertUsesTheHookWithOneButton) {
     gAlerts.clear();
     showAlert(S(L"none yet")); // no hook: nothing happens
-    setAlertHook(recordAlert);
+    alertParts.messageBox.set(recordAlert);
     showAlert(S(L"검색어를 입력하세요"));
     showAlert(nullptr);
-    setAlertHook(nullptr);
+    alertParts.messageBox.clear();
     ASSERT_EQ(gAlerts.size(), 2u);
     EXPECT_EQ(gAlerts[0].text, L"검색어를 입력하세요");
     EXPECT_TRUE(gAlerts[0].titleNull);

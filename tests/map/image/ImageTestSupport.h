@@ -16,7 +16,7 @@ protected:
         MapCorePlatformAbstractionWin::Factories factories;
         factories.drawableBuilder = &WinDrawableBuilder::createForPlatform;
         factories.textRasterizer = &GdiTextRasterizer::createForPlatform;
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstractionWin* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         ImageResourceRegistry::instance()->reset();
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
         gltest::GlTest::TearDown();
     }
 };

@@ -27,9 +27,9 @@ PanoramaImageReceiver* make(int32_t kind, int32_t tile) {
 
 TEST(PanoramaImageLoaderTest, EachRequestReplacesItsKindsDownload) {
     gLog.clear();
-    PanoramaImageLoader::setReceiverFactory(&make);
     {
         PanoramaImageLoader loader;
+        loader.setReceiverFactory(&make);
         loader.requestThumbnail();
         loader.requestTile(3);
         loader.requestTile(31);
@@ -38,7 +38,6 @@ TEST(PanoramaImageLoaderTest, EachRequestReplacesItsKindsDownload) {
         loader.requestThumbnail();
         loader.stop();
     }
-    PanoramaImageLoader::setReceiverFactory(nullptr);
     const std::vector<std::string> expected = {"start thumb", "start tile3", "end tile3", "start tile31",
                                                "end thumb",   "start thumb", "end thumb", "end tile31"};
     EXPECT_EQ(gLog, expected);

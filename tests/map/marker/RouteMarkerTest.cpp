@@ -70,7 +70,7 @@ protected:
         return n;
     }
     void useRouteFactory() {
-        MapRoutePlatformAbstractionWin::setViewFactory(&MapRouteViewFactoryWin::make);
+        platformParts.routeViews.set(&MapRouteViewFactoryWin::make);
         MapRoutePlatformAbstractionWin* route = new MapRoutePlatformAbstractionWin();
         MapRoute::getInstance()->set(route);
         route->release();
@@ -122,7 +122,7 @@ TEST_F(RouteMarkerTest, DraggingAPointCommitsItsPlaceAndAsksForARouteOnlyWhenBot
     _end->hide();
     EXPECT_FALSE(_manager.end.set);
     MapRoute::getInstance()->set(nullptr);
-    MapRoutePlatformAbstractionWin::setViewFactory(nullptr);
+    platformParts.routeViews.clear();
 }
 
 TEST_F(RouteMarkerTest, WindowsOfPointsAndStepsOpenTheirDetailScreens) {
@@ -153,7 +153,7 @@ TEST_F(RouteMarkerTest, WindowsOfPointsAndStepsOpenTheirDetailScreens) {
     MapCommandFacade::instance()->hideInfoWindows();
     EXPECT_EQ(_group->selectedMarker(), nullptr);
     MapRoute::getInstance()->set(nullptr);
-    MapRoutePlatformAbstractionWin::setViewFactory(nullptr);
+    platformParts.routeViews.clear();
 }
 
 TEST_F(RouteMarkerTest, AStepWithoutItemIgnoresTapsAndItsWindowShowsNoText) {
@@ -196,7 +196,7 @@ TEST_F(RouteMarkerTest, TheWindowOfAClearedStepStaysSafeToUse) {
     EXPECT_NO_FATAL_FAILURE(MapCommandFacade::instance()->hideInfoWindows());
     EXPECT_EQ(_group->selectedMarker(), nullptr);
     MapRoute::getInstance()->set(nullptr);
-    MapRoutePlatformAbstractionWin::setViewFactory(nullptr);
+    platformParts.routeViews.clear();
 }
 
 TEST(SizeLimitsTest, ClampRaisesToTheMinimumThenLowersToTheMaximum) {
@@ -245,5 +245,5 @@ TEST_F(RouteMarkerTest, StepLabelsAreTheTextPlusMarginsWithinTheirLimits) {
         }
     }
     MapRoute::getInstance()->set(nullptr);
-    MapRoutePlatformAbstractionWin::setViewFactory(nullptr);
+    platformParts.routeViews.clear();
 }

@@ -207,23 +207,23 @@ protected:
         MapCorePlatformAbstractionWin::Factories f;
         f.netConnection = &FakeConnection::make;
         f.drawableBuilder = &FakeBuilder::make;
-        MapCorePlatformAbstractionWin::setFactories(f);
+        platformParts.core.set(f);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
-        TileClientHost::set(&host);
+        tileClientParts.host.set(&host);
         FakeBuilder::builds() = 0;
         // The fake connections answer every address; a closed port stands for the tile hosts.
         TileHosts::pointAtStandin(L"127.0.0.1:9");
     }
     void TearDown() override {
-        TileClientHost::set(nullptr);
+        tileClientParts.host.clear();
         host.clear();
         MemoryCache::instance()->clear();
         delete _pool;
         FakeConnection::clearAll();
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
     }
 
     // A viewpoint at the start centre and the given scale (autoreleased).

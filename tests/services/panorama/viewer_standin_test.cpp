@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(gStandin->reset());
         MapCorePlatformAbstractionWin::Factories factories;
         installNetConnectionFactories(factories);
-        MapCorePlatformAbstractionWin::setFactories(factories);
+        platformParts.core.set(factories);
         MapCorePlatformAbstraction* core = new MapCorePlatformAbstractionWin();
         MapCore::getInstance()->set(core);
         core->release();
@@ -61,7 +61,7 @@ protected:
         viewer->destroyDrawer();
         StrevioMain::destroyInstance();
         MapCore::getInstance()->set(nullptr);
-        MapCorePlatformAbstractionWin::setFactories({});
+        platformParts.core.clear();
         setMapHosts(L"", L"", L"");
         GlTest::TearDown();
     }

@@ -8,6 +8,8 @@
 #include "map/view/MapViewManager.h"
 #include "map/view/MapViewRedrawFlags.h"
 #include "services/panorama/map/StrevioLayer.h"
+#include "services/panorama/map/StrevioPointOverlayHolder.h"
+#include "services/panorama/map/WalkerOverlay.h"
 #include "services/search/ServiceTexts.h"
 
 int32_t strevioModeValue = kStrevioModeMap;
@@ -97,7 +99,7 @@ void StrevioViewerLauncherWin::launch() {
     if (busy->isShown()) {
         busy->hide(0);
     }
-    if (AlertHook box = alertHook()) {
+    if (AlertHook box = alertParts.messageBox.get()) {
         box(kStrevioLowMemoryText, strevioText(kStrevioProductName), kMessageBoxOneButton, nullptr);
     }
     StrevioViewerResult* result = StrevioViewerResult::create();

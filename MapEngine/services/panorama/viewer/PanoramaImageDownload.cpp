@@ -13,19 +13,6 @@
 #include "map/image/Dither.h"
 #include "platform/imaging.h"
 
-namespace {
-PanoramaImageSink* gSink = nullptr;
-
-PanoramaImageReceiver* makeDownload(int32_t kind, int32_t tileIndex) {
-    if (!gSink) {
-        return nullptr;
-    }
-    PanoramaImageDownload* download = new PanoramaImageDownload(gSink, kind, tileIndex);
-    download->start();
-    return download;
-}
-} // namespace
-
 bool decodeToRgb565(const uint8_t* bytes, size_t length, int32_t width, int32_t height,
                     const DisplayColourTables* dither, uint16_t* out, platform::Image& scratch) {
     platform::ImageHeader header;
@@ -96,9 +83,14 @@ PanoramaImageDownload::~PanoramaImageDownload() {
     delete[] _data;
 }
 
-void PanoramaImageDownload::installForViewer(PanoramaImageSink* sink) {
-    gSink = sink;
-    PanoramaImageLoader::setReceiverFactory(sink ? &makeDownload : nullptr);
+PanoramaImageReceiver* PanoramaImageDownload::startFor(PanoramaImageSink* sink, int32_t kind,
+                                                       int32_t tileIndex) {
+    if (!sink) {
+        return nullptr;
+    }
+    PanoramaImageDownload* download = new PanoramaImageDownload(sink, kind, tileIndex);
+    download->start();
+    return download;
 }
 
 bool PanoramaImageDownload::start() {

@@ -66,8 +66,9 @@ public:
     // Decodes what was received and reports (the connection's completion calls it).
     void finish();
 
-    // The factory the image loader is given: a started download for the viewer.
-    static void installForViewer(PanoramaImageSink* sink);
+    // What the viewer's image loader makes its receivers with: a started download for the sink (the
+    // viewer); null without one.
+    static PanoramaImageReceiver* startFor(PanoramaImageSink* sink, int32_t kind, int32_t tileIndex);
 
 private:
     void fail();

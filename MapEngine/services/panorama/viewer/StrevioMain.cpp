@@ -89,11 +89,9 @@ void StrevioMain::destroyInstance() {
 StrevioMain::StrevioMain() : frustum(frustumForZoom(1.0f)) {
     sphereMesh.build(tilePatches);
     renderer = std::make_unique<PanoramaRenderer>(this);
-    PanoramaImageDownload::installForViewer(this);
 }
 
 StrevioMain::~StrevioMain() {
-    PanoramaImageDownload::installForViewer(nullptr);
     imageLoader.reset();
     if (photoInfoLoader) {
         photoInfoLoader->setViewer(nullptr);
@@ -125,6 +123,12 @@ void StrevioMain::setOverlayPainter(StrevioOverlayPainter* painter) {
 
 void StrevioMain::setImageLoader(PanoramaImageLoader* loader) {
     imageLoader.reset(loader);
+    if (loader) {
+        // The loader is the viewer's own and goes with it.
+        loader->setReceiverFactory([this](int32_t kind, int32_t tileIndex) {
+            return PanoramaImageDownload::startFor(this, kind, tileIndex);
+        });
+    }
 }
 
 void StrevioMain::addButton(const StrevioButton& button) {
