@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,7 +17,6 @@
 #include "Images.h"
 #include "handset_fixture.h"
 #include "program_process.h"
-#include "real_time.h"
 #include "standin/StandinProcess.h"
 
 namespace testsupport {
@@ -40,9 +37,8 @@ protected:
     // The stand-in's arguments after "--port 0".
     virtual std::vector<std::string> standinArguments() const { return {}; }
 
-    // Runs the program on the script; its exit code, or -1000 when it did not end within the time (scaled).
-    // Shots named in the script land in the handset root. The script's waits give the program real time to
-    // answer a step, so they are scaled by the time scale too (real_time.h); gestures keep their times.
+    // Runs the program on the script; its exit code, or -1000 when it did not end within the time (scaled,
+    // real_time.h). Shots named in the script land in the handset root.
     int play(const std::string& text, int seconds = 180) {
         const std::string path = root + "/script.txt";
         std::string placed;
@@ -50,14 +46,7 @@ protected:
             next = text.find('\n', at);
             next = next == std::string::npos ? text.size() : next;
             const std::string line = text.substr(at, next - at);
-            if (line.rfind("shot ", 0) == 0) {
-                placed += "shot " + root + "/" + line.substr(5) + "\n";
-            } else if (line.rfind("wait ", 0) == 0) {
-                const auto ms = std::chrono::milliseconds(std::atoll(line.c_str() + 5));
-                placed += "wait " + std::to_string(scaled(ms).count()) + "\n";
-            } else {
-                placed += line + "\n";
-            }
+            placed += (line.rfind("shot ", 0) == 0 ? "shot " + root + "/" + line.substr(5) : line) + "\n";
         }
         std::ofstream(path) << placed;
         return waitForExit(spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), seconds);
