@@ -17,17 +17,15 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
-#include "map/tile/TileInfo.h"
 #include "host/HostSettings.h"
 #include "host/SeamCheck.h"
+#include "map/tile/TileInfo.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "toolkit/ShellFunctions.h"
-
-uint8_t sipButtonHidden = 0;
 
 SHACTIVATEINFO& sharedActivateInfo() {
     static SHACTIVATEINFO info = [] {
@@ -41,10 +39,6 @@ SHACTIVATEINFO& sharedActivateInfo() {
 namespace {
 
 App* gApp = nullptr;
-int32_t gOwnPopupShown = 0;
-// The frame interval, computed on the first tick and kept for the run.
-DWORD gFrameInterval = 0;
-bool gFrameIntervalKnown = false;
 
 constexpr int kShellBarHeight = 52;
 
@@ -92,11 +86,23 @@ App* App::instance() {
 }
 
 void App::setOwnPopupShown(int flag) {
-    gOwnPopupShown = flag;
+    if (gApp) {
+        gApp->m_ownPopupShown = flag;
+    }
 }
 
 int App::isOwnPopupShown() {
-    return gOwnPopupShown;
+    return gApp ? gApp->m_ownPopupShown : 0;
+}
+
+void App::setSipButtonHidden(int flag) {
+    if (gApp) {
+        gApp->m_sipButtonHidden = static_cast<uint8_t>(flag);
+    }
+}
+
+int App::isSipButtonHidden() {
+    return gApp ? gApp->m_sipButtonHidden : 0;
 }
 
 bool App::checkPrevInstance() {
@@ -168,13 +174,13 @@ int App::run() {
 
 void App::tick() {
     DWORD now = GetTickCount();
-    if (!gFrameIntervalKnown) {
+    if (!m_frameIntervalKnown) {
         int32_t rate = Settings::instance()->m_frameRate;
         unsigned period = 1000u / (unsigned)(rate > 0 ? rate : 45);
-        gFrameInterval = (DWORD)(1.5 * period);
-        gFrameIntervalKnown = true;
+        m_frameInterval = (DWORD)(1.5 * period);
+        m_frameIntervalKnown = true;
     }
-    if (now - m_lastFrameTick > gFrameInterval && m_animating) {
+    if (now - m_lastFrameTick > m_frameInterval && m_animating) {
         HWND frame = mainFrameWindow();
         if (frame) {
             SendMessageW(frame, WM_TIMER, kFrameTimerId, 0); // the frame runs to its end before we go on
@@ -212,9 +218,9 @@ bool App::isIdleMessage(const MSG* msg) {
 bool App::showSipButton(int) {
     if (HWND button = FindWindowW(L"MS_SIPBUTTON", nullptr)) {
         bool visible = IsWindowVisible(button);
-        if (visible && sipButtonHidden == 1) {
+        if (visible && m_sipButtonHidden == 1) {
             ShowWindow(button, SW_HIDE);
-        } else if (!visible && sipButtonHidden == 0) {
+        } else if (!visible && m_sipButtonHidden == 0) {
             ShowWindow(button, SW_SHOW);
         }
     }

@@ -42,8 +42,14 @@ public:
 
     void setAnimating(int flag) { m_animating = flag; }
     int isAnimating() const { return m_animating; }
+    // A window of the program's own is over the main frame (its deactivation keeps the map drawing); the
+    // application's, nothing without one.
     static void setOwnPopupShown(int flag);
     static int isOwnPopupShown();
+    // 1: the shell's input-panel button is hidden on the next frame tick; 0: shown. The screens raise it
+    // for the application (UI thread only); nothing without one.
+    static void setSipButtonHidden(int flag);
+    static int isSipButtonHidden();
 
     virtual bool createMainFrame();
     // A network connection attempt through the installed connection (AppLinks); false when it cannot
@@ -77,15 +83,17 @@ protected:
     std::vector<AppListenerRecord*> m_listeners;
     int32_t m_animating = 1;
     DWORD m_lastFrameTick = 0;
+    // The frame interval, computed on the first tick and kept for the run.
+    DWORD m_frameInterval = 0;
+    bool m_frameIntervalKnown = false;
+    int32_t m_ownPopupShown = 0;
+    uint8_t m_sipButtonHidden = 0;
     uint8_t m_startUpdaterAtExit = 0;
     bool m_comInitialized = false;
     bool m_settingsLoaded = false;
     std::function<void()> m_renderMapFrame;
 };
 
-// Process-wide flags of the screens (UI thread only).
-// 1: the shell's input-panel button is hidden on the next frame tick; 0: shown.
-extern uint8_t sipButtonHidden;
 // The one activation record that the main frame and the input screens hand to the shell.
 SHACTIVATEINFO& sharedActivateInfo();
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr WORD kIntroTemplate = 324;
-bool gHtmlControlLoaded = false;
 
 } // namespace
 
@@ -26,14 +25,11 @@ void loadHtmlControl() {
     // The HTML view is part of the platform's controls here: initialising it registers its class.
     if (!InitHTMLControl(GetModuleHandleW(nullptr))) {
         logError(L"Failed to InitHTMLControl()");
-    } else {
-        gHtmlControlLoaded = true;
     }
     Settings::instance()->load();
 }
 
 void unloadHtmlControl() {
-    gHtmlControlLoaded = false;
     Settings::instance()->save();
     Settings::destroyInstance();
 }
@@ -50,58 +46,39 @@ int IntroDialog::run() {
     return dialog.doModal(nullptr);
 }
 
-BOOL IntroDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                       DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        initDialogFullScreen(hWnd, SHIDIF_SIZEDLGFULLSCREEN);
-        m_menuBar = createMenuBar(hWnd, kSoftKeyMenuBarAlt);
-        ::SetTimer(hWnd, kIntroStartTimerId, 30, nullptr);
-        ::SetTimer(hWnd, kIntroHideTimerId, 5000, nullptr);
-        lResult = 0;
-        return TRUE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hWnd, &ps);
-        EndPaint(hWnd, &ps);
-        lResult = 0;
-        return TRUE;
-    }
-    case WM_ERASEBKGND:
-        lResult = 1; // the screen keeps what was under it until the main frame shows
-        return TRUE;
-    case WM_TIMER:
-        if (wParam == kIntroStartTimerId) {
-            if (::IsWindowVisible(hWnd) && !m_started) {
-                ::KillTimer(hWnd, kIntroStartTimerId);
-                m_started = true; // once, though the timer is periodic
-                startUp();
-            }
-        } else if (wParam == kIntroHideTimerId) {
-            ::KillTimer(hWnd, kIntroHideTimerId);
-            ::ShowWindow(hWnd, SW_HIDE);
+LRESULT IntroDialog::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
+    m_menuBar = createMenuBar(m_hWnd, kSoftKeyMenuBarAlt);
+    ::SetTimer(m_hWnd, kIntroStartTimerId, 30, nullptr);
+    ::SetTimer(m_hWnd, kIntroHideTimerId, 5000, nullptr);
+    return 0;
+}
+
+LRESULT IntroDialog::onTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (wParam == kIntroStartTimerId) {
+        if (::IsWindowVisible(m_hWnd) && !m_started) {
+            ::KillTimer(m_hWnd, kIntroStartTimerId);
+            m_started = true; // once, though the timer is periodic
+            startUp();
         }
-        lResult = 0;
-        return TRUE;
-    case WM_ACTIVATE:
-    case WM_DESTROY:
-        lResult = 0;
-        return TRUE;
-    case WM_USER:
-        if (wParam == kEngineStarted) {
-            // The search and route services come up with the engine, before the map takes input.
-            SearchManager::instance();
-            RouteManager::instance();
-            endModal(kIntroEngineStarted);
-        } else if (wParam == kEngineFailed) {
-            appMessageBox(loadString(647), loadString(1), 1);
-            endModal(kIntroEngineFailed);
-        }
-        lResult = 0;
-        return TRUE;
-    default:
-        return processWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+    } else if (wParam == kIntroHideTimerId) {
+        ::KillTimer(m_hWnd, kIntroHideTimerId);
+        ::ShowWindow(m_hWnd, SW_HIDE);
     }
+    return 0;
+}
+
+LRESULT IntroDialog::onUser(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (wParam == kEngineStarted) {
+        // The search and route services come up with the engine, before the map takes input.
+        SearchManager::instance();
+        RouteManager::instance();
+        endModal(kIntroEngineStarted);
+    } else if (wParam == kEngineFailed) {
+        appMessageBox(loadString(647), loadString(1), 1);
+        endModal(kIntroEngineFailed);
+    }
+    return 0;
 }
 
 void IntroDialog::startUp() {

@@ -17,13 +17,26 @@ public:
     IntroDialog();
     ~IntroDialog() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(IntroDialog)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_TIMER, onTimer)
+    MESSAGE_HANDLER(WM_ACTIVATE, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onIgnored)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
 
     // Creates the dialog, runs it modally without a parent and answers its result.
     static int run();
 
 private:
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    // The screen keeps what was under it until the main frame shows.
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onTimer(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onUser(UINT, WPARAM wParam, LPARAM, BOOL&);
     void startUp();
 
     HWND m_menuBar = nullptr;

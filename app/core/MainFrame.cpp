@@ -1,6 +1,8 @@
 // The main frame: its children, its timers, the map commands, activation and closing.
 #include "core/MainFrame.h"
 
+#include <algorithm>
+
 #include "core/App.h"
 #include "core/AppLinks.h"
 #include "core/CurrentPosition.h"
@@ -33,6 +35,7 @@
 #include "services/panorama/map/StrevioViewer.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
+#include "toolkit/GdiKit.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -74,9 +77,6 @@ enum : UINT {
 };
 
 MainFrame* gFrame = nullptr;
-bool gToolbarPlaced = false;
-// Refreshes still due after a connection: the first connection of a run gives four, later ones three.
-int32_t gRefreshCounter = 3;
 std::function<void(UINT)> gNotAvailableHook;
 
 // With the bottom menu hidden, its search button is the left soft key's.
@@ -89,15 +89,13 @@ bool bottomMenuShown() {
 MainFrame::MainFrame() {
     sharedActivateInfo() = SHACTIVATEINFO{};
     sharedActivateInfo().cbSize = sizeof(SHACTIVATEINFO);
-    gToolbarPlaced = false;
-    gRefreshCounter = 3;
 }
 
 MainFrame::~MainFrame() {
     if (gFrame == this) {
         gFrame = nullptr;
     }
-    removePanoramaApplication();
+    removePanoramaApplication(m_panorama);
     m_childWindows.clear();
     if (m_hWnd) {
         DestroyWindow();
@@ -117,7 +115,7 @@ void MainFrame::setNotAvailableHook(std::function<void(UINT)> hook) {
 }
 
 int32_t MainFrame::refreshCounter() const {
-    return gRefreshCounter;
+    return m_refreshCounter;
 }
 
 UINT MainFrame::framePeriod() const {
@@ -136,18 +134,17 @@ LRESULT MainFrame::onCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_mapView.Create(m_hWnd, view, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_toolbar.setMapView(&m_mapView);
     m_toolbar.create(m_hWnd, menuShown, false);
-    installPanoramaApplication(m_hWnd, &m_mapView);
+    m_panorama = installPanoramaApplication(m_hWnd, &m_mapView);
     m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
     setLeftSoftKey(L"", false);
     setMenuBarItemText(m_hWnd, kCmdRightSoftKey, loadString(96));
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     alertParts.messageBox.set(showMessageBoxHook); // the engine's alerts are the program's own message box
     m_topLine = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTopLineBitmap));
     BITMAP info{};
     m_topLineHeight +=
         m_topLine && GetObjectW(m_topLine, sizeof info, &info) ? info.bmHeight : kTopLineFallbackHeight;
     SetTimer(kFrameTimerId, framePeriod());
-    setMainFrameWindow(m_hWnd);
     gFrame = this;
     return 0;
 }
@@ -163,8 +160,8 @@ LRESULT MainFrame::onSize(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         return 0;
     }
     m_minimised = 0;
-    if (!gToolbarPlaced) {
-        gToolbarPlaced = true;
+    if (!m_toolbarPlaced) {
+        m_toolbarPlaced = true;
         // The bottom toolbar's place: x 0, client height - 128, the client width, 76 high.
         m_toolbar.SetWindowPos(nullptr, 0, HIWORD(lParam) - kToolbarBottomGap, LOWORD(lParam), kToolbarHeight,
                                SWP_NOZORDER);
@@ -199,7 +196,7 @@ LRESULT MainFrame::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
         break;
     case kCmdRightSoftKey:
         ::PostMessageW(m_hWnd, WM_USER, 0, 0);
-        sipButtonHidden = 1;
+        App::setSipButtonHidden(1);
         break;
     case kCmdSaveMap:
         SaveImageDialog::open(m_hWnd, &m_mapView);
@@ -345,7 +342,7 @@ void MainFrame::onLeftSoftKey() {
     }
     App::setOwnPopupShown(0);
     showResultListScreen(m_hWnd);
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
 }
 
 void MainFrame::setMapType(UINT command) {
@@ -436,13 +433,13 @@ LRESULT MainFrame::onTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
 }
 
 void MainFrame::refreshAfterConnecting() {
-    if (gRefreshCounter == 0) {
-        gRefreshCounter = 3;
+    if (m_refreshCounter == 0) {
+        m_refreshCounter = 3;
         KillTimer(kConnectedRefreshTimerId);
     }
     requestMapRedraw();
     MapViewManager::getInstance()->refreshTiles();
-    --gRefreshCounter;
+    --m_refreshCounter;
     if (GetForegroundWindow() == m_hWnd) {
         m_mapView.setActive(true);
     }
@@ -483,7 +480,7 @@ LRESULT MainFrame::onActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (!m_hasResults && !Settings::instance()->isMenuShown()) {
         setLeftSoftKey(loadString(37), true);
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     return 0;
 }
 
@@ -512,9 +509,14 @@ LRESULT MainFrame::onPaint(UINT, WPARAM, LPARAM, BOOL&) {
         FillRect(dc, &top, line);
         DeleteObject(line);
     }
-    // The band below the toolbar that no child covers: what a closed menu left there goes.
-    RECT below{0, m_topLineHeight, r.right, r.bottom};
+    // The band along the bottom that no child covers continues the toolbar in its lower background; what
+    // a closed menu left above it, where the children lie, goes.
+    BitmapDC band;
+    band.load(dc, MainToolbar::kBottomBackground);
+    const int bandTop = std::max<int>(m_topLineHeight, r.bottom - band.height());
+    RECT below{0, m_topLineHeight, r.right, bandTop};
     FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    band.stretch(0, bandTop, r.right, r.bottom - bandTop, 0, 0, 0, 0);
     EndPaint(m_hWnd, &ps);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "core/AppConnection.h"
@@ -15,6 +16,8 @@
 
 // Timers of the main frame beyond the frame timer: the connection arms them (AppConnection.h).
 constexpr UINT_PTR kConnectedRefreshTimerId = kConnectionRefreshTimerId;
+
+class PanoramaApplication;
 
 class MainFrame : public CWindowImpl<MainFrame> {
 public:
@@ -99,8 +102,13 @@ private:
     HWND m_menuBar = nullptr;
     uint8_t m_hasResults = 0;
     uint8_t m_minimised = 0;
+    bool m_toolbarPlaced = false;
+    // Refreshes still due after a connection: the first connection of a run gives four, later ones three.
+    int32_t m_refreshCounter = 3;
     uint8_t m_closing = 0;
     std::set<HWND> m_childWindows;
+    // The panorama layer's side of the application, while the frame's window is there.
+    std::unique_ptr<PanoramaApplication> m_panorama;
 };
 
 // The panorama-coverage layer switched and applied at once: on, the map service is asked whether the view

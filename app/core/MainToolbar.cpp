@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr UINT kTopBackground = 352;    // 1 x 78
-constexpr UINT kBottomBackground = 351; // 1 x 52
+constexpr UINT kTopBackground = 352; // 1 x 78
 constexpr int kCaptionTop = 48;
 constexpr int kCaptionFontHeight = 17;
 constexpr int kPanelRaise = 10;

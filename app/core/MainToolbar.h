@@ -37,6 +37,8 @@ public:
     };
     // The main frame's height for the toolbar window.
     static constexpr int kHeight = 76;
+    // The background below the upper one (1 x 52): the toolbar's lower part, cut off at its height.
+    static constexpr UINT kBottomBackground = 351;
 
     MainToolbar() = default;
     ~MainToolbar() override;

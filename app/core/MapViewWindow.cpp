@@ -1,6 +1,7 @@
 // The map view window: the engine hosted in an EGL child window of the main frame.
 #include "core/MapViewWindow.h"
 
+#include "core/App.h"
 #include "core/CurrentPosition.h"
 #include "core/MainFrame.h"
 #include "core/MapControls.h"
@@ -16,6 +17,7 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
+#include "foundation/net/NetConnectionWin.h"
 #include "host/EngineHost.h"
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiEvent.h"
@@ -23,6 +25,7 @@
 #include "map/control/EngineControls.h"
 #include "map/entry/MapViewEntryManager.h"
 #include "map/layer/LayerRegistry.h"
+#include "map/tile/TileClient.h"
 #include "map/tile/TileInfo.h"
 #include "map/traffic/TrafficRefreshService.h"
 #include "map/view/MapViewManager.h"
@@ -40,6 +43,8 @@ namespace {
 constexpr int32_t kControlAlignRight = 12;
 
 HWND gStartupListener = nullptr;
+// Set once an engine has started: before that the map's singletons are not asked for.
+bool gEngineStarted = false;
 MapViewHost* (*gViewHostFactory)() = nullptr;
 bool gPartsPlugged = false;
 
@@ -205,7 +210,29 @@ void MapViewWindow::initEngine(float width, float height) {
     requestMapRedraw();
     installDatabaseFiles();
     m_engineInitialized = 1;
+    gEngineStarted = true;
     notifyStartup(kEngineStarted);
+}
+
+bool MapViewWindow::mapWorkUnderWay() {
+    if (NetConnectionWin::requestsUnderWay() > 0) {
+        return true;
+    }
+    // A map under a screen is paused (no frame steps): what it would still fetch or move waits for its
+    // return and is not work that the screen will show.
+    const App* app = App::instance();
+    if (!gEngineStarted || !app || app->isAnimating() != 1) {
+        return false;
+    }
+    const TileClient* tiles = LayerRegistry::instance()->tileClient();
+    if (tiles && (tiles->runningCount() > 0 || tiles->queuedCount() > 0)) {
+        return true;
+    }
+    const MapCamera* camera = MapCamera::instance();
+    const CoordPoint shown = camera->displayed()->getCenter(), target = camera->target()->getCenter();
+    return shown.x != target.x || shown.y != target.y ||
+           camera->displayed()->getScale() != camera->target()->getScale() || camera->flingVelocityX() != 0 ||
+           camera->flingVelocityY() != 0;
 }
 
 bool MapViewWindow::restoreSavedViewpoint() {

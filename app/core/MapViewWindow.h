@@ -63,6 +63,10 @@ public:
     MapViewHost& viewHost() { return *m_host; }
     // The window that hears kEngineStarted / kEngineFailed (the intro dialog's); none by default.
     static void setStartupListener(HWND window);
+    // Whether the map has work under way that the screen does not show yet (an answer on its way to the
+    // UI thread, tiles still to be asked for or fetched, the camera still moving): the program's part of a
+    // scripted run's wait until it has settled (platform::setBusyProbe).
+    static bool mapWorkUnderWay();
     // Where the view host comes from; tests hand in one whose EGL attach fails. Null: the engine's own.
     static void setViewHostFactory(MapViewHost* (*factory)());
 

@@ -66,16 +66,18 @@ std::vector<Link> programLinks() {
     ToolkitAppFlags& flags = toolkitAppFlags();
     ScreenHostHooks& host = screenHostHooks();
     SettingsLinks& settings = settingsLinks();
+    CaptionRowMakers& rows = captionRowMakers();
+    RouteInputLinks& route = routeInputLinks();
     return {
         {"toolkit.setOwnPopupShown", isSet(flags.setOwnPopupShown)},
         {"toolkit.setSipButtonHidden", isSet(flags.setSipButtonHidden)},
         {"toolkit.setAnimating", isSet(flags.setAnimating)},
         {"screenHost.createDefaultPage", isSet(host.createDefaultPage)},
         {"screenHost.routeSearchWindow", isSet(host.routeSearchWindow)},
-        {"captionRows.selectedPlace", [] { return captionRowHooks().selectedPlace != nullptr; }},
-        {"routeInput.positionSource", [] { return static_cast<bool>(RouteSearchInput::positionSource()); }},
-        {"routeInput.favouriteListOpener",
-         [] { return static_cast<bool>(RouteSearchInput::favouriteListOpener()); }},
+        {"captionRows.placeSummary", isSet(rows.placeSummary)},
+        {"captionRows.subwayStation", isSet(rows.subwayStation)},
+        {"routeInput.positionSource", isSet(route.positionSource)},
+        {"routeInput.favouriteListOpener", isSet(route.favouriteListOpener)},
         {"settings.moveZoomControl", isSet(settings.moveZoomControl)},
         {"settings.setMenuShown", isSet(settings.setMenuShown)},
         {"settings.switchGpsOff", isSet(settings.switchGpsOff)},
@@ -89,7 +91,6 @@ std::vector<Link> programLinks() {
 
 void installProgramLinks() {
     installScreenHooks();
-    installPageHelpers();
     installSettingsLinks();
     installEngineHooks();
 }

@@ -1,5 +1,6 @@
 // The map program's entry: the display (--headless, --script FILE, --size WxH), then the handset entry.
 #include "core/App.h"
+#include "core/MapViewWindow.h"
 #include "platform/display.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     mapOwnPrograms();
+    platform::setBusyProbe(&MapViewWindow::mapWorkUnderWay);
     // The program reads no command line of its own.
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
     platform::shutdownDisplay();

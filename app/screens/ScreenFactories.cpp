@@ -2,11 +2,13 @@
 
 #include "core/App.h"
 #include "core/CurrentPosition.h"
+#include "core/MainFrame.h"
 #include "foundation/core/Log.h"
 #include "foundation/engine/PlatformAbstractionWin.h"
 #include "screens/busstop/BusStopPage.h"
 #include "screens/busstop/PlaceListPage.h"
 #include "screens/detail/PlaceDetailPage.h"
+#include "screens/detail/PlaceSummaryRow.h"
 #include "screens/favorite/FavoriteListWindow.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "screens/route/RecentRoutesPage.h"
@@ -14,15 +16,15 @@
 #include "screens/route/RouteStepListPage.h"
 #include "screens/route/TransitPages.h"
 #include "screens/search/SearchResultListPage.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "screens/subway/SubwayPages.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
+#include "toolkit/CaptionRows.h"
 #include "toolkit/ScreenStack.h"
 
 namespace {
-
-HWND gMainFrameWindow = nullptr;
 
 // The search kind of the active request when it has results; 0 when there are none.
 int32_t resultKind() {
@@ -48,11 +50,8 @@ Page* push(HWND parent, Page* page) {
 } // namespace
 
 HWND mainFrameWindow() {
-    return gMainFrameWindow;
-}
-
-void setMainFrameWindow(HWND window) {
-    gMainFrameWindow = window;
+    MainFrame* frame = MainFrame::current();
+    return frame ? frame->m_hWnd : nullptr;
 }
 
 Page* showListScreenByKind(int kind) {
@@ -109,21 +108,28 @@ Page* showResultDetailScreen(HWND parent) {
     }
 }
 
+void installCaptionRowMakers() {
+    // The caption rows of the place detail and subway station pages are theirs.
+    captionRowMakers().placeSummary = []() -> RowBase* { return new PlaceSummaryRow(); };
+    captionRowMakers().subwayStation = []() -> RowBase* { return new RowAdapter(); };
+}
+
 void installScreenHooks() {
     ToolkitAppFlags& flags = toolkitAppFlags();
     flags.setOwnPopupShown = [](int flag) { App::setOwnPopupShown(flag); };
-    flags.setSipButtonHidden = [](int flag) { sipButtonHidden = static_cast<uint8_t>(flag); };
+    flags.setSipButtonHidden = [](int flag) { App::setSipButtonHidden(flag); };
     flags.setAnimating = [](int flag) {
         if (App* app = App::instance()) {
             app->setAnimating(flag);
         }
     };
+    installCaptionRowMakers();
     ScreenHostHooks& hooks = screenHostHooks();
     hooks.createDefaultPage = []() -> Page* { return new SearchResultListPage(); };
     // "현재 위치" as a route point is the GPS fix under the waiting box.
-    RouteSearchInput::setPositionSource(&getCurrentGpsPosition);
+    routeInputLinks().positionSource = &getCurrentGpsPosition;
     // A favourite picked for a route point comes back to the screen as WM_USER 3433.
-    RouteSearchInput::setFavouriteListOpener([](HWND screen) { showFavoriteList(screen); });
+    routeInputLinks().favouriteListOpener = [](HWND screen) { showFavoriteList(screen); };
     hooks.routeSearchWindow = []() -> HWND {
         RouteSearchInput* input = RouteSearchInput::current();
         return input ? input->m_hWnd : nullptr;

@@ -1,6 +1,7 @@
 // The screens the map program pushes for the current map mode and search: the list of results, the
 // detail of the selected result, the recent-routes editor and the web-page screen; and the application's
-// filling of the toolkit's hooks (flags, the host's default page, the route search window).
+// filling of the toolkit's hooks (flags, the host's default page, the route search window, the makers of
+// the screens' own caption rows).
 #pragma once
 
 #include "platform/win.h"
@@ -15,7 +16,9 @@ Page* showResultDetailScreen(HWND parent);
 
 // The main frame's window, the parent of the screens opened from the map and its pages.
 HWND mainFrameWindow();
-void setMainFrameWindow(HWND window);
 
-// Installs the toolkit's application flags and the screen host's hooks (at start-up).
+// Installs the toolkit's application flags, the screen host's hooks and the caption row makers (at
+// start-up).
 void installScreenHooks();
+// The makers of the detail and subway screens' caption rows (part of installScreenHooks).
+void installCaptionRowMakers();

@@ -7,47 +7,26 @@
 
 BaseWindow::BaseWindow(WORD templateId) : m_templateId(templateId) {}
 
-BOOL BaseWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD dwMsgMapID) {
-    return processWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-}
-
 BOOL BaseWindow::processWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                       DWORD dwMsgMapID) {
-    if (dwMsgMapID != 0) {
-        return FALSE;
+    return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+}
+
+LRESULT BaseWindow::onBasePaint(UINT, WPARAM, LPARAM, BOOL&) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    onPaint(dc);
+    EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT BaseWindow::onBaseActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const WORD state = LOWORD(wParam);
+    if (state == WA_INACTIVE || state == WA_ACTIVE || state == WA_CLICKACTIVE) {
+        m_active = state != WA_INACTIVE;
     }
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        lResult = 0;
-        return TRUE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hWnd, &ps);
-        onPaint(dc);
-        EndPaint(hWnd, &ps);
-        lResult = 0;
-        return TRUE;
-    }
-    case WM_SIZE:
-    case WM_DESTROY:
-        lResult = 0;
-        return FALSE;
-    case WM_ACTIVATE: {
-        WORD state = LOWORD(wParam);
-        if (state == WA_INACTIVE || state == WA_ACTIVE || state == WA_CLICKACTIVE) {
-            m_active = state != WA_INACTIVE;
-        }
-        onActivate(wParam, lParam);
-        lResult = 0;
-        return TRUE;
-    }
-    case WM_SETTINGCHANGE:
-        onSettingChange(wParam, lParam);
-        lResult = 0;
-        return TRUE;
-    }
-    return FALSE;
+    onActivate(wParam, lParam);
+    return 0;
 }
 
 INT_PTR BaseWindow::dialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -21,9 +21,16 @@ public:
     explicit BaseWindow(WORD templateId);
     ~BaseWindow() override = default;
 
-    // The message map: the base map; own windows end theirs with CHAIN_MSG_MAP(BaseWindow).
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    // The base map: paint, activation and setting changes; WM_SIZE and WM_DESTROY answered 0 and passed
+    // on to the default handling. Own windows end their maps with CHAIN_MSG_MAP(BaseWindow).
+    BEGIN_MSG_MAP(BaseWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onBaseInitDialog)
+    MESSAGE_HANDLER(WM_PAINT, onBasePaint)
+    MESSAGE_HANDLER(WM_SIZE, onPassedOn)
+    MESSAGE_HANDLER(WM_DESTROY, onPassedOn)
+    MESSAGE_HANDLER(WM_ACTIVATE, onBaseActivate)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onBaseSettingChange)
+    END_MSG_MAP()
     DialogProcType GetDialogProc() override { return dialogProc; }
 
     // Runs once after the window is gone; empty here.
@@ -40,6 +47,7 @@ public:
     int runModalLoop();
     int endModal(int result);
 
+    // The base map itself, whatever map the object has.
     BOOL processWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                               DWORD dwMsgMapID);
     static INT_PTR dialogProc(CDialogImplBase* self, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -54,6 +62,17 @@ public:
     uint8_t m_minimizeClosesProgram = 1;
 
 private:
+    LRESULT onBaseInitDialog(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onBasePaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onPassedOn(UINT, WPARAM, LPARAM, BOOL& handled) {
+        handled = FALSE;
+        return 0;
+    }
+    LRESULT onBaseActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onBaseSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+        onSettingChange(wParam, lParam);
+        return 0;
+    }
     void OnFinalMessage(HWND hWnd) override;
 
     WORD m_templateId;

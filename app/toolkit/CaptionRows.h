@@ -1,32 +1,39 @@
-// The four caption rows of a ListPage: a title bar, the summary of a place with its photo fetched over
-// the network, a subway station between its neighbours with buttons to step along the line, and a web
-// page in the HTML view. Each paints through a double buffer of the caption's width and its own height.
+// The caption rows of a ListPage that every screen may show: a title bar and a web page in the HTML view.
+// The place summary and the subway station rows belong to their screens (app/screens/detail and
+// app/screens/subway), which install their makers here; what all rows share (the double buffer of the
+// caption's width and the row's height, the text formats) is here too.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/imagingfactory.h"
 #include "toolkit/HtmlViewChild.h"
 #include "toolkit/ListPage.h"
-
-class NetConnection;
-class PlaceSearchItem;
-class SubwayStationItem;
-class BaseObject;
-class PlacePhotoReceiver;
 
 // What a caption row sends its host: WM_USER with this wParam, lParam 0 previous, 1 next station.
 constexpr WPARAM kCaptionButtonNotify = 1125;
 
-// The place shown when a place summary has no item of its own (the result the user picked on the map);
-// the application installs it, without it there is none.
-struct CaptionRowHooks {
-    BaseObject* (*selectedPlace)() = nullptr;
+// The makers of the rows that belong to the screens: createRow's kinds 2 (place summary) and 3 (subway
+// station). The application installs them at start; without one, createRow gives null for that kind.
+struct CaptionRowMakers {
+    std::function<RowBase*()> placeSummary;
+    std::function<RowBase*()> subwayStation;
 };
-CaptionRowHooks& captionRowHooks();
+CaptionRowMakers& captionRowMakers();
+
+// The rows' text formats: centred, and left-aligned; one line cut with an ellipsis either way.
+constexpr UINT kCaptionCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+constexpr UINT kCaptionLeft = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+
+// The caption window's client width.
+int captionWidth(HWND window);
+// Draws a row of the given height into a buffer of the window's width (draw gets the buffer's DC and
+// that width) and copies it to dc at (0, 0).
+void paintCaptionBuffered(HWND window, HDC dc, int height, const std::function<void(HDC, int)>& draw);
+// DrawTextW of a whole text into a copy of rect.
+void drawCaptionText(HDC dc, const wchar_t* text, RECT rect, UINT format);
 
 // Kind 1: a centred white title on a bar, 47 pixels high on one line, 76 otherwise. Only one line is
 // drawn either way, cut with an ellipsis.
@@ -43,77 +50,6 @@ public:
 private:
     uint8_t m_singleLine = 0;
     std::wstring m_text;
-};
-
-// Kind 2: photo, category line and name of a place, 158 pixels high. The photo is fetched once, on the
-// row's first activation, when the place has an image link.
-class PlaceSummaryRow : public RowBase {
-public:
-    PlaceSummaryRow() = default;
-    ~PlaceSummaryRow() override;
-    PlaceSummaryRow(const PlaceSummaryRow&) = delete;
-    PlaceSummaryRow& operator=(const PlaceSummaryRow&) = delete;
-
-    void setItem(PlaceSearchItem* item) { m_item = item; } // not owned
-    PlaceSearchItem* item() const { return m_item; }
-    bool hasImageLink() const { return m_hasImageLink != 0; }
-    bool downloadStarted() const { return m_downloadStarted != 0; }
-    bool hasImage() const { return m_image != nullptr; }
-
-    int height() override { return 158; }
-    void onCreate(HWND window, WPARAM, LPARAM) override { m_window = window; }
-    void onActivate(HWND window, WPARAM wParam, LPARAM lParam) override;
-    void paint(HWND window, HDC dc) override;
-
-    // The receiver's reports.
-    void onPhotoData(const uint8_t* bytes, int32_t length);
-    void onPhotoError();
-    void onPhotoComplete();
-
-private:
-    PlaceSearchItem* place() const;
-    void startDownload();
-    void drawPhotoArea(HDC dc);
-    void endDownload();
-
-    PlaceSearchItem* m_item = nullptr;
-    IImage* m_image = nullptr;
-    std::unique_ptr<std::vector<uint8_t>> m_buffer;
-    PlacePhotoReceiver* m_receiver = nullptr;
-    NetConnection* m_connection = nullptr;
-    HWND m_window = nullptr;
-    uint8_t m_hasImageLink = 0;
-    uint8_t m_downloadStarted = 0;
-};
-
-// Kind 3: a subway station, 115 pixels high, with its line's images and buttons to the previous and
-// next stations; a tap on one posts kCaptionButtonNotify to the host.
-class RowAdapter : public RowBase {
-public:
-    // Line background, previous button normal and pressed, next button normal and pressed, line badge.
-    enum { kLineBackground, kPreviousNormal, kPreviousPressed, kNextNormal, kNextPressed, kLineBadge };
-
-    void setModel(SubwayStationItem* item);
-    SubwayStationItem* item() const { return m_item; }
-    const UINT* imageIds() const { return m_imageIds; }
-
-    int height() override { return 115; }
-    void paint(HWND window, HDC dc) override;
-    void onLButtonDown(HWND window, WPARAM wParam, LPARAM lParam) override;
-    void onLButtonUp(HWND window, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    bool hasPrevious() const;
-    bool hasNext() const;
-    void drawPrevious(HDC dc, int width, bool pressed);
-    void drawNext(HDC dc, int width, bool pressed);
-    // Redraws one button straight on the window, in the row's font.
-    void drawButtonOnWindow(HWND window, bool previous, bool pressed);
-
-    SubwayStationItem* m_item = nullptr;
-    UINT m_imageIds[6] = {};
-    uint8_t m_previousPressed = 0;
-    uint8_t m_nextPressed = 0;
 };
 
 // Kind 4: a web page filling the owner window's client height; the wait cursor shows until the page is
@@ -147,6 +83,3 @@ private:
     std::wstring m_title;
     uint8_t m_loaded = 0;
 };
-
-// The subway line images of a line index (0..21, others as 0); false for a line without images.
-bool subwayLineImages(int32_t lineIndex, UINT ids[6]);

@@ -8,16 +8,6 @@ DimmingWindow::~DimmingWindow() {
     destroy();
 }
 
-BOOL DimmingWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                         DWORD dwMsgMapID) {
-    if (dwMsgMapID == 0 && uMsg == WM_ERASEBKGND) {
-        // Nothing is erased: the screen under the window is what gets darkened.
-        lResult = 0;
-        return TRUE;
-    }
-    return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-}
-
 HWND DimmingWindow::create() {
     m_width = GetSystemMetrics(SM_CXSCREEN);
     m_height = GetSystemMetrics(SM_CYSCREEN);

@@ -17,8 +17,10 @@ public:
     DimmingWindow(const DimmingWindow&) = delete;
     DimmingWindow& operator=(const DimmingWindow&) = delete;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(DimmingWindow)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
 
     // Creates the window over the screen, owned by the foreground window; the handle, or null.
     HWND create();
@@ -34,6 +36,8 @@ public:
     int m_height = 0;
 
 private:
+    // Nothing is erased: the screen under the window is what gets darkened.
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void releaseBitmap();
 };
 

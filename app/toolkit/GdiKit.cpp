@@ -60,8 +60,7 @@ FontSelector::FontSelector(HDC dc) : _dc(dc) {
     SetBkMode(dc, TRANSPARENT);
 }
 
-void FontSelector::select(int height, int weight, const wchar_t* face) {
-    release();
+HFONT createKitFont(int height, int weight, const wchar_t* face) {
     LOGFONTW lf{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
     lf.lfHeight = -height;
@@ -72,7 +71,12 @@ void FontSelector::select(int height, int weight, const wchar_t* face) {
         std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
     }
-    _font = CreateFontIndirectW(&lf);
+    return CreateFontIndirectW(&lf);
+}
+
+void FontSelector::select(int height, int weight, const wchar_t* face) {
+    release();
+    _font = createKitFont(height, weight, face);
     _previous = SelectObject(_dc, _font);
 }
 

@@ -39,6 +39,10 @@ private:
     BITMAP _info{};
 };
 
+// The stock font at a character height in pixels and a weight, as every text of the kit is drawn; face
+// null keeps the stock face. The caller deletes it.
+HFONT createKitFont(int height, int weight, const wchar_t* face = nullptr);
+
 // A font created and selected into one DC; the DC draws text without background from then on.
 class FontSelector {
 public:

@@ -101,6 +101,10 @@ BOOL CImgBtn::setThreePartBitmaps(UINT leftNormal, UINT middleNormal, UINT right
     return TRUE;
 }
 
+HGDIOBJ CImgBtn::captionFont() const {
+    return m_captionFont ? static_cast<HGDIOBJ>(m_captionFont) : GetStockObject(SYSTEM_FONT);
+}
+
 std::wstring CImgBtn::caption() const {
     wchar_t text[256] = {};
     ::GetWindowTextW(m_hWnd, text, 256);
@@ -122,8 +126,10 @@ void CImgBtn::buildThreePart() {
     HDC dc = GetDC();
     const std::wstring text = caption();
     RECT measured{0, 0, 0, 0};
+    HGDIOBJ font = SelectObject(dc, captionFont());
     DrawTextW(dc, text.c_str(), -1, &measured,
               DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    SelectObject(dc, font);
     const int captionWidth = measured.right - measured.left + 20;
     int total = m_rect.right;
     if (m < captionWidth) {
@@ -182,7 +188,7 @@ void CImgBtn::paint(HDC dc) {
 
 void CImgBtn::drawCaption(HDC dc, bool plain) {
     const int mode = SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HGDIOBJ font = SelectObject(dc, captionFont());
     const COLORREF color = SetTextColor(dc, plain ? m_normalColor : m_pressedColor);
     RECT r = m_rect;
     if (!plain) {

@@ -19,6 +19,9 @@ public:
                              UINT middlePressed, UINT rightPressed);
     void setCaption(const wchar_t* text);
     void setTextColors(COLORREF normal, COLORREF pressed);
+    // The caption's font (kept by the owner, who keeps it alive while the button lives); none: the stock
+    // font. Set before the bitmaps, which are sized to the caption.
+    void setCaptionFont(HFONT font) { m_captionFont = font; }
     void destroy();
     // The check buttons' state (kept here so that a pointer to either kind can ask it).
     void setChecked(int state);
@@ -43,6 +46,7 @@ public:
     UINT m_ids[6] = {};
     COLORREF m_normalColor = 0xFFFFFF;
     COLORREF m_pressedColor = 0x959595;
+    HFONT m_captionFont = nullptr;
 
 protected:
     LRESULT onCreate(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
@@ -53,6 +57,7 @@ protected:
     void buildThreePart();
     void deleteBitmaps();
     std::wstring caption() const;
+    HGDIOBJ captionFont() const;
 
     int m_checked = 0;
 };

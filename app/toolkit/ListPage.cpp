@@ -7,9 +7,9 @@ RowBase* createRow(int kind) {
     case kRowTitle:
         return new Row();
     case kRowPlaceSummary:
-        return new PlaceSummaryRow();
+        return captionRowMakers().placeSummary ? captionRowMakers().placeSummary() : nullptr;
     case kRowSubwayStation:
-        return new RowAdapter();
+        return captionRowMakers().subwayStation ? captionRowMakers().subwayStation() : nullptr;
     case kRowHtmlView:
         return new RowHtmlView();
     default:

@@ -1,7 +1,7 @@
 // The caption at the top of every screen of the stack: a child window holding exactly one row object,
 // which it hands its window messages. The row kinds (title bar, place summary, subway station, web
-// page) are in CaptionRows.h; createRow picks one by number. Without a row the caption is 100 pixels
-// high and draws nothing.
+// page) are in CaptionRows.h and, for the two that belong to their screens, made by the makers installed
+// there; createRow picks one by number. Without a row the caption is 100 pixels high and draws nothing.
 #pragma once
 
 #include "platform/classlib.h"
@@ -30,7 +30,8 @@ public:
     virtual void onNotify(HWND window, int controlId, NMHDR* header) {}
 };
 
-// A new row of kind 1 to 4 with every member empty; null for any other kind.
+// A new row of kind 1 to 4 with every member empty; null for any other kind (and for a kind whose maker
+// is not installed).
 RowBase* createRow(int kind);
 
 class ListPage : public CWindowImpl<ListPage>, public Caption {

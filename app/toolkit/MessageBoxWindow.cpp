@@ -77,30 +77,6 @@ int MessageBoxWindow::contentHeight() const {
     return messageBoxContentHeight(m_lineCount, m_showAnimation, m_showCheckBox);
 }
 
-BOOL MessageBoxWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                            LRESULT& lResult, DWORD dwMsgMapID) {
-    if (dwMsgMapID == 0) {
-        switch (uMsg) {
-        case WM_ERASEBKGND:
-            lResult = 1;
-            return TRUE;
-        case WM_COMMAND:
-            onCommand(wParam);
-            lResult = 0;
-            return TRUE;
-        case WM_TIMER:
-            onTimer(wParam);
-            lResult = 0;
-            return TRUE;
-        case WM_DESTROY:
-            // Destroyed from outside (its owner went): the loop must not wait for a command any more.
-            m_done = true;
-            break;
-        }
-    }
-    return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-}
-
 void MessageBoxWindow::init(HWND owner) {
     const UINT ids[8] = {kMessageBoxTopPng,
                          kMessageBoxSeparatorPng,

@@ -72,8 +72,13 @@ public:
     MessageBoxWindow(const MessageBoxWindow&) = delete;
     MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(MessageBoxWindow)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_TIMER, onTimerMessage)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
 
     // Loads the images, measures the text on the owner's DC and fills in the button texts of the style.
     void init(HWND owner);
@@ -115,6 +120,22 @@ public:
     size_t m_depth = 0;
 
 private:
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        onCommand(wParam);
+        return 0;
+    }
+    LRESULT onTimerMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        onTimer(wParam);
+        return 0;
+    }
+    // Destroyed from outside (its owner went): the loop must not wait for a command any more. The base
+    // has the message too.
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+        m_done = true;
+        handled = FALSE;
+        return 0;
+    }
     void drawText(HDC dc, int height);
 };
 

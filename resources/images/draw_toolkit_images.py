@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the UI toolkit's images (row icons, status marks, row buttons, check boxes, the table view's scroll-bar thumb,
-press and focus backgrounds and summary header, the tab bar's tabs, the pop-up frame's body) into
-resources/map/ as PNG and BMP files and writes resources/map/toolkit.txt, in the same plain style as the
-map engine's images (it borrows their shapes). Run it again after changing a shape:
+"""Draws the UI toolkit's images (row icons, the turn arrows of route steps, row buttons, check boxes, the
+table view's scroll-bar thumb, press and focus backgrounds and summary header, the tab bar's tabs, the
+pop-up frame's body) into resources/map/ as PNG and BMP files and writes resources/map/toolkit.txt, in the
+same plain style as the map engine's images (it borrows their shapes). Run it again after changing a shape:
     python3 resources/images/draw_toolkit_images.py
 """
 import os
 import struct
 
-from draw_map_images import BLUE, GREEN, GREY, ORANGE, RED, WHITE, Canvas, circle, outlined, polygon, rounded
+from draw_map_images import BLUE, GREY, WHITE, Canvas, circle, outlined, polygon, rounded, union
 
 
 def bmp(canvas, background=(255, 255, 255)):
@@ -36,11 +36,35 @@ def stop_icon():
     return c
 
 
-def status_icon(colour):
-    """A round status light of the arrival rows."""
+def stroke(points, width):
+    """A polyline of the given width with round joints."""
+    r2 = (width / 2.0) ** 2
+
+    def near(x, y):
+        for (xa, ya), (xb, yb) in zip(points, points[1:]):
+            dx, dy = xb - xa, yb - ya
+            t = max(0.0, min(1.0, ((x - xa) * dx + (y - ya) * dy) / float(dx * dx + dy * dy)))
+            if (x - xa - t * dx) ** 2 + (y - ya - t * dy) ** 2 <= r2:
+                return True
+        return False
+    return near
+
+
+def turn_icon(turn):
+    """The turn of a route step, keyed by the answer's turn code: an arrow ahead (0), to the left (1), to
+    the right (2), or back (any other code: the way turns round) in a pale disc."""
     c = Canvas(40, 40)
-    outlined(c, circle(20, 20, 14), colour)
-    c.paint(circle(15, 15, 4), (255, 255, 255, 110))
+    outlined(c, circle(20, 20, 17), (236, 242, 252, 255), width=1)
+    if turn == "ahead":
+        shape = union(stroke([(20, 33), (20, 15)], 6), polygon([(20, 5), (29, 16), (11, 16)]))
+    elif turn in ("left", "right"):
+        x = (lambda v: 40 - v) if turn == "left" else (lambda v: v)  # the left turn mirrors the right one
+        shape = union(stroke([(x(14), 33), (x(14), 20), (x(24), 20)], 6),
+                      polygon([(x(33), 20), (x(23), 11), (x(23), 29)]))
+    else:
+        shape = union(stroke([(25, 33), (25, 17), (22, 11), (16, 11), (13, 17), (13, 21)], 6),
+                      polygon([(13, 31), (5, 20), (21, 20)]))
+    c.paint(shape, BLUE)
     return c
 
 
@@ -189,10 +213,10 @@ PNGS = [
     (620, "row_stop.png", stop_icon),
     (605, "check_box.png", check_box),
     (603, "check_mark.png", check_mark),
-    (22352, "status_0.png", lambda: status_icon(GREEN)),
-    (22351, "status_1.png", lambda: status_icon(ORANGE)),
-    (22349, "status_2.png", lambda: status_icon(RED)),
-    (22350, "status_3.png", lambda: status_icon(GREY)),
+    (22352, "status_0.png", lambda: turn_icon("ahead")),
+    (22351, "status_1.png", lambda: turn_icon("left")),
+    (22349, "status_2.png", lambda: turn_icon("right")),
+    (22350, "status_3.png", lambda: turn_icon("back")),
     (482, "row_button.png", lambda: row_button(False)),
     (483, "row_button_pressed.png", lambda: row_button(True)),
 ]

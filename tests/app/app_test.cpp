@@ -118,10 +118,10 @@ TEST_F(Application, WithoutAnimationTheLoopSleepsAndAMessageCanWakeThePolling) {
 TEST_F(Application, TheSipButtonFollowsItsFlagOnEveryFrameStep) {
     HWND button = FindWindowW(L"MS_SIPBUTTON", nullptr);
     ASSERT_NE(button, nullptr);
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     app->showSipButton(0);
     EXPECT_FALSE(IsWindowVisible(button));
-    sipButtonHidden = 0;
+    App::setSipButtonHidden(0);
     app->showSipButton(0);
     EXPECT_TRUE(IsWindowVisible(button));
 }

@@ -162,7 +162,7 @@ protected:
 TEST_F(WholeProgram, EveryLinkOfItsOwnIsFilledAtStartAndAnEmptyOneIsNamed) {
     EXPECT_EQ(emptyProgramLinks(), std::vector<std::string>{});
     settingsLinks().setMenuShown = nullptr;
-    RouteSearchInput::setPositionSource(nullptr);
+    routeInputLinks().positionSource = nullptr;
     EXPECT_EQ(emptyProgramLinks(),
               (std::vector<std::string>{"routeInput.positionSource", "settings.setMenuShown"}));
     installProgramLinks();

@@ -16,8 +16,8 @@
 #include "core/Settings.h"
 #include "platform/resources.h"
 #include "screens/menu/MenuBuilders.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "source_scan.h"
-#include "toolkit/CaptionRows.h"
 #include "toolkit/menu/MenuModel.h"
 #include "toolkit/tableview/TableViewRows.h"
 
@@ -134,7 +134,7 @@ const std::vector<Account>& accounts() {
         {"app/toolkit/menu/PopupMenu.cpp", "record.uncheckedMarkImage", menuImages},
         {"app/toolkit/menu/PopupMenu.cpp", "record.normalBitmap", menuImages},
         {"app/toolkit/menu/PopupMenu.cpp", "record.pressedBitmap", menuImages},
-        {"app/toolkit/CaptionRows.cpp", "m_imageIds[]", lineImages},
+        {"app/screens/subway/SubwayCaptionRow.cpp", "m_imageIds[]", lineImages},
         // The three web-page rows of a station (1006 to 1008): their titles and addresses.
         {"app/screens/subway/SubwayPages.cpp", "kFirstLastText + n",
          [] {

@@ -20,7 +20,8 @@
 namespace testengine {
 
 inline LRESULT mapWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp)) {
+    static mapview::MapStylus stylus; // one map window at a time in a test
+    if (stylus.handle(hwnd, msg, lp)) {
         return 0;
     }
     if (msg == WM_ERASEBKGND) {

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/win.h"
 
+#include "HostWindow.h"
 #include "MapViewDemo.h"
 #include "MapViewServices.h"
 #include "MapViewSession.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr UINT kFrameTimerId = 1010;
 constexpr UINT kFramePeriodMs = 1000 / 45;
 constexpr int kMinLevel = 0, kMaxLevel = 11;
-
-MapViewHost* gHost = nullptr;
 
 // One level in (-1) or out (+1) about the view's centre, through the command facade as the application's
 // zoom buttons go; the camera animates there and the tiles follow.
@@ -58,23 +57,24 @@ void panBy(int dx, int dy) {
                                                     kCoordSystemWcong));
 }
 
-LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (mapview::handleStylus(hwnd, msg, lp)) {
-        return 0;
-    }
-    switch (msg) {
-    case WM_TIMER:
-        // Objects made on the way go to the UI thread's global pool, which the draw loop renews.
-        if (wp == kFrameTimerId && gHost) {
-            gHost->loopStep();
-        }
-        return 0;
-    case WM_KEYDOWN:
-        switch (wp) {
-        case VK_F2:
-        case VK_ESCAPE:
-            PostQuitMessage(0);
-            break;
+// The map window: the stylus drives the map, the keys zoom and pan, each frame tick steps the engine.
+class MapViewWindow : public mapview::HostWindow<MapViewWindow> {
+public:
+    DECLARE_WND_CLASS_EX(L"KIVO_MAPVIEW", 0, -1)
+
+    explicit MapViewWindow(MapViewHost& host) : m_host(host) {}
+
+    BEGIN_MSG_MAP(MapViewWindow)
+    MESSAGE_RANGE_HANDLER(WM_MOUSEFIRST, WM_MOUSELAST, onMouse)
+    MESSAGE_HANDLER(WM_CHAR, onChar)
+    CHAIN_MSG_MAP(mapview::HostWindow<MapViewWindow>)
+    END_MSG_MAP()
+
+    // Objects made on the way go to the UI thread's global pool, which the draw loop renews.
+    void onFrame() { m_host.loopStep(); }
+
+    void onKey(WPARAM key) {
+        switch (key) {
         case VK_PRIOR:
             zoomBy(-1);
             break;
@@ -93,29 +93,28 @@ LRESULT mapViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_DOWN:
             panBy(0, -1);
             break;
+        default:
+            break;
         }
+    }
+
+private:
+    LRESULT onMouse(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
+        handled = m_stylus.handle(m_hWnd, message, lParam) ? TRUE : FALSE;
         return 0;
-    case WM_CHAR:
-        if (wp == L'+' || wp == L'=') {
+    }
+    LRESULT onChar(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        if (wParam == L'+' || wParam == L'=') {
             zoomBy(-1);
-        } else if (wp == L'-') {
+        } else if (wParam == L'-') {
             zoomBy(1);
         }
         return 0;
-    case WM_ERASEBKGND:
-        return 1; // the map covers the whole window
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
+
+    MapViewHost& m_host;
+    mapview::MapStylus m_stylus;
+};
 
 int usage(FILE* to, int code) {
     std::fputs(
@@ -190,18 +189,11 @@ int main(int argc, char** argv) {
 
     mapview::installEngineServices();
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = mapViewProc;
-    wc.lpszClassName = L"KIVO_MAPVIEW";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&wc);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExW(0, L"KIVO_MAPVIEW", L"Kivo map view", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
-                                  nullptr, nullptr, nullptr, nullptr);
-    SetFocus(window); // the keys go to the map
-
     MapViewHost host;
-    gHost = &host;
+    mapview::DemoOverlays demo;
+    MapViewWindow mapWindow(host);
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HWND window = mapWindow.open(L"Kivo map view", w, h);
     if (!mapview::attachEngine(host, window, static_cast<float>(w), static_cast<float>(h))) {
         std::fprintf(stderr, "kivo-mapview: no EGL context for the window\n");
         return 1;
@@ -219,7 +211,7 @@ int main(int argc, char** argv) {
     }
     mapview::startEngine(host, static_cast<float>(w), static_cast<float>(h));
     if (overlays) {
-        mapview::showDemoOverlays();
+        demo.show();
     }
     if (panorama) {
         mapview::showPanoramaLayer();
@@ -230,12 +222,8 @@ int main(int argc, char** argv) {
     if (!routeKind.empty()) {
         mapview::routeOnMap(routeKind);
     }
-    SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
-
-    int code = platform::runMessageLoop();
-    KillTimer(window, kFrameTimerId);
+    const int code = mapWindow.run(kFrameTimerId, kFramePeriodMs);
     LayerRegistry::instance()->stop();
-    gHost = nullptr;
     host.destroyContext();
     host.terminate();
     platform::shutdownDisplay();

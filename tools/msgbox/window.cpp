@@ -12,11 +12,10 @@ struct Box {
     RECT firstButton{}, secondButton{};
     int answer = -1;
 };
-Box* gBox = nullptr;
 
 constexpr UINT_PTR kTimeoutTimer = 1;
 
-void paint(HWND hwnd) {
+void paint(HWND hwnd, const Box& box) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
@@ -30,14 +29,14 @@ void paint(HWND hwnd) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     RECT titleRect = {12, 0, client.right - 12, 48};
-    DrawTextW(dc, gBox->title.c_str(), -1, &titleRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, box.title.c_str(), -1, &titleRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, RGB(0, 0, 0));
-    RECT textRect = {12, 60, client.right - 12, gBox->firstButton.top - 12};
-    DrawTextW(dc, gBox->text.c_str(), -1, &textRect, DT_CENTER | DT_WORDBREAK);
-    for (const RECT* r : {&gBox->firstButton, &gBox->secondButton}) {
+    RECT textRect = {12, 60, client.right - 12, box.firstButton.top - 12};
+    DrawTextW(dc, box.text.c_str(), -1, &textRect, DT_CENTER | DT_WORDBREAK);
+    for (const RECT* r : {&box.firstButton, &box.secondButton}) {
         FillRect(dc, r, button);
         RECT label = *r;
-        DrawTextW(dc, r == &gBox->firstButton ? gBox->first.c_str() : gBox->second.c_str(), -1, &label,
+        DrawTextW(dc, r == &box.firstButton ? box.first.c_str() : box.second.c_str(), -1, &label,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     DeleteObject(background);
@@ -46,35 +45,44 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-void finish(HWND hwnd, int answer) {
-    if (gBox->answer < 0) {
-        gBox->answer = answer;
+void finish(HWND hwnd, Box& box, int answer) {
+    if (box.answer < 0) {
+        box.answer = answer;
         DestroyWindow(hwnd);
     }
 }
 
 LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        // The box travels in the creation parameters and stays in the window's user data.
+        SetWindowLongW(hwnd, GWL_USERDATA, (LONG_PTR)((const CREATESTRUCTW*)lParam)->lpCreateParams);
+        return 0;
+    }
+    Box* box = reinterpret_cast<Box*>(GetWindowLongW(hwnd, GWL_USERDATA));
+    if (!box) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     switch (message) {
     case WM_PAINT:
-        paint(hwnd);
+        paint(hwnd, *box);
         return 0;
     case WM_LBUTTONUP: {
         POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-        if (PtInRect(&gBox->firstButton, p)) {
-            finish(hwnd, 0);
-        } else if (PtInRect(&gBox->secondButton, p)) {
-            finish(hwnd, 1);
+        if (PtInRect(&box->firstButton, p)) {
+            finish(hwnd, *box, 0);
+        } else if (PtInRect(&box->secondButton, p)) {
+            finish(hwnd, *box, 1);
         }
         return 0;
     }
     case WM_KEYUP:
         if (wParam == VK_ESCAPE) {
-            finish(hwnd, 2);
+            finish(hwnd, *box, 2);
         }
         return 0;
     case WM_TIMER:
         if (wParam == kTimeoutTimer) {
-            finish(hwnd, 3);
+            finish(hwnd, *box, 3);
         }
         return 0;
     case WM_DESTROY:
@@ -90,7 +98,6 @@ LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 int askInWindow(const std::wstring& title, const std::wstring& text, const std::wstring& first,
                 const std::wstring& second) {
     Box box{title, text, first, second};
-    gBox = &box;
     WNDCLASSW wc{};
     wc.lpfnWndProc = proc;
     wc.lpszClassName = L"KivoMsgBox";
@@ -101,9 +108,8 @@ int askInWindow(const std::wstring& title, const std::wstring& text, const std::
     box.firstButton = {12, height - 64, 12 + buttonWidth, height - 12};
     box.secondButton = {width - 12 - buttonWidth, height - 64, width - 12, height - 12};
     HWND hwnd = CreateWindowExW(0, L"KivoMsgBox", title.c_str(), WS_POPUP | WS_VISIBLE, x, y, width, height,
-                                nullptr, nullptr, nullptr, nullptr);
+                                nullptr, nullptr, nullptr, &box);
     if (!hwnd) {
-        gBox = nullptr;
         return 2;
     }
     SetForegroundWindow(hwnd);
@@ -113,6 +119,5 @@ int askInWindow(const std::wstring& title, const std::wstring& text, const std::
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    gBox = nullptr;
     return box.answer < 0 ? 2 : box.answer;
 }

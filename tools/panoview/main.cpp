@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HostWindow.h"
 #include "MapViewSession.h"
 #include "foundation/engine/EngineGlobals.h"
 #include "foundation/engine/MapEngine.h"
@@ -27,25 +28,6 @@ constexpr UINT kFrameTimerId = 1020;
 constexpr UINT kFramePeriodMs = 45;
 constexpr int kHideOverlaysAfter = 15;
 
-EglContext* gEgl = nullptr;
-int gFramesSinceTouch = 0;
-bool gDragging = false;
-int gLastX = 0, gLastY = 0;
-
-void tick() {
-    DrawLoop::getInstance()->tick(); // the network's deliveries
-    StrevioMain* viewer = StrevioMain::instance();
-    if (viewer->introStatus == 4) {
-        viewer->restartImages();
-        viewer->introStatus = 0;
-    }
-    if (viewer->step()) {
-        ++gFramesSinceTouch;
-        viewer->drawFrame(gFramesSinceTouch > kHideOverlaysAfter);
-        gEgl->swapBuffers();
-    }
-}
-
 StrevioTouchEvent buttonEvent(int type, int x, int y) {
     StrevioTouchEvent e;
     e.type = type;
@@ -54,99 +36,113 @@ StrevioTouchEvent buttonEvent(int type, int x, int y) {
     return e;
 }
 
-void touch(UINT msg, int x, int y) {
-    StrevioMain* viewer = StrevioMain::instance();
-    if (viewer->busy) {
-        return;
-    }
-    switch (msg) {
-    case WM_LBUTTONDOWN:
-        viewer->touching = true;
-        gDragging = false;
-        viewer->resetMotion();
-        viewer->hitButton(buttonEvent(kStrevioTouchDown, x, y));
-        gLastX = x;
-        gLastY = y;
-        gFramesSinceTouch = 0;
-        break;
-    case WM_MOUSEMOVE: {
-        if (!viewer->touching) {
-            break;
-        }
-        const float dx = 0.18f * static_cast<float>(gLastY - y);
-        const float dy = 0.18f * static_cast<float>(x - gLastX);
-        if (gDragging || std::abs(dx) >= 0.5f || std::abs(dy) >= 0.5f) {
-            gDragging = true;
-            viewer->pan(dx, dy, false);
-            gLastX = x;
-            gLastY = y;
-        }
-        gFramesSinceTouch = 0;
-        break;
-    }
-    case WM_LBUTTONUP: {
-        if (!viewer->touching) {
-            break;
-        }
-        const int result = viewer->hitButton(buttonEvent(kStrevioTouchUp, x, y));
-        const int link =
-            gDragging ? -1 : viewer->findLinkAt(static_cast<float>(x), static_cast<float>(800 - y));
-        if (link >= 0) {
-            viewer->selectLink(link);
-            gFramesSinceTouch = -25;
-        }
-        viewer->touching = false;
-        if (result == kHitClose) {
-            PostQuitMessage(0);
-        } else if (result == kHitZoomIn) {
-            viewer->zoomBy(1);
-        } else if (result == kHitZoomOut) {
-            viewer->zoomBy(-1);
-        }
-        viewer->pan(0, 0, true);
-        break;
-    }
-    default:
-        break;
-    }
-}
+// The viewer's window: each frame tick steps and draws the viewer, the stylus turns and walks it.
+class PanoramaWindow : public mapview::HostWindow<PanoramaWindow> {
+public:
+    DECLARE_WND_CLASS_EX(L"KIVO_PANOVIEW", 0, -1)
 
-LRESULT viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_TIMER:
-        if (wp == kFrameTimerId && gEgl) {
-            tick();
+    BEGIN_MSG_MAP(PanoramaWindow)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onStylus)
+    CHAIN_MSG_MAP(mapview::HostWindow<PanoramaWindow>)
+    END_MSG_MAP()
+
+    // The viewer draws into this context once it is set.
+    void setEgl(EglContext* egl) { m_egl = egl; }
+
+    void onFrame() {
+        if (!m_egl) {
+            return;
         }
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-        if (msg == WM_LBUTTONDOWN) {
-            SetCapture(hwnd);
-        } else if (msg == WM_LBUTTONUP) {
+        DrawLoop::getInstance()->tick(); // the network's deliveries
+        StrevioMain* viewer = StrevioMain::instance();
+        if (viewer->introStatus == 4) {
+            viewer->restartImages();
+            viewer->introStatus = 0;
+        }
+        if (viewer->step()) {
+            ++m_framesSinceTouch;
+            viewer->drawFrame(m_framesSinceTouch > kHideOverlaysAfter);
+            m_egl->swapBuffers();
+        }
+    }
+    void onKey(WPARAM) {}
+
+private:
+    LRESULT onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
+        if (message == WM_LBUTTONDOWN) {
+            SetCapture();
+        } else if (message == WM_LBUTTONUP) {
             ReleaseCapture();
         }
-        touch(msg, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        touch(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
-    case WM_KEYDOWN:
-        if (wp == VK_ESCAPE || wp == VK_F2) {
-            PostQuitMessage(0);
+    }
+
+    void touch(UINT msg, int x, int y) {
+        StrevioMain* viewer = StrevioMain::instance();
+        if (viewer->busy) {
+            return;
         }
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+            viewer->touching = true;
+            m_dragging = false;
+            viewer->resetMotion();
+            viewer->hitButton(buttonEvent(kStrevioTouchDown, x, y));
+            m_lastX = x;
+            m_lastY = y;
+            m_framesSinceTouch = 0;
+            break;
+        case WM_MOUSEMOVE: {
+            if (!viewer->touching) {
+                break;
+            }
+            const float dx = 0.18f * static_cast<float>(m_lastY - y);
+            const float dy = 0.18f * static_cast<float>(x - m_lastX);
+            if (m_dragging || std::abs(dx) >= 0.5f || std::abs(dy) >= 0.5f) {
+                m_dragging = true;
+                viewer->pan(dx, dy, false);
+                m_lastX = x;
+                m_lastY = y;
+            }
+            m_framesSinceTouch = 0;
+            break;
+        }
+        case WM_LBUTTONUP: {
+            if (!viewer->touching) {
+                break;
+            }
+            const int result = viewer->hitButton(buttonEvent(kStrevioTouchUp, x, y));
+            const int link =
+                m_dragging ? -1 : viewer->findLinkAt(static_cast<float>(x), static_cast<float>(800 - y));
+            if (link >= 0) {
+                viewer->selectLink(link);
+                m_framesSinceTouch = -25;
+            }
+            viewer->touching = false;
+            if (result == kHitClose) {
+                PostQuitMessage(0);
+            } else if (result == kHitZoomIn) {
+                viewer->zoomBy(1);
+            } else if (result == kHitZoomOut) {
+                viewer->zoomBy(-1);
+            }
+            viewer->pan(0, 0, true);
+            break;
+        }
+        default:
+            break;
+        }
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
+
+    EglContext* m_egl = nullptr;
+    int m_framesSinceTouch = 0;
+    bool m_dragging = false;
+    int m_lastX = 0;
+    int m_lastY = 0;
+};
 
 int usage(FILE* to, int code) {
     std::fputs("usage: kivo-panoview [--id PHOTO] [--heading DEGREES] [--headless] [--script FILE]\n"
@@ -180,13 +176,8 @@ int main(int argc, char** argv) {
     }
     mapview::installEngineServices();
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = viewProc;
-    wc.lpszClassName = L"KIVO_PANOVIEW";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, L"KIVO_PANOVIEW", L"Kivo panorama", WS_POPUP | WS_VISIBLE, 0, 0, 480,
-                                  800, nullptr, nullptr, nullptr, nullptr);
-    SetFocus(window);
+    PanoramaWindow viewWindow;
+    HWND window = viewWindow.open(L"Kivo panorama", 480, 800);
     setMapViewWindow(window);
     // Only the core part is needed: the viewer's connections and drawable helpers.
     MapEnginePlatformAbstraction* engine = new MapEnginePlatformAbstractionWin();
@@ -199,13 +190,13 @@ int main(int argc, char** argv) {
     engine->release();
 
     HDC dc = GetDC(window);
-    gEgl = EglContext::create();
-    gEgl->retain();
-    if (!gEgl->init(window, dc)) {
+    EglContext* egl = EglContext::create();
+    egl->retain();
+    if (!egl->init(window, dc)) {
         std::fprintf(stderr, "kivo-panoview: no EGL context for the window\n");
         return 1;
     }
-    gEgl->makeCurrent(true);
+    egl->makeCurrent(true);
     setCurrentGraphicsContext(GraphicsContextOpenGles2::create());
 
     StrevioMain* viewer = StrevioMain::instance();
@@ -217,16 +208,15 @@ int main(int argc, char** argv) {
     viewer->start(heading);
     viewer->launchHeadingPending = true;
     viewer->loadPhoto(id);
-    SetTimer(window, kFrameTimerId, kFramePeriodMs, nullptr);
-
-    const int code = platform::runMessageLoop();
-    KillTimer(window, kFrameTimerId);
+    viewWindow.setEgl(egl);
+    const int code = viewWindow.run(kFrameTimerId, kFramePeriodMs);
+    viewWindow.setEgl(nullptr);
     viewer->destroyDrawer();
     StrevioMain::destroyInstance();
     MapCore::getInstance()->set(nullptr);
     setCurrentGraphicsContext(nullptr);
-    gEgl->terminate();
-    releaseAndClear(gEgl);
+    egl->terminate();
+    releaseAndClear(egl);
     ReleaseDC(window, dc);
     platform::shutdownDisplay();
     return code;

@@ -1,7 +1,6 @@
 #include "foundation/geo/CoordinateConverter.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "foundation/core/MathUtils.h"
 
@@ -70,35 +69,40 @@ struct CongOffset {
 };
 
 const int kAreaCount = 4;
-CongArea gAreas[kAreaCount];
-CongArea gMovedAreas[kAreaCount];
 const CongOffset kOffsets[kAreaCount] = {{0, 50000}, {-70378, -136}, {-144738, 2161}, {23510, -111}};
-std::once_flag gAreasBuilt;
 
-} // namespace
+// The areas where they are, and moved by their offsets.
+struct CongAreaTables {
+    CongArea areas[kAreaCount];
+    CongArea moved[kAreaCount];
+};
 
-void buildCongAreaTables() {
+CongAreaTables buildCongAreaTables() {
     // easting from, easting to, northing from, northing to
     static const double bounds[kAreaCount][4] = {{112500, 200000, -50000, 8600},
                                                  {532500, 557500, 437500, 462500},
                                                  {625000, 650000, 412500, 437500},
                                                  {-12500, 5000, 462500, 512500}};
+    CongAreaTables tables{};
     for (int i = 0; i < kAreaCount; ++i) {
         CongArea area{bounds[i][0], bounds[i][2], bounds[i][1] - bounds[i][0], bounds[i][3] - bounds[i][2]};
-        gAreas[i] = area;
+        tables.areas[i] = area;
         area.x += kOffsets[i].dx;
         area.y += kOffsets[i].dy;
-        gMovedAreas[i] = area;
+        tables.moved[i] = area;
     }
+    return tables;
 }
 
+} // namespace
+
 CoordRecord congPlaneMapping(double x, double y, int direction) {
-    // A second thread must never read half-built tables.
-    std::call_once(gAreasBuilt, buildCongAreaTables);
+    // Built once on first use; a second thread waits for them rather than read half-built tables.
+    static const CongAreaTables tables = buildCongAreaTables();
     if (direction == 0) {
         double px = x * 0.4, py = y * 0.4;
         for (int i = 0; i < kAreaCount; ++i) {
-            if (gMovedAreas[i].holds(px, py)) {
+            if (tables.moved[i].holds(px, py)) {
                 return record(px - kOffsets[i].dx, py - kOffsets[i].dy);
             }
         }
@@ -106,7 +110,7 @@ CoordRecord congPlaneMapping(double x, double y, int direction) {
     }
     double dx = 0, dy = 0;
     for (int i = 0; i < kAreaCount; ++i) {
-        if (gAreas[i].holds(x, y)) {
+        if (tables.areas[i].holds(x, y)) {
             dx = kOffsets[i].dx;
             dy = kOffsets[i].dy;
             break;

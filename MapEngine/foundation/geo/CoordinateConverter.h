@@ -82,6 +82,3 @@ CoordinateConverter* createCoordinateConverter();
 // Between cong values and Bessel-plane metres, moving the four outlying areas. Direction 0: cong to
 // metres; direction 1: metres (x easting, y northing) to cong, truncated toward zero.
 CoordRecord congPlaneMapping(double x, double y, int direction);
-
-// Fills the outlying-area tables; congPlaneMapping calls it once, thread-safely, on first use.
-void buildCongAreaTables();

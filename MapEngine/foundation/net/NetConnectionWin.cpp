@@ -142,6 +142,9 @@ Pool& pool() {
     return *instance;
 }
 
+// Requests from their queueing to their delivery on the UI thread (or their drop).
+std::atomic<int32_t> gUnderWay{0};
+
 // Holds one of the pool's queue mutexes for its scope, when the wait got it.
 class QueueLock {
 public:
@@ -340,6 +343,7 @@ void finish(NetRequestRecord* record) {
     }
     // Never delivered: the queue's reference is given back rather than lost.
     logError(L"NetConnectionWin: finished queue unavailable, request dropped");
+    gUnderWay.fetch_sub(1);
     record->release();
 }
 
@@ -465,6 +469,7 @@ bool NetConnectionWin::request(const wchar_t* url) {
         }
         _requested = true;
         _record->retain();
+        gUnderWay.fetch_add(1);
         p.waiting.push_back(_record);
     }
     SetEvent(p.wakeEvent);
@@ -479,6 +484,10 @@ void NetConnectionWin::cancel() {
     if (HINTERNET session = _record->takeSession()) {
         InternetCloseHandle(session);
     }
+}
+
+int32_t NetConnectionWin::requestsUnderWay() {
+    return gUnderWay.load();
 }
 
 bool NetConnectionWin::poolReady() {
@@ -502,6 +511,7 @@ void NetConnectionWin::deliverFinished() {
             continue;
         }
         deliver(record);
+        gUnderWay.fetch_sub(1);
         record->release();
     }
 }

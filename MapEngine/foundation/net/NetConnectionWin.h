@@ -43,6 +43,8 @@ public:
     static void deliverFinished();
     // Whether the pool has been set up.
     static bool poolReady();
+    // Requests asked for and not yet delivered (or dropped), from any thread.
+    static int32_t requestsUnderWay();
 
 protected:
     ~NetConnectionWin() override;

@@ -90,9 +90,15 @@ void MapViewEntryManager::replaceEntry(MapViewEntry* held, MapViewEntry* entry, 
     if (held && hold == EntryHold::Own) {
         unregisterEntry(held->getId());
         held->release();
-    } else if (held && entryForId(held->getId()) == held) {
-        // Held through its registration alone: it may have left with every entry already.
-        unregisterEntry(held->getId());
+    } else if (held) {
+        // Held through its registration alone: it may have left with every entry already and been freed,
+        // so it is looked for by its address and read only while it is still registered.
+        for (const auto& [id, registered] : _idMap) {
+            if (registered == held) {
+                unregisterEntry(id);
+                break;
+            }
+        }
     }
     if (entry) {
         if (hold == EntryHold::Own) {

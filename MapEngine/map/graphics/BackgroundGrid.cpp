@@ -15,9 +15,6 @@ namespace {
 
 constexpr float kMapUnitsPerPixel = 1.25f;
 
-float gSpacing = 0;
-float gBuffer[kBackgroundGridBufferFloats];
-
 } // namespace
 
 int32_t backgroundGridLines(float spacing, float cameraScale, float centerX, float centerY, float viewWidth,
@@ -55,14 +52,15 @@ int32_t backgroundGridLines(float spacing, float cameraScale, float centerX, flo
     return (horizontal + vertical) * 2;
 }
 
-void drawBackgroundGrid(Graphics2D* graphics) {
-    if (gSpacing == 0) {
-        gSpacing = 16.0f * ViewConfiguration::instance()->scale();
+void BackgroundGrid::draw(Graphics2D* graphics) {
+    if (m_spacing == 0) {
+        m_spacing = 16.0f * ViewConfiguration::instance()->scale();
     }
     MapViewpoint* viewpoint = MapCamera::instance()->displayed();
     ViewConfiguration* view = ViewConfiguration::instance();
-    int32_t count = backgroundGridLines(gSpacing, viewpoint->getScale(), viewpoint->getCenter().x,
-                                        viewpoint->getCenter().y, view->width(), view->height(), gBuffer);
+    int32_t count =
+        backgroundGridLines(m_spacing, viewpoint->getScale(), viewpoint->getCenter().x,
+                            viewpoint->getCenter().y, view->width(), view->height(), m_buffer.data());
     if (count < 0) {
         logError(L"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
         logError(L"buffer overflow");
@@ -74,6 +72,6 @@ void drawBackgroundGrid(Graphics2D* graphics) {
     graphics->setLineWidth(1.0f);
     graphics->setColor(grey);
     GlUtils::enableTexture2D(false);
-    GlUtils::drawVertexArray(GL_LINES, gBuffer, count);
+    GlUtils::drawVertexArray(GL_LINES, m_buffer.data(), count);
     graphics->restore();
 }

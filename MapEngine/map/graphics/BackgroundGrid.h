@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/geo/Geometry.h"
 
@@ -15,6 +16,14 @@ constexpr int32_t kBackgroundGridBufferFloats = 2048;
 int32_t backgroundGridLines(float spacing, float cameraScale, float centerX, float centerY, float viewWidth,
                             float viewHeight, float* buffer);
 
-// Through graphics: the grid for the displayed camera and the view configuration's size; logs "buffer
-// overflow" and draws nothing when the view needs too many lines.
-void drawBackgroundGrid(Graphics2D* graphics);
+// The grid of one drawer: its spacing (taken from the view's scale on the first draw) and its lines' buffer.
+class BackgroundGrid {
+public:
+    // Through graphics: the grid for the displayed camera and the view configuration's size; logs "buffer
+    // overflow" and draws nothing when the view needs too many lines.
+    void draw(Graphics2D* graphics);
+
+private:
+    float m_spacing = 0;
+    std::vector<float> m_buffer = std::vector<float>(kBackgroundGridBufferFloats);
+};

@@ -122,7 +122,8 @@ int32_t InfoWindow::onTap() {
 }
 
 void InfoWindow::askToBringIntoView() {
-    if (_bringIntoView && isVisible()) {
+    // Asked as the window is shown: an animated appearance raises the visible flag only on its first step.
+    if (_bringIntoView) {
         if (MapViewManager* manager = MapViewManager::getInstance()) {
             manager->setPendingEntry(this);
         }

@@ -50,7 +50,7 @@ void MapDrawer::drawFrame() {
     // The grid only shows where tiles are missing; during pinches and zooms it would only flicker.
     if (!MapViewUiModel::instance()->isGestureState(kGesturePinching) &&
         !MapCamera::instance()->isZooming()) {
-        drawBackgroundGrid(_graphics);
+        _grid.draw(_graphics);
     }
     _graphics->restore();
     _tileLayer->draw(_graphics);

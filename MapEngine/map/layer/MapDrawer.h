@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "map/graphics/BackgroundGrid.h"
 #include "map/view/MapViewParts.h"
 
 class Graphics2D;
@@ -32,4 +33,5 @@ private:
     TileLayer* _tileLayer;
     MapGraphicsRendererOpenGles2* _renderer = nullptr;
     Graphics2D* _graphics = nullptr;
+    BackgroundGrid _grid;
 };

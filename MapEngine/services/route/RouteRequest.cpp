@@ -196,6 +196,13 @@ void RouteRequest::onError(NetError* /*error*/, ApiRequestExecutor* /*source*/) 
     RouteManager::instance()->onRouterFinished(this);
 }
 
+void nameUnnamedCarNode(CarRouteNode* node) {
+    BasicString* name = node ? node->name() : nullptr;
+    if (node && (!name || name->length() == 0)) {
+        node->setName(serviceString(kTextTurn));
+    }
+}
+
 bool RouteRequest::fillSteps(ResultListView* view, RouteType type) {
     if (!view || view->count() == 0) {
         _hasSteps = 0;
@@ -211,10 +218,7 @@ bool RouteRequest::fillSteps(ResultListView* view, RouteType type) {
         }
         CarRouteNode* node = isCarRoute(type) ? dynamic_cast<CarRouteNode*>(item) : nullptr;
         if (node) {
-            BasicString* name = node->name();
-            if (!name || name->length() == 0) {
-                node->setName(serviceString(kTextTurn));
-            }
+            nameUnnamedCarNode(node);
             node->setLabel(BasicString::format(L"%d", i + 1));
         }
         list->append(item);

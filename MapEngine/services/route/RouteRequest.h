@@ -9,7 +9,11 @@
 #include "services/route/Router.h"
 
 class ApiRequest;
+class CarRouteNode;
 class TransitRouting;
+
+// A car node the answer left unnamed (a bend of the road) is named "방향전환", wherever its route is listed.
+void nameUnnamedCarNode(CarRouteNode* node);
 
 class RouteRequest : public Router, public ApiRequestListener {
     KIVO_RUNTIME_INFO(RouteRequest)

@@ -3,8 +3,8 @@
 #include "foundation/engine/EngineGlobals.h"
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
-#include "screens/menu/MenuEntryPage.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/menu/MenuEntryPage.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"
@@ -90,11 +90,11 @@ void BusStopPage::attachHost(ScreenHost* host) {
     if (TableViewWindow* basic = tabList(0)) {
         basic->setStyle(kFirstTabStyle);
         if (BusStopItem* item = stop()) {
-            basic->addImageItem(textOf(item->address()), kAddressImage, rowCommandData(kRowShowOnMap),
-                                kPngImage);
-            basic->addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
-            basic->addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
-            basic->addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama), 1, 0);
+            basic->rows().addImageItem(textOf(item->address()), kAddressImage, rowCommandData(kRowShowOnMap),
+                                       kPngImage);
+            basic->rows().addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
+            basic->rows().addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
+            basic->rows().addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama), 1, 0);
         }
     }
     if (TableViewWindow* buses = tabList(1); buses && m_detailExecutor) {
@@ -111,7 +111,7 @@ void BusStopPage::fillBuses(TableViewWindow* list) {
     }
     for (view->reset(); view->hasNext();) {
         if (auto* bus = dynamic_cast<BusStopItem*>(view->next())) {
-            list->addImageItem(textOf(bus->name()), busIconOf(bus->busTypeIndex()), bus, kPngImage);
+            list->rows().addImageItem(textOf(bus->name()), busIconOf(bus->busTypeIndex()), bus, kPngImage);
         }
     }
 }

@@ -41,8 +41,8 @@ void PlaceListPage::attachHost(ScreenHost* host) {
     BaseObject* selected = selectedEntryObject();
     for (int32_t i = 0; items && i < items->count(); ++i) {
         auto* stop = dynamic_cast<BusStopItem*>(items->item(i));
-        if (!stop || !list->addTaggedItem(textOf(stop->name()), textOf(stop->address()),
-                                          loadString(kBusStopTag), stop)) {
+        if (!stop || !list->rows().addTaggedItem(textOf(stop->name()), textOf(stop->address()),
+                                                 loadString(kBusStopTag), stop)) {
             continue;
         }
         if (stop == selected) {

@@ -13,7 +13,6 @@
 namespace {
 
 std::wstring gChosenFolder;
-WNDPROC gPreviousTreeProc = nullptr;
 
 bool isCard(HWND tree, HTREEITEM item) {
     TVITEMW info{};
@@ -127,7 +126,8 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             gChosenFolder = folderPathOf(hwnd, item);
         }
     }
-    return CallWindowProcW(gPreviousTreeProc, hwnd, message, wParam, lParam);
+    // The tree's own procedure, kept in its user data when it was subclassed.
+    return CallWindowProcW((WNDPROC)GetWindowLongW(hwnd, GWL_USERDATA), hwnd, message, wParam, lParam);
 }
 
 } // namespace
@@ -166,7 +166,8 @@ bool FolderBrowser::create(HWND parent) {
     if (!m_tree) {
         return false;
     }
-    gPreviousTreeProc = (WNDPROC)SetWindowLongW(m_tree, GWL_WNDPROC, (LONG_PTR)treeProc);
+    SetWindowLongW(m_tree, GWL_USERDATA, GetWindowLongW(m_tree, GWL_WNDPROC));
+    SetWindowLongW(m_tree, GWL_WNDPROC, (LONG_PTR)treeProc);
     return true;
 }
 
@@ -197,7 +198,7 @@ void FolderBrowser::destroy() {
         m_images = nullptr;
     }
     if (m_tree) {
-        SetWindowLongW(m_tree, GWL_WNDPROC, (LONG_PTR)gPreviousTreeProc);
+        SetWindowLongW(m_tree, GWL_WNDPROC, GetWindowLongW(m_tree, GWL_USERDATA));
         DestroyWindow(m_tree);
         m_tree = nullptr;
     }

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kTitleHeight = 47;
+// The form's texts: the title and the rows' labels.
+constexpr int kRowTextHeight = 26;
 constexpr int kButtonWidth = 446;
 constexpr int kButtonHeight = 72;
 constexpr int kMapCopyWidth = 480;
@@ -52,8 +54,10 @@ SaveImageDialog::SaveImageDialog() : BaseWindow(kSaveImageTemplate) {}
 
 SaveImageDialog::~SaveImageDialog() {
     EditField::tearDown(m_nameField);
-    if (m_fieldFont) {
-        DeleteObject(m_fieldFont);
+    m_changeFolderButton.destroy();
+    m_openFolderButton.destroy();
+    if (m_buttonFont) {
+        DeleteObject(m_buttonFont);
     }
     if (m_mapCopy) {
         DeleteObject(m_mapCopy);
@@ -143,7 +147,11 @@ void SaveImageDialog::onInitDialog() {
     const RECT button{0, 0, kButtonWidth, kButtonHeight};
     m_changeFolderButton.create(m_hWnd, button, L"저장 위치 변경", kCmdChangeFolder);
     m_openFolderButton.create(m_hWnd, button, L"저장 폴더 열기", kCmdOpenFolder);
+    // The captions in the size of the form's own texts; the buttons' default, the stock font, is half as
+    // high.
+    m_buttonFont = createKitFont(kRowTextHeight, FW_BOLD);
     for (CImgBtn* b : {&m_changeFolderButton, &m_openFolderButton}) {
+        b->setCaptionFont(m_buttonFont);
         b->setTextColors(RGB(0, 0, 0), RGB(255, 255, 255));
         b->setThreePartBitmaps(479, 487, 481, 480, 478, 486);
     }
@@ -157,14 +165,6 @@ void SaveImageDialog::onInitDialog() {
     m_nameField = new EditField();
     const HWND field = m_nameField->create(m_hWnd, 25, 151, client.right - 46, 47, kNameFieldId);
     ::SendMessageW(field, EM_LIMITTEXT, 259, 0);
-    // The field's text in the size of the form's texts (the stock font is the control's default).
-    LOGFONTW lf{};
-    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
-    lf.lfHeight = -26;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    m_fieldFont = CreateFontIndirectW(&lf);
-    ::SendMessageW(field, WM_SETFONT, (WPARAM)m_fieldFont, 0);
     CoordPoint centre = MapCamera::instance()->displayed()->getCenter();
     BasicString* address = lookupAddressAtPoint(centre.toCong());
     std::wstring proposed = proposedPictureName(address ? std::wstring(address->c_str()) : std::wstring());
@@ -198,7 +198,7 @@ void SaveImageDialog::onPaint(HDC dc) {
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
         FontSelector font(dc);
-        font.select(26, 700);
+        font.select(kRowTextHeight, FW_BOLD);
         drawThreePartImage(dc, band, band, loadString(kTitleString), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                            403, 401, 404);
     }
@@ -232,7 +232,7 @@ void SaveImageDialog::onPaint(HDC dc) {
                     format |= DT_VCENTER;
                 }
             } else {
-                font.select(26, 700);
+                font.select(kRowTextHeight, FW_BOLD);
                 SetTextColor(out, RGB(0, 0, 0));
                 format |= DT_VCENTER | (row.label.empty() ? 0 : DT_SINGLELINE);
             }
@@ -364,51 +364,28 @@ void SaveImageDialog::onCommand(UINT command) {
     }
 }
 
-BOOL SaveImageDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                           LRESULT& lResult, DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(LOWORD(wParam));
-        lResult = 0;
-        return TRUE;
-    case WM_SIZE:
-        onSize();
-        lResult = 0;
-        return TRUE;
-    case WM_NOTIFY:
-        lResult = m_folderBrowser ? m_folderBrowser->onNotify(lParam) : 0;
-        return TRUE;
-    case WM_CTLCOLOREDIT:
-        SetBkMode((HDC)wParam, TRANSPARENT);
-        SetTextColor((HDC)wParam, RGB(0, 0, 0));
-        // The row's white behind the name: without a brush a shorter name would leave the old glyphs
-        // standing (the field does not erase on its own).
-        lResult = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-    case WM_USER:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        SHSipPreference(hWnd, SIP_DOWN);
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        if (m_folderBrowser) {
-            m_folderBrowser->destroy();
-            m_folderBrowser.reset();
-        }
-        EditField::tearDown(m_nameField);
-        lResult = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT SaveImageDialog::onNotify(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    return m_folderBrowser ? m_folderBrowser->onNotify(lParam) : 0;
+}
+
+LRESULT SaveImageDialog::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    SetBkMode((HDC)wParam, TRANSPARENT);
+    SetTextColor((HDC)wParam, RGB(0, 0, 0));
+    // The row's white behind the name: without a brush a shorter name would leave the old glyphs standing
+    // (the field does not erase on its own).
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT SaveImageDialog::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    SHSipPreference(m_hWnd, SIP_DOWN);
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
     }
+    if (m_folderBrowser) {
+        m_folderBrowser->destroy();
+        m_folderBrowser.reset();
+    }
+    EditField::tearDown(m_nameField);
+    return 0;
 }

@@ -27,8 +27,20 @@ public:
     SaveImageDialog();
     ~SaveImageDialog() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(SaveImageDialog)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialogMessage)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_SIZE, onSizeMessage)
+    MESSAGE_HANDLER(WM_NOTIFY, onNotify)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, onCtlColorEdit)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_ACTIVATE, onIgnored)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onIgnored)
+    MESSAGE_HANDLER(WM_USER, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     // Keeps a copy of the map view's picture; the save reads the map view's frame with its context.
@@ -52,6 +64,22 @@ public:
     };
 
 private:
+    LRESULT onInitDialogMessage(UINT, WPARAM, LPARAM, BOOL&) {
+        onInitDialog();
+        return 0;
+    }
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        onCommand(LOWORD(wParam));
+        return 0;
+    }
+    LRESULT onSizeMessage(UINT, WPARAM, LPARAM, BOOL&) {
+        onSize();
+        return 0;
+    }
+    LRESULT onNotify(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void onInitDialog();
     void onCommand(UINT command);
     void onSize();
@@ -73,7 +101,7 @@ private:
     uint8_t m_folderMode = 0;
     int m_nameCounter = 1;
     HBITMAP m_mapCopy = nullptr;
-    HFONT m_fieldFont = nullptr;
+    HFONT m_buttonFont = nullptr;
     MapViewWindow* m_mapView = nullptr;
 };
 

@@ -36,7 +36,7 @@ const CctvRegion* CctvRegionTable(int index) {
 
 CctvRegionSelector::~CctvRegionSelector() = default;
 
-void CctvRegionSelector::build() {
+LRESULT CctvRegionSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_menuBar = createMenuBar(m_hWnd, kCctvRegionMenuBar);
     initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLG);
     RECT rect;
@@ -47,59 +47,40 @@ void CctvRegionSelector::build() {
         page->setStyle(kCctvRegionListStyle);
         for (int i = 0; const CctvRegion* region = CctvRegionTable(i); ++i) {
             std::wstring title = std::wstring(region->area) + L" \u2192 " + region->roads;
-            page->addTwoLineItem(title.c_str(), region->caption);
+            page->rows().addTwoLineItem(title.c_str(), region->caption);
         }
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     ::PostMessageW(m_hWnd, WM_USER + 100, 0, 0);
+    return 0;
 }
 
-BOOL CctvRegionSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                              LRESULT& lResult, DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        build();
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        lResult = onCommand(wParam);
-        return TRUE;
-    case WM_SIZE:
-        if (m_listControl && m_listControl->m_hWnd && ::IsWindowVisible(m_listControl->m_hWnd)) {
-            RECT client;
-            ::GetClientRect(hWnd, &client);
-            ::SetWindowPos(m_listControl->m_hWnd, nullptr, 0, 0, client.right, client.bottom - kListTop,
-                           SWP_NOMOVE | SWP_NOZORDER);
-            m_listControl->Invalidate();
-        }
-        lResult = 0;
-        return TRUE;
-    case WM_USER:
-        if (wParam == kListRowTapped || wParam == kListRowButtonTapped) {
-            ::PostMessageW(hWnd, WM_COMMAND, 40000, (LPARAM)hWnd);
-            ::PostMessageW(::GetParent(hWnd), WM_USER, 0, lParam);
-        }
-        lResult = 0;
-        return TRUE;
-    case WM_USER + 100:
-        lResult = hideSipButtons();
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        if (m_listControl && m_listControl->m_hWnd) {
-            m_listControl->DestroyWindow();
-        }
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        lResult = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT CctvRegionSelector::onSize(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_listControl && m_listControl->m_hWnd && ::IsWindowVisible(m_listControl->m_hWnd)) {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        ::SetWindowPos(m_listControl->m_hWnd, nullptr, 0, 0, client.right, client.bottom - kListTop,
+                       SWP_NOMOVE | SWP_NOZORDER);
+        m_listControl->Invalidate();
     }
+    return 0;
+}
+
+LRESULT CctvRegionSelector::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (wParam == kListRowTapped || wParam == kListRowButtonTapped) {
+        ::PostMessageW(m_hWnd, WM_COMMAND, 40000, (LPARAM)m_hWnd);
+        ::PostMessageW(::GetParent(m_hWnd), WM_USER, 0, lParam);
+    }
+    return 0;
+}
+
+LRESULT CctvRegionSelector::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_listControl && m_listControl->m_hWnd) {
+        m_listControl->DestroyWindow();
+    }
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    return 0;
 }

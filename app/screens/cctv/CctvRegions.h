@@ -29,14 +29,33 @@ public:
     CctvRegionSelector() : CctvRegionWindow(kCctvRegionTemplate) {}
     ~CctvRegionSelector() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    // Its list is a list control of its own, not the list dialog's: the stylus goes to that control, and
+    // what the map leaves goes straight to the own window base.
+    BEGIN_MSG_MAP(CctvRegionSelector)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_SIZE, onSize)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(WM_USER + 100, onSipHide)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_ACTIVATE, onIgnored)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override { paint(dc); }
 
     ListControl* list() const { return m_listControl.get(); }
 
 private:
-    void build();
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) { return onCommand(wParam); }
+    LRESULT onSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onSipHide(UINT, WPARAM, LPARAM, BOOL&) { return hideSipButtons(); }
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
 
     std::unique_ptr<ListControl> m_listControl;
     HWND m_menuBar = nullptr;

@@ -89,7 +89,7 @@ void CctvViewer::onInitDialog() {
         setMenuBarItemText(m_hWnd, kSoftKeyLeft, L"나가기");
         setMenuBarItemText(m_hWnd, kSoftKeyRight, L"전체화면");
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     m_regionButton.create(m_hWnd, RECT{0, 0, 446, 72}, L"다른 지역 선택하기", kCmdOtherRegion);
     m_regionButton.setTextColors(0, 0);
     m_regionButton.setThreePartBitmaps(602, 599, 606, 604, 601, 598);
@@ -136,7 +136,7 @@ void CctvViewer::onSize(int width, int height) {
         ::ShowWindow(m_menuBar, m_fullScreen ? SW_HIDE : SW_SHOW);
     }
     if (m_fullScreen) {
-        sipButtonHidden = 1;
+        App::setSipButtonHidden(1);
     }
 }
 
@@ -286,53 +286,50 @@ void CctvViewer::onDestroy() {
     }
 }
 
-BOOL CctvViewer::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
-    case WM_SIZE:
-        onSize(LOWORD(lParam), HIWORD(lParam));
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(LOWORD(wParam));
-        lResult = 0;
-        return TRUE;
-    case WM_TIMER:
-        if (wParam != kCctvFirstStreamTimer && wParam != kCctvIdleTimer) {
-            return FALSE;
-        }
-        onTimer(wParam);
-        lResult = 0;
-        return TRUE;
-    case WM_USER:
-        selectRegion(lParam);
-        lResult = 0;
-        return TRUE;
-    case kLeaveFullScreenMessage:
-        m_lastActionTick = GetTickCount();
-        m_fullScreen = 0;
-        setFullScreen(false);
-        lResult = 0;
-        return TRUE;
-    case WM_ACTIVATE:
-        if (App* app = App::instance()) {
-            app->setFullScreen(true);
-        }
-        lResult = 0;
-        return TRUE;
-    case WM_SETTINGCHANGE:
-    case WM_CTLCOLORSTATIC:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        onDestroy();
-        lResult = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT CctvViewer::onInitDialogMessage(UINT, WPARAM, LPARAM, BOOL&) {
+    onInitDialog();
+    return 0;
+}
+
+LRESULT CctvViewer::onSizeMessage(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    onSize(LOWORD(lParam), HIWORD(lParam));
+    return 0;
+}
+
+LRESULT CctvViewer::onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    onCommand(LOWORD(wParam));
+    return 0;
+}
+
+LRESULT CctvViewer::onTimerMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    if (wParam != kCctvFirstStreamTimer && wParam != kCctvIdleTimer) {
+        handled = FALSE;
+        return 0;
     }
+    onTimer(wParam);
+    return 0;
+}
+
+LRESULT CctvViewer::onUser(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    selectRegion(lParam);
+    return 0;
+}
+
+LRESULT CctvViewer::onLeaveFullScreen(UINT, WPARAM, LPARAM, BOOL&) {
+    m_lastActionTick = GetTickCount();
+    m_fullScreen = 0;
+    setFullScreen(false);
+    return 0;
+}
+
+LRESULT CctvViewer::onActivateMessage(UINT, WPARAM, LPARAM, BOOL&) {
+    if (App* app = App::instance()) {
+        app->setFullScreen(true);
+    }
+    return 0;
+}
+
+LRESULT CctvViewer::onDestroyMessage(UINT, WPARAM, LPARAM, BOOL&) {
+    onDestroy();
+    return 0;
 }

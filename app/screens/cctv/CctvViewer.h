@@ -22,8 +22,20 @@ public:
     CctvViewer();
     ~CctvViewer() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(CctvViewer)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialogMessage)
+    MESSAGE_HANDLER(WM_SIZE, onSizeMessage)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_TIMER, onTimerMessage)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(kLeaveFullScreenMessage, onLeaveFullScreen)
+    MESSAGE_HANDLER(WM_ACTIVATE, onActivateMessage)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onIgnored)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroyMessage)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     // The main frame's command: a new viewer over the parent, shown.
@@ -43,6 +55,16 @@ public:
     HWND regionButton() const { return m_regionButton.m_hWnd; }
 
 private:
+    LRESULT onInitDialogMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onSizeMessage(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL&);
+    // Only the viewer's own two timers; the others are the player's.
+    LRESULT onTimerMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT onUser(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onLeaveFullScreen(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onActivateMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onDestroyMessage(UINT, WPARAM, LPARAM, BOOL&);
     void onInitDialog();
     void onSize(int width, int height);
     void onCommand(UINT command);

@@ -3,11 +3,18 @@
 #include "platform/debug.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "toolkit/GdiKit.h"
 
 namespace {
 constexpr DWORD kEditStyle =
     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x0080; // ES_AUTOHSCROLL
+constexpr int kTextHeight = 24;
 } // namespace
+
+HFONT EditField::textFont() {
+    static const HFONT font = createKitFont(kTextHeight, FW_NORMAL);
+    return font;
+}
 
 EditField::~EditField() {
     detach();
@@ -20,6 +27,7 @@ HWND EditField::create(HWND parent, int x, int y, int width, int height, UINT co
     if (!m_window) {
         return nullptr;
     }
+    SendMessageW(m_window, WM_SETFONT, (WPARAM)textFont(), 0);
     SetWindowLongW(m_window, GWL_USERDATA, (LONG_PTR)this);
     m_previousProc = (WNDPROC)SetWindowLongW(m_window, GWL_WNDPROC, (LONG_PTR)&EditField::windowProc);
     return m_window;

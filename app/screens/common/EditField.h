@@ -21,12 +21,17 @@ public:
     EditField(const EditField&) = delete;
     EditField& operator=(const EditField&) = delete;
 
-    // The edit window, at (x, y) in the parent with that size and control id; null on failure.
+    // The edit window, at (x, y) in the parent with that size and control id, typing in textFont(); null
+    // on failure.
     HWND create(HWND parent, int x, int y, int width, int height, UINT controlId);
     HWND window() const { return m_window; }
     // The owner's tear-down: the window gets its own procedure back, loses its user data, and the field
     // object is deleted (field may be null; it is null afterwards).
     static void tearDown(EditField*& field);
+    // The typed text's font, in the size of the screens' own texts (24 pixels, as their buttons' captions;
+    // at 26 the search field's hint no longer fits beside its buttons): the control's default, the stock
+    // font, is far smaller. Shared by every field of the program and kept for its life.
+    static HFONT textFont();
 
     uint8_t composing = 0;          // an input-method composition is under way
     uint8_t programmaticChange = 0; // the owner is writing the text itself

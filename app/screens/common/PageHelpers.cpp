@@ -14,7 +14,6 @@
 #include "platform/text.h"
 #include "screens/common/PageBase.h"
 #include "services/model/SearchModels.h"
-#include "toolkit/CaptionRows.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"
@@ -27,7 +26,8 @@ constexpr UINT kSearchListHeader = 642;
 constexpr UINT kNoSearchResult = 17;
 constexpr UINT kRecentRoutes = 26;
 constexpr UINT kNoSuggestion = 76;
-constexpr int32_t kSearchTextPanel = 20;
+// The panel the search controller shows its result text on, the top one: the empty result takes its place.
+constexpr int32_t kSearchTextPanel = kInfoPanelTop;
 constexpr COLORREF kRecentRoutesColour = 0xEA655B;
 
 const wchar_t* textOf(const BasicString* s) {
@@ -337,17 +337,17 @@ void KeywordSuggester::fillKeywordSuggestions(const std::wstring& text, TableVie
         }
         ++added;
         if (!placeSearch && word->address() && word->address()->length() > 0) {
-            list->addTwoLineItem(word->key()->c_str(), word->address()->c_str());
+            list->rows().addTwoLineItem(word->key()->c_str(), word->address()->c_str());
         } else {
-            list->addTextItem(textOf(word->key()), nullptr, 0, 0);
+            list->rows().addTextItem(textOf(word->key()), nullptr, 0, 0);
         }
     }
     if (added == 0) {
-        list->addTextItem(loadString(kNoSuggestion), nullptr, 0, 0);
+        list->rows().addTextItem(loadString(kNoSuggestion), nullptr, 0, 0);
     }
     if (addRecentRoutesRow) {
-        list->addTextItem(loadString(kRecentRoutes), rowCommandData(kRowRecentRoutes), 0,
-                          kRecentRoutesColour);
+        list->rows().addTextItem(loadString(kRecentRoutes), rowCommandData(kRowRecentRoutes), 0,
+                                 kRecentRoutesColour);
     }
 }
 
@@ -419,8 +419,4 @@ void sortSearchResultsByDistance(SearchResultItemList* list) {
     }
     sortItemsByDistance(items);
     std::copy(items.begin(), items.end(), vector->begin());
-}
-
-void installPageHelpers() {
-    captionRowHooks().selectedPlace = [] { return (BaseObject*)selectedEntryObject(); };
 }

@@ -96,7 +96,3 @@ bool compareByDistance(const CoordPoint& reference, const SearchResultItem* a, c
 // Around the middle of the items in view (of all items when none is): nearest first.
 void sortSearchResultsByDistance(SearchResultItemList* list);
 void sortItemsByDistance(std::vector<SearchResultItem*>& items);
-
-// Installs the pages' summary formatters and ordering in the services and the selected result as the
-// place of a place caption without one; once at start.
-void installPageHelpers();

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "screens/ScreenFactories.h"
 #include "screens/common/PageHelpers.h"
+#include "screens/detail/PlaceSummaryRow.h"
 #include "screens/share/MapShare.h"
 #include "screens/share/Sharing.h"
 #include "services/model/SearchModels.h"
@@ -140,25 +141,26 @@ void PlaceDetailPage::attachHost(ScreenHost* host) {
 
 void PlaceDetailPage::addRows(TableViewWindow* list, PlaceSearchItem* item) {
     const bool isPlace = item->kind() == kPlaceKindPlace;
-    list->addImageItem(textOf(isPlace ? item->address() : item->name()), kAddressImage,
-                       rowCommandData(kRowShowOnMap), kPngImage);
+    list->rows().addImageItem(textOf(isPlace ? item->address() : item->name()), kAddressImage,
+                              rowCommandData(kRowShowOnMap), kPngImage);
     if (present(item->primaryPhone())) {
-        list->addImageItem(textOf(item->primaryPhone()), kPhoneImage, rowCommandData(kRowCall), kPngImage);
+        list->rows().addImageItem(textOf(item->primaryPhone()), kPhoneImage, rowCommandData(kRowCall),
+                                  kPngImage);
     }
-    list->addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
-    list->addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
-    list->addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama), 1, 0);
+    list->rows().addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
+    list->rows().addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
+    list->rows().addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama), 1, 0);
     const bool fromFavourite = item->tag() && item->tag()->equalsChars(kFavouriteTag);
     if (fromFavourite) {
         return;
     }
-    list->addTextItem(loadString(kFavouriteText), rowCommandData(kRowFavorite), 0, 0);
-    list->addTextItem(loadString(kContactText), rowCommandData(kRowContact), 0, 0);
-    list->addTextItem(loadString(kEmailText), rowCommandData(kRowEmail), 0, 0);
+    list->rows().addTextItem(loadString(kFavouriteText), rowCommandData(kRowFavorite), 0, 0);
+    list->rows().addTextItem(loadString(kContactText), rowCommandData(kRowContact), 0, 0);
+    list->rows().addTextItem(loadString(kEmailText), rowCommandData(kRowEmail), 0, 0);
     if (present(item->webLink())) {
-        list->addTextItem(loadString(kHomePageText), rowCommandData(kRowHomePage), 0, 0);
+        list->rows().addTextItem(loadString(kHomePageText), rowCommandData(kRowHomePage), 0, 0);
     }
-    list->addTextItem(loadString(kWebSearchText), rowCommandData(kRowWebSearch), 0, 0);
+    list->rows().addTextItem(loadString(kWebSearchText), rowCommandData(kRowWebSearch), 0, 0);
 }
 
 void PlaceDetailPage::onFirstActivate() {

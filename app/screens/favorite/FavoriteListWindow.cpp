@@ -6,12 +6,10 @@
 #include "foundation/store/Favorites.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
-#include "screens/common/PopupTitle.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
 
-constexpr int kListTop = 50;
 constexpr int kCheckBoxStyle = 10;
 constexpr int kCmdLeft = 40003;
 constexpr int kCmdRight = 40004;
@@ -26,7 +24,7 @@ constexpr UINT kNoFavorites = 85;
 
 } // namespace
 
-FavoriteListWindow::FavoriteListWindow() : BaseWindow(kFavoriteListTemplate) {}
+FavoriteListWindow::FavoriteListWindow() : PopupListWindow(kFavoriteListTemplate) {}
 
 FavoriteListWindow::~FavoriteListWindow() {
     if (m_favorites) {
@@ -34,27 +32,20 @@ FavoriteListWindow::~FavoriteListWindow() {
     }
 }
 
-void FavoriteListWindow::onInitDialog() {
+LRESULT FavoriteListWindow::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SHSipPreference(m_hWnd, SIP_DOWN);
     initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
     SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
-    sipButtonHidden = 1;
-    RECT rect;
-    ::GetClientRect(m_hWnd, &rect);
-    rect.top = kListTop;
-    m_listControl = std::make_unique<ListControl>();
-    m_table = m_listControl->createWithOnePage(m_hWnd, rect, m_hWnd);
-    if (m_table) {
-        m_table->setStyle(kCheckBoxStyle);
-    }
+    App::setSipButtonHidden(1);
+    createList(kCheckBoxStyle);
     loadFavorites();
     if (!m_table || m_table->getItemCount() == 0) {
         setEmpty();
     }
-    m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
-    setMenuBarItemText(m_hWnd, kCmdLeft, loadString(kBack));
-    setMenuBarItemText(m_hWnd, kCmdRight, m_empty ? L"" : loadString(kEdit));
+    setSoftKeys(createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0), kCmdLeft, loadString(kBack), kCmdRight,
+                m_empty ? L"" : loadString(kEdit));
     enableMenuBarItem(m_hWnd, kCmdRight, m_empty ? 0 : 1);
+    return 0;
 }
 
 void FavoriteListWindow::loadFavorites() {
@@ -73,7 +64,7 @@ void FavoriteListWindow::loadFavorites() {
             continue;
         }
         const wchar_t* name = item->name() ? item->name()->c_str() : nullptr;
-        m_table->addTextItem(name ? name : L"", item, 0, 0);
+        m_table->rows().addTextItem(name ? name : L"", item, 0, 0);
     }
 }
 
@@ -169,92 +160,59 @@ void FavoriteListWindow::editOrDelete() {
     m_listControl->Invalidate();
 }
 
-BOOL FavoriteListWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                              LRESULT& lResult, DWORD dwMsgMapID) {
-    lResult = 0;
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        return TRUE;
-    case WM_USER:
-        onRowTapped(lParam);
-        return TRUE;
-    case WM_TIMER:
-        if (wParam == kFavoritePickTimer && !::IsWindowVisible(hWnd)) {
-            ::KillTimer(hWnd, kFavoritePickTimer);
-            ::PostMessageW(::GetParent(hWnd), WM_USER, kFavoritePickedMessage, (LPARAM)m_chosen);
-            close(1);
-            return TRUE;
-        }
-        if (m_table && m_listControl && m_listControl->m_hWnd) {
-            m_table->onTimer(m_listControl->m_hWnd, wParam, lParam);
-        }
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDCANCEL:
-        case 40000:
-        case kCmdLeft:
-            if (m_editMode) {
-                selectAllOrNone();
-            } else {
-                close(2);
-            }
-            break;
-        case kCmdRight:
-            editOrDelete();
-            break;
-        default:
-            break;
-        }
-        return TRUE;
-    case WM_SIZE:
-        if (m_listControl && m_listControl->m_hWnd && ::IsWindowVisible(m_listControl->m_hWnd)) {
-            RECT client;
-            ::GetClientRect(hWnd, &client);
-            if (client.right > 0 && client.bottom > 0) {
-                ::SetWindowPos(m_listControl->m_hWnd, nullptr, 0, 0, client.right, client.bottom - kListTop,
-                               SWP_NOMOVE | SWP_NOZORDER);
-                m_listControl->Invalidate();
-            }
-        }
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-        ::SetBkMode((HDC)wParam, TRANSPARENT);
-        return TRUE;
-    case WM_ERASEBKGND:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        return TRUE;
-    case WM_DESTROY:
-        m_buffer.reset();
-        if (m_listControl && m_listControl->m_hWnd) {
-            m_listControl->DestroyWindow();
-        }
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        if (m_favorites) {
-            m_favorites->release();
-            m_favorites = nullptr;
-        }
-        sipButtonHidden = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT FavoriteListWindow::onUser(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    onRowTapped(lParam);
+    return 0;
+}
+
+LRESULT FavoriteListWindow::onTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (wParam == kFavoritePickTimer && !::IsWindowVisible(m_hWnd)) {
+        ::KillTimer(m_hWnd, kFavoritePickTimer);
+        ::PostMessageW(::GetParent(m_hWnd), WM_USER, kFavoritePickedMessage, (LPARAM)m_chosen);
+        close(1);
+        return 0;
     }
+    if (m_table && m_listControl && m_listControl->m_hWnd) {
+        m_table->onTimer(m_listControl->m_hWnd, wParam, lParam);
+    }
+    return 0;
+}
+
+LRESULT FavoriteListWindow::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    switch (LOWORD(wParam)) {
+    case IDCANCEL:
+    case 40000:
+    case kCmdLeft:
+        if (m_editMode) {
+            selectAllOrNone();
+        } else {
+            close(2);
+        }
+        break;
+    case kCmdRight:
+        editOrDelete();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT FavoriteListWindow::onCtlColorStatic(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    ::SetBkMode((HDC)wParam, TRANSPARENT);
+    return 0;
+}
+
+void FavoriteListWindow::afterTearDown() {
+    if (m_favorites) {
+        m_favorites->release();
+        m_favorites = nullptr;
+    }
+    App::setSipButtonHidden(0);
 }
 
 void FavoriteListWindow::onPaint(HDC dc) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    if (!m_buffer) {
-        m_buffer = std::make_unique<OffscreenBuffer>();
-        m_buffer->create(m_hWnd, client.right, client.bottom);
-        paintPopupTitle(m_buffer->dc(), client, loadString(m_empty ? kNoFavorites : kTitle));
-    }
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, m_buffer->dc(), 0, 0, SRCCOPY);
+    paintKeptTitle(dc, loadString(m_empty ? kNoFavorites : kTitle));
 }
 
 FavoriteItem* showFavoriteList(HWND parent) {

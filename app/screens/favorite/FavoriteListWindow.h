@@ -6,9 +6,7 @@
 
 #include <memory>
 
-#include "toolkit/BaseWindow.h"
-#include "toolkit/GdiKit.h"
-#include "toolkit/ListControl.h"
+#include "screens/common/PopupListWindow.h"
 
 class FavoriteItem;
 class FavoriteItemList;
@@ -18,25 +16,37 @@ constexpr WPARAM kFavoritePickedMessage = 3433;
 constexpr UINT_PTR kFavoritePickTimer = 1024;
 constexpr int kFavoriteListLimit = 100;
 
-class FavoriteListWindow : public BaseWindow {
+class FavoriteListWindow : public PopupListWindow {
 public:
     FavoriteListWindow();
     ~FavoriteListWindow() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(FavoriteListWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(WM_TIMER, onTimer)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    CHAIN_MSG_MAP(PopupListWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     // The picked favourite (its one reference travels with the message to the parent), or null.
     FavoriteItem* chosen() const { return m_chosen; }
-    ListControl* list() const { return m_listControl.get(); }
-    TableViewWindow* table() const { return m_table; }
     bool inEditMode() const { return m_editMode != 0; }
     bool isEmpty() const { return m_empty != 0; }
     int markedCount() const { return m_markedCount; }
 
 private:
-    void onInitDialog();
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onUser(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onTimer(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onCtlColorStatic(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    void afterTearDown() override;
     void loadFavorites();
     void onRowTapped(LPARAM row);
     void selectAllOrNone();
@@ -44,11 +54,7 @@ private:
     void setEmpty();
     void close(int result);
 
-    HWND m_menuBar = nullptr;
-    std::unique_ptr<ListControl> m_listControl;
-    std::unique_ptr<OffscreenBuffer> m_buffer;
     FavoriteItemList* m_favorites = nullptr;
-    TableViewWindow* m_table = nullptr;
     int m_markedCount = 0;
     uint8_t m_editMode = 0;
     FavoriteItem* m_chosen = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "screens/ScreenFactories.h"
+#include "screens/common/EditField.h"
 #include "screens/common/ScreenBox.h"
 #include "toolkit/ShellFunctions.h"
 
@@ -28,7 +29,7 @@ FavoriteNameDialog::FavoriteNameDialog() : BaseWindow(kFavoriteNameTemplate) {}
 
 FavoriteNameDialog::~FavoriteNameDialog() = default;
 
-void FavoriteNameDialog::onInitDialog() {
+LRESULT FavoriteNameDialog::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_menuBar = createMenuBar(m_hWnd, kSoftKeyMenuBar);
     setMenuBarItemText(m_hWnd, kCmdCancel, L"취소");
     setMenuBarItemText(m_hWnd, kCmdConfirm, L"확인");
@@ -39,9 +40,11 @@ void FavoriteNameDialog::onInitDialog() {
                                kFieldX, kFieldY, client.right - 2 * kFieldX, kFieldHeight, m_hWnd,
                                (HMENU)(INT_PTR)kFavoriteNameFieldId, ::GetModuleHandleW(nullptr), nullptr);
     if (m_edit) {
+        ::SendMessageW(m_edit, WM_SETFONT, (WPARAM)EditField::textFont(), 0);
         ::SetFocus(m_edit);
     }
     SHSipPreference(m_hWnd, SIP_UP);
+    return 0;
 }
 
 void FavoriteNameDialog::finish(int result) {
@@ -56,57 +59,44 @@ void FavoriteNameDialog::finish(int result) {
     }
 }
 
-BOOL FavoriteNameDialog::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                              LRESULT& lResult, DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
-    case WM_ACTIVATE:
-        // The main frame's input panel record goes with the main frame's window.
-        SHHandleWMActivate(mainFrameWindow(), wParam, lParam, MainFrame::activateInfo(), 0);
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kCmdConfirm:
-            finish(kFavoriteNameConfirmed);
-            break;
-        case IDCANCEL:
-        case 40000:
-        case kCmdCancel:
-            finish(kFavoriteNameCancelled);
-            break;
-        default:
-            break;
-        }
-        lResult = 0;
-        return TRUE;
-    case WM_CTLCOLOREDIT:
-        ::SetBkMode((HDC)wParam, TRANSPARENT);
-        ::SetTextColor((HDC)wParam, RGB(0, 0, 0));
-        lResult = 1;
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_ERASEBKGND:
-    case WM_SIZE:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        // The panel raised for the name goes down with the dialog: the map and the screens opened next
-        // are laid out without it.
-        SHSipPreference(hWnd, SIP_DOWN);
-        m_buffer.reset();
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        lResult = 0;
-        return TRUE;
+LRESULT FavoriteNameDialog::onActivateMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // The main frame's input panel record goes with the main frame's window.
+    SHHandleWMActivate(mainFrameWindow(), wParam, lParam, MainFrame::activateInfo(), 0);
+    return 0;
+}
+
+LRESULT FavoriteNameDialog::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    switch (LOWORD(wParam)) {
+    case kCmdConfirm:
+        finish(kFavoriteNameConfirmed);
+        break;
+    case IDCANCEL:
+    case 40000:
+    case kCmdCancel:
+        finish(kFavoriteNameCancelled);
+        break;
     default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        break;
     }
+    return 0;
+}
+
+LRESULT FavoriteNameDialog::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    ::SetBkMode((HDC)wParam, TRANSPARENT);
+    ::SetTextColor((HDC)wParam, RGB(0, 0, 0));
+    return 1;
+}
+
+LRESULT FavoriteNameDialog::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    // The panel raised for the name goes down with the dialog: the map and the screens opened next are
+    // laid out without it.
+    SHSipPreference(m_hWnd, SIP_DOWN);
+    m_buffer.reset();
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    return 0;
 }
 
 void FavoriteNameDialog::onPaint(HDC dc) {

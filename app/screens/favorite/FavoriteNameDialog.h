@@ -18,8 +18,18 @@ public:
     FavoriteNameDialog();
     ~FavoriteNameDialog() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(FavoriteNameDialog)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_ACTIVATE, onActivateMessage)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, onCtlColorEdit)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onIgnored)
+    MESSAGE_HANDLER(WM_SIZE, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     const wchar_t* name() const { return m_name; }
@@ -27,7 +37,12 @@ public:
     HWND editWindow() const { return m_edit; }
 
 private:
-    void onInitDialog();
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onActivateMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void finish(int result);
 
     HWND m_menuBar = nullptr;

@@ -20,6 +20,9 @@ constexpr int kCmdDone = 40004;
 constexpr COLORREF kRowColor = 0x5F443C;
 constexpr COLORREF kBackground = 0xFAF9F8;
 constexpr int kWarningTop = 621;
+// The warning spans the rows' width: 35 pixels in from each edge, as a narrower face would allow, it takes a
+// third line at the rows' font, which falls below the window onto the soft keys.
+constexpr int kWarningInset = 16;
 constexpr UINT kMarkOn = 548;
 constexpr UINT kMarkOff = 549;
 constexpr int kMarkX = 49;
@@ -33,7 +36,7 @@ bool sameGroup(UINT a, UINT b) {
 
 } // namespace
 
-MapTypeSelector::MapTypeSelector() : BaseWindow(kMapTypeTemplate) {}
+MapTypeSelector::MapTypeSelector() : PopupListWindow(kMapTypeTemplate) {}
 
 void MapTypeSelector::buildRows(int w) {
     Settings* s = Settings::instance();
@@ -81,17 +84,16 @@ void MapTypeSelector::buildRows(int w) {
     }
 }
 
-void MapTypeSelector::onInitDialog() {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
+LRESULT MapTypeSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     SHSipPreference(m_hWnd, SIP_DOWN);
-    m_menuBar = createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0);
-    setMenuBarItemText(m_hWnd, kCmdCancel, loadString(3));
-    setMenuBarItemText(m_hWnd, kCmdDone, loadString(89));
+    setSoftKeys(createMenuBarEx(m_hWnd, kSoftKeyMenuBar, 0), kCmdCancel, loadString(3), kCmdDone,
+                loadString(89));
     initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
     SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
+    RECT client;
     ::GetClientRect(m_hWnd, &client);
     buildRows(client.right);
+    return 0;
 }
 
 bool MapTypeSelector::isChecked(UINT command) const {
@@ -196,48 +198,27 @@ void MapTypeSelector::close() {
     }
 }
 
-BOOL MapTypeSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                           LRESULT& lResult, DWORD dwMsgMapID) {
-    lResult = 0;
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDCANCEL:
-        case 40000:
-        case kCmdCancel:
-            close();
-            return TRUE;
-        case kCmdDone:
-            apply();
-            close();
-            return TRUE;
-        default:
-            return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-        }
-    case WM_CTLCOLORSTATIC:
-        return TRUE;
-    case WM_ERASEBKGND:
-        lResult = 1;
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        tap((short)LOWORD(lParam), (short)HIWORD(lParam));
-        return TRUE;
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        return TRUE;
-    case WM_DESTROY:
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        return TRUE;
+LRESULT MapTypeSelector::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    switch (LOWORD(wParam)) {
+    case IDCANCEL:
+    case 40000:
+    case kCmdCancel:
+        close();
+        break;
+    case kCmdDone:
+        apply();
+        close();
+        break;
     default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        handled = FALSE;
+        break;
     }
+    return 0;
+}
+
+LRESULT MapTypeSelector::onLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    tap((short)LOWORD(lParam), (short)HIWORD(lParam));
+    return 0;
 }
 
 void MapTypeSelector::onPaint(HDC dc) {
@@ -261,7 +242,7 @@ void MapTypeSelector::onPaint(HDC dc) {
         }
     }
     ::SetTextColor(out, last);
-    RECT warning{35, kWarningTop, client.right - 35, client.bottom};
+    RECT warning{kWarningInset, kWarningTop, client.right - kWarningInset, client.bottom};
     ::DrawTextW(out, loadString(22), -1, &warning, DT_WORDBREAK | DT_NOPREFIX);
     font.release();
     ::BitBlt(dc, 0, 0, client.right, client.bottom, out, 0, 0, SRCCOPY);

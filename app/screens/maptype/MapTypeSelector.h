@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/common/PopupListWindow.h"
 #include "screens/common/RowFlags.h"
-#include "toolkit/BaseWindow.h"
 
 constexpr WORD kMapTypeTemplate = 180;
 
@@ -33,13 +33,21 @@ struct MapTypeRow {
     UINT command;
 };
 
-class MapTypeSelector : public BaseWindow {
+// Its list is its own rows, painted whole each time (a tap redraws the marks at once), title included.
+class MapTypeSelector : public PopupListWindow {
 public:
     MapTypeSelector();
     ~MapTypeSelector() override = default;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(MapTypeSelector)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onLButtonDown)
+    CHAIN_MSG_MAP(PopupListWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     const std::vector<MapTypeRow>& rows() const { return m_rows; }
@@ -49,12 +57,15 @@ public:
     void apply();
 
 private:
-    void onInitDialog();
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT onCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&);
     void buildRows(int width);
     void drawMark(HDC dc, const MapTypeRow& row) const;
     void close();
 
-    HWND m_menuBar = nullptr;
     std::vector<MapTypeRow> m_rows;
 };
 

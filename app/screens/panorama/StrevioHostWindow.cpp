@@ -19,8 +19,6 @@
 #include "services/panorama/viewer/StrevioMain.h"
 #include "toolkit/ShellFunctions.h"
 
-uint8_t panoramaMemoryShortage = 0;
-
 namespace {
 
 StrevioHostWindow* gHost = nullptr;
@@ -40,7 +38,9 @@ StrevioTouchEvent buttonTouch(int32_t type, int x, int y) {
 
 } // namespace
 
-StrevioHostWindow::StrevioHostWindow() : BaseWindow(kStrevioHostTemplate), m_egl(EglContext::create()) {
+StrevioHostWindow::StrevioHostWindow(std::function<void()> onMemoryShortage)
+    : BaseWindow(kStrevioHostTemplate), m_egl(EglContext::create()),
+      m_onMemoryShortage(std::move(onMemoryShortage)) {
     m_egl->retain();
     gHost = this;
     BusyIndicatorHolder* busy = BusyIndicatorHolder::instance();
@@ -129,7 +129,9 @@ void StrevioHostWindow::enterSteps(StrevioViewerArgument* argument) {
 }
 
 void StrevioHostWindow::memoryShortage() {
-    panoramaMemoryShortage = 1;
+    if (m_onMemoryShortage) {
+        m_onMemoryShortage();
+    }
     leave();
     screenMessageBox(L"메모리 부족으로 스트레비오에 진입 할 수 없습니다.", loadString(1), 1);
 }
@@ -264,74 +266,65 @@ void StrevioHostWindow::activation(WPARAM wParam) {
     ::SetTimer(m_hWnd, kStrevioFrameTimer, kStrevioFrameMs, nullptr);
 }
 
-BOOL StrevioHostWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                             LRESULT& lResult, DWORD dwMsgMapID) {
-    lResult = 0;
+LRESULT StrevioHostWindow::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLGFULLSCREEN);
+    m_menuBar = createMenuBar(m_hWnd, kStrevioHostMenuBar);
+    m_fullScreen = std::make_unique<FullScreenHelper>();
+    m_fullScreen->setFullScreen(m_hWnd, m_menuBar, 1);
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    ::KillTimer(m_hWnd, kStrevioFrameTimer);
+    restoreTaskBar();
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    // The host is kept by the application and never modal: OK, Cancel and 1001 all leave the viewer, so
+    // that the launcher always hears of the end.
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kStrevioLeaveCommand) {
+        if (m_viewer) {
+            leave();
+        }
+        setDisplayOrientation(0);
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (wParam == kStrevioFrameTimer) {
+        frameTick();
+    }
+    return 0;
+}
+
+LRESULT StrevioHostWindow::onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&) {
     const int x = (short)LOWORD(lParam);
     const int y = (short)HIWORD(lParam);
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        initDialogFullScreen(hWnd, SHIDIF_SIZEDLGFULLSCREEN);
-        m_menuBar = createMenuBar(hWnd, kStrevioHostMenuBar);
-        m_fullScreen = std::make_unique<FullScreenHelper>();
-        m_fullScreen->setFullScreen(hWnd, m_menuBar, 1);
-        return TRUE;
-    case WM_DESTROY:
-        ::KillTimer(hWnd, kStrevioFrameTimer);
-        restoreTaskBar();
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        return TRUE;
-    case WM_COMMAND:
-        // The host is kept by the application and never modal: OK, Cancel and 1001 all leave the
-        // viewer, so that the launcher always hears of the end.
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kStrevioLeaveCommand) {
-            if (m_viewer) {
-                leave();
-            }
-            setDisplayOrientation(0);
-        }
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_SIZE:
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_TIMER:
-        if (wParam == kStrevioFrameTimer) {
-            frameTick();
-        }
-        return TRUE;
-    case WM_ACTIVATE:
-        activation(wParam);
-        return TRUE;
-    case WM_LBUTTONDOWN:
+    if (message == WM_LBUTTONDOWN) {
         stylusDown(x, y);
-        return TRUE;
-    case WM_MOUSEMOVE:
+    } else if (message == WM_MOUSEMOVE) {
         stylusMove(x, y);
-        return TRUE;
-    case WM_LBUTTONUP:
+    } else {
         stylusUp(x, y);
-        return TRUE;
-    case WM_LBUTTONDBLCLK:
-        m_idleTicks = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
     }
+    return 0;
 }
 
 PanoramaApplication::~PanoramaApplication() = default;
 
 StrevioHost* PanoramaApplication::openStreetPanoramaHost() {
-    if (panoramaMemoryShortage) {
+    if (m_memoryShortage) {
         return nullptr;
     }
     if (!m_host) {
         App::setOwnPopupShown(0);
-        m_host = std::make_unique<StrevioHostWindow>();
+        m_host = std::make_unique<StrevioHostWindow>([this] { m_memoryShortage = true; });
         m_host->m_autoDelete = 0;
         if (!m_host->create(m_parent, 0)) {
             m_host.reset();
@@ -358,16 +351,15 @@ void PanoramaApplication::postViewEvent() {
     requestMapRedraw();
 }
 
-namespace {
-std::unique_ptr<PanoramaApplication> gApplication;
-} // namespace
-
-void installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView) {
-    gApplication = std::make_unique<PanoramaApplication>(mainFrame, mapView);
-    strevioHostLinks.application.set(gApplication.get());
+std::unique_ptr<PanoramaApplication> installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView) {
+    auto application = std::make_unique<PanoramaApplication>(mainFrame, mapView);
+    strevioHostLinks.application.set(application.get());
+    return application;
 }
 
-void removePanoramaApplication() {
-    strevioHostLinks.application.clear();
-    gApplication.reset();
+void removePanoramaApplication(std::unique_ptr<PanoramaApplication>& application) {
+    if (application) {
+        strevioHostLinks.application.clear();
+    }
+    application.reset();
 }

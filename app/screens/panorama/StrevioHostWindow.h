@@ -4,6 +4,7 @@
 // handed back to the launcher. Made once and kept hidden between entries.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,16 +23,27 @@ constexpr UINT_PTR kStrevioFrameTimer = 1;
 constexpr UINT kStrevioFrameMs = 45;
 constexpr UINT kStrevioLeaveCommand = 1001;
 
-// Set when entering the viewer failed for lack of memory; the host is not shown again in this run.
-extern uint8_t panoramaMemoryShortage;
-
 class StrevioHostWindow : public BaseWindow, public StrevioHost {
 public:
-    StrevioHostWindow();
+    // The application that keeps the host hears when entering the viewer failed for lack of memory.
+    explicit StrevioHostWindow(std::function<void()> onMemoryShortage = nullptr);
     ~StrevioHostWindow() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(StrevioHostWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_SIZE, onIgnored)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onIgnored)
+    MESSAGE_HANDLER(WM_TIMER, onTimer)
+    MESSAGE_HANDLER(WM_ACTIVATE, onActivateMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, onDoubleTap)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
 
     void setLauncher(StrevioLauncherConnector* connector) override { m_launcher = connector; }
     void enterViewer(StrevioViewerArgument* argument) override;
@@ -47,6 +59,20 @@ public:
     static StrevioHostWindow* current();
 
 private:
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onTimer(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onActivateMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        activation(wParam);
+        return 0;
+    }
+    LRESULT onStylus(UINT message, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT onDoubleTap(UINT, WPARAM, LPARAM, BOOL&) {
+        m_idleTicks = 0;
+        return 0;
+    }
     void enterSteps(StrevioViewerArgument* argument);
     void memoryShortage();
     void frameTick();
@@ -63,6 +89,7 @@ private:
     int m_lastX = 0;
     int m_lastY = 0;
     EglContext* m_egl = nullptr;
+    std::function<void()> m_onMemoryShortage;
     HDC m_windowDC = nullptr;
     StrevioLauncherConnector* m_launcher = nullptr;
     int32_t m_idleTicks = -10;
@@ -81,13 +108,17 @@ public:
     void saveLayerChoice(bool panoramaOn) override;
     void postViewEvent() override;
     StrevioHostWindow* host() const { return m_host.get(); }
+    // Set when entering the viewer failed for lack of memory; the host is not shown again in this run.
+    bool memoryShortage() const { return m_memoryShortage; }
 
 private:
     HWND m_parent;
     MapViewWindow* m_mapView;
     std::unique_ptr<StrevioHostWindow> m_host;
+    bool m_memoryShortage = false;
 };
 
-// The main frame's: the application's side goes into the panorama layer's slot, and out again.
-void installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView);
-void removePanoramaApplication();
+// The main frame's: the application's side, made and put into the panorama layer's slot; taken out of the
+// slot again and dropped.
+std::unique_ptr<PanoramaApplication> installPanoramaApplication(HWND mainFrame, MapViewWindow* mapView);
+void removePanoramaApplication(std::unique_ptr<PanoramaApplication>& application);

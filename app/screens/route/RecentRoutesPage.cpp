@@ -87,10 +87,10 @@ void RecentRouteEditPage::fillTab(int tab) {
     kept = routes;
     for (int32_t i = 0; routes && i < routes->count(); ++i) {
         RouteHistoryEntity* route = routes->objectAt(i);
-        list->addTextItem(textOf(route->startName()) + L" → " + textOf(route->endName()), route, 0, 0);
+        list->rows().addTextItem(textOf(route->startName()) + L" → " + textOf(route->endName()), route, 0, 0);
     }
     if (list->getItemCount() == 0) {
-        list->addTextItem(loadString(kNoRoutesText), nullptr, 0, 0);
+        list->rows().addTextItem(loadString(kNoRoutesText), nullptr, 0, 0);
     }
 }
 

@@ -29,8 +29,8 @@ void enableHost(ScreenHost* host, bool enable) {
 int addRoutePointRow(TableViewWindow* list, int kind) {
     BasicString* name = routePointName(kind);
     const int before = list->getItemCount();
-    list->addImageItem(name && name->c_str() ? name->c_str() : L"",
-                       kind == kPointKindStart ? kStartImage : kEndImage, nullptr, 1);
+    list->rows().addImageItem(name && name->c_str() ? name->c_str() : L"",
+                              kind == kPointKindStart ? kStartImage : kEndImage, nullptr, 1);
     return list->getItemCount() > before ? before : -1;
 }
 

@@ -3,7 +3,9 @@
 // from the current GPS position ("현재 위치"). The points live in the route manager's model; the manager
 // writes their names into the two fields. When both are set the route search starts and the screen
 // closes once the route is done; cancelling restores the points the screen opened with, keeping a point
-// the user changed (and dropping the old route then). Modeless; it deletes itself after its window.
+// the user changed (and dropping the old route then). Modeless; it deletes itself after its window. Its
+// sources: the screen's opening, closing and messages in RouteSearchInput.cpp, its two fields in
+// RouteSearchFields.cpp, finding the points and starting the route in RoutePointSearch.cpp.
 #pragma once
 
 #include <functional>
@@ -11,11 +13,10 @@
 #include <string>
 
 #include "foundation/geo/CoordPoint.h"
+#include "screens/common/SearchInputScreen.h"
 #include "services/route/RouteManager.h"
 #include "services/search/SearchManager.h"
-#include "toolkit/BaseWindow.h"
 #include "toolkit/ImageButton.h"
-#include "toolkit/ListControl.h"
 
 class EditField;
 
@@ -32,7 +33,18 @@ private:
     EditField*& m_field;
 };
 
-class RouteSearchInput : public BaseWindow {
+// Where a "현재 위치" point gets its WGS84 fix, and how the favourites list opens for the screen: the
+// current-position flow and the favourites window plug in here, filled at start (core/ProgramLinks.h),
+// which checks that neither is left empty. Without a position source there is no position.
+struct RouteInputLinks {
+    // True with a fix.
+    std::function<bool(HWND window, double* latitude, double* longitude)> positionSource;
+    // Opens the favourites list for the screen (a chosen favourite comes back as kFavouriteChosen).
+    std::function<void(HWND screen)> favouriteListOpener;
+};
+RouteInputLinks& routeInputLinks();
+
+class RouteSearchInput : public SearchInputScreen {
 public:
     static constexpr WORD kTemplateId = 135;
     static constexpr UINT kStartSearchButtonId = 1001;
@@ -42,8 +54,6 @@ public:
     static constexpr UINT kSwapButtonId = 1005;
     static constexpr UINT kStartFavouritesId = 32874;
     static constexpr UINT kEndFavouritesId = 32875;
-    static constexpr UINT kCancelKey = 40000;
-    static constexpr UINT kSearchKey = 40001;
     static constexpr WPARAM kNoResult = 2047;
     static constexpr WPARAM kResultsForPoint = 2048;
     static constexpr WPARAM kGpsFix = 3024;
@@ -55,50 +65,27 @@ public:
     static constexpr int kListTop = 176;
 
     RouteSearchInput();
-    ~RouteSearchInput() override;
+    ~RouteSearchInput() override = default;
 
     // Creates, shows and keeps the screen over parent for the map mode's route kind.
     static RouteSearchInput* open(HWND parent);
     // The screen now open, or null.
     static RouteSearchInput* current();
 
-    // Where a "현재 위치" point gets its WGS84 fix (true with one); the current-position flow plugs in
-    // here. Without one there is no position.
-    using PositionSource = std::function<bool(HWND window, double* latitude, double* longitude)>;
-    static void setPositionSource(PositionSource source);
-    static const PositionSource& positionSource();
-    // Opens the favourites list for the screen (a chosen favourite comes back as kFavouriteChosen).
-    using FavouriteListOpener = std::function<void(HWND screen)>;
-    static void setFavouriteListOpener(FavouriteListOpener opener);
-    static const FavouriteListOpener& favouriteListOpener();
-
     BEGIN_MSG_MAP(RouteSearchInput)
-    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
-    MESSAGE_HANDLER(WM_SIZE, onSize)
-    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
-    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, onCtlColorEdit)
     MESSAGE_HANDLER(WM_KEYDOWN, onKeyDown)
     MESSAGE_HANDLER(WM_IME_KEYDOWN, onKeyDown)
-    MESSAGE_HANDLER(WM_CHAR, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_CHAR, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_COMPOSITION, onTypedToScreen)
     MESSAGE_HANDLER(WM_USER, onUser)
     MESSAGE_HANDLER(WM_TIMER, onTimer)
-    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
     MESSAGE_HANDLER(WM_COMMAND, onCommand)
-    CHAIN_MSG_MAP(BaseWindow)
+    CHAIN_MSG_MAP(SearchInputScreen)
     END_MSG_MAP()
 
-    void onPaint(HDC dc) override;
     void onActivate(WPARAM wParam, LPARAM lParam) override;
-    void onSettingChange(WPARAM wParam, LPARAM lParam) override;
-    void onFinalMessage(HWND window) override;
 
     HWND startWindow() const;
     HWND endWindow() const;
-    ListControl* suggestionList() const { return m_list.get(); }
 
 private:
     // The part the route manager calls when the route is done.
@@ -112,31 +99,38 @@ private:
         void onSearchDone(BaseObject* sender, bool ok) override;
     };
 
-    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT onSize(UINT, WPARAM, LPARAM lParam, BOOL&);
-    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
-    LRESULT onCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-    LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
-    LRESULT onKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&);
-    LRESULT onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
+    // Messages (RouteSearchInput.cpp).
     LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT onTimer(UINT, WPARAM wParam, LPARAM, BOOL&);
-    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
 
-    void releaseControls();
-    void createControls();
-    void prefill();
+    // Opening and closing (RouteSearchInput.cpp).
+    void paintTitle(HDC dc, int width) const override;
+    std::vector<RECT> fieldFrames(int width) const override;
+    void createControls() override;
+    void prefill() override;
+    void attach() override;
+    void detach() override;
+    void afterClosing() override;
+    void releaseOwnControls() override;
     void prefillPoint(int32_t kind);
     void takeSnapshot();
     void restoreOnCancel();
 
+    // The two fields (RouteSearchFields.cpp).
+    LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&);
+    void onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onFieldCommand(int32_t kind, WORD notification);
     EditField* fieldFor(int32_t kind) const;
     int32_t kindOf(HWND field) const;
     std::wstring textOf(HWND field) const;
     void setText(int32_t kind, const std::wstring& text);
     const std::wstring& placeholder(int32_t kind) const;
     bool showsPlaceholder(int32_t kind) const;
+    void swap();
+
+    // Finding the points and starting the route (RoutePointSearch.cpp).
     void showRecentRoutesRowOnly();
     void onSuggestions(bool focus, int32_t kind);
     void onRowPicked(int row);
@@ -147,8 +141,6 @@ private:
     bool startIfReady();
     bool resolveCurrentPosition(int32_t kind);
     void onFavourite(LPARAM item);
-    void swap();
-    void enableControls(bool enable);
 
     RouteListener m_routeListener;
     PointSearchListener m_searchListener;
@@ -161,12 +153,12 @@ private:
     EditField* m_end = nullptr;
     RouteFieldAdapter m_startAdapter{m_start};
     RouteFieldAdapter m_endAdapter{m_end};
-    std::unique_ptr<ListControl> m_list;
     uint8_t m_searchPointIsStart = 1;
     HWND m_lastFocused = nullptr;
-    HWND m_menuBar = nullptr;
     int32_t m_favouriteTarget = kPointKindStart;
     SearchListener* m_previousRouteOwner = nullptr;
+    // The placeholders of the two fields (strings 105 and 106), read once.
+    std::wstring m_placeholders[2];
 
     struct Snapshot {
         std::wstring name;

@@ -3,6 +3,7 @@
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteRows.h"
 #include "services/model/RouteModels.h"
+#include "services/route/RouteRequest.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/tableview/TableViewWindow.h"
 
@@ -72,8 +73,8 @@ void RouteStepListPage::fillTab(int tab) {
         return;
     }
     const int slot = tab == 0 ? 0 : 1;
-    list->addBulletItem(textOf(route->length()), textOf(route->time()), textOf(route->taxiFare()), 0,
-                        nullptr);
+    list->rows().addBulletItem(textOf(route->length()), textOf(route->time()), textOf(route->taxiFare()), 0,
+                               nullptr);
     m_startRow[slot] = addRoutePointRow(list, kPointKindStart);
     RouteResultItem* selected = selectedRouteItem();
     int focused = -1;
@@ -83,10 +84,12 @@ void RouteStepListPage::fillTab(int tab) {
         if (!node) {
             continue;
         }
+        // The route not shown on the map has not been through the step list's naming yet.
+        nameUnnamedCarNode(node);
         const bool last = i == nodes->count() - 1;
         const int before = list->getItemCount();
-        list->addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
-                            last ? L"" : textOf(node->length()).c_str(), 0, node);
+        list->rows().addStatusItem(textOf(node->name()), textOf(node->routeinfo()), textOf(node->rotation()),
+                                   last ? L"" : textOf(node->length()).c_str(), 0, node);
         if (node == selected && list->getItemCount() > before) {
             focused = before;
         }

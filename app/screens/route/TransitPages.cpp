@@ -143,10 +143,10 @@ void TransitRoutingListPage::attachHost(ScreenHost* host) {
             std::vector<int> codes;
             const std::wstring summary = routingSummary(routing, tab.kind, &codes);
             const int before = list->getItemCount();
-            list->addTransitSummaryItem(summary, codes, textOf(routing->totalFare()),
-                                        textOf(routing->totalTime()), textOf(routing->totalDist()),
-                                        textOf(routing->walkDist()), textOf(routing->stationCount()),
-                                        routing);
+            list->rows().addTransitSummaryItem(summary, codes, textOf(routing->totalFare()),
+                                               textOf(routing->totalTime()), textOf(routing->totalDist()),
+                                               textOf(routing->walkDist()), textOf(routing->stationCount()),
+                                               routing);
             if (request && routing == request->selectedRouting() && list->getItemCount() > before) {
                 list->scrollToItem(before);
             }
@@ -207,9 +207,9 @@ void TransitRouteDetailPage::attachHost(ScreenHost* host) {
     if (!steps || steps->count() == 0) {
         return;
     }
-    list->addCarRouteSummaryItem(textOf(routing->totalFare()), textOf(routing->totalTime()),
-                                 textOf(routing->totalDist()), textOf(routing->walkDist()),
-                                 textOf(routing->stationCount()), nullptr);
+    list->rows().addCarRouteSummaryItem(textOf(routing->totalFare()), textOf(routing->totalTime()),
+                                        textOf(routing->totalDist()), textOf(routing->walkDist()),
+                                        textOf(routing->stationCount()), nullptr);
     m_startRow = addRoutePointRow(list, kPointKindStart);
     RouteResultItem* selected = selectedRouteItem();
     int focused = -1;
@@ -219,7 +219,8 @@ void TransitRouteDetailPage::attachHost(ScreenHost* host) {
             continue;
         }
         const int before = list->getItemCount();
-        list->addIconItem(textOf(step->detailTitle()), 0, transitTypeIconId(codeOf(step->type())), step);
+        list->rows().addIconItem(textOf(step->detailTitle()), 0, transitTypeIconId(codeOf(step->type())),
+                                 step);
         if (step == selected && list->getItemCount() > before) {
             focused = before;
         }

@@ -23,7 +23,6 @@ constexpr UINT kMessageTitle = 1;
 constexpr UINT kSearchFailedText = 99; // "장소검색을 실패 하였습니다."
 constexpr UINT kTitleText = 37;
 constexpr UINT kNoSuggestionText = 76;
-constexpr UINT kSoftKeyBar = 339;
 constexpr int kListTop = 115;
 constexpr int kCategoryBandHeight = 22;
 
@@ -44,7 +43,7 @@ constexpr CategoryEntry kCategoryEntries[PlaceSearchInput::kCategoryCount] = {
     {32861, kKeywordGasStation, 294, 214, 377, 518},    {32862, kKeywordParkingLot, 388, 214, 378, 519},
 };
 
-PlaceSearchInput* gCurrent = nullptr;
+SearchInputScreen* gOpen = nullptr;
 
 } // namespace
 
@@ -66,45 +65,14 @@ void CategoryButton::drawCaption(HDC dc, bool plain) {
     SetBkMode(dc, mode);
 }
 
-PlaceSearchInput::PlaceSearchInput() : BaseWindow(kTemplateId) {}
-
-PlaceSearchInput::~PlaceSearchInput() {
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
-}
+PlaceSearchInput::PlaceSearchInput() : SearchInputScreen(kTemplateId, gOpen, kListTop) {}
 
 PlaceSearchInput* PlaceSearchInput::current() {
-    return gCurrent;
+    return static_cast<PlaceSearchInput*>(gOpen);
 }
 
 PlaceSearchInput* PlaceSearchInput::open(HWND parent) {
-    if (gCurrent && gCurrent->m_hWnd && ::IsWindow(gCurrent->m_hWnd)) {
-        ::SetForegroundWindow(gCurrent->m_hWnd);
-        return gCurrent;
-    }
-    auto* screen = new PlaceSearchInput();
-    gCurrent = screen;
-    App::setOwnPopupShown(0);
-    screen->m_autoDelete = 0;
-    if (!screen->create(parent, 0)) {
-        gCurrent = nullptr;
-        delete screen;
-        return nullptr;
-    }
-    screen->m_autoDelete = 1;
-    ::ShowWindow(screen->m_hWnd, SW_SHOW);
-    ::UpdateWindow(screen->m_hWnd);
-    if (App* app = App::instance()) {
-        app->setFullScreen(false); // the task bar and the input-panel button are wanted for typing
-    }
-    return screen;
-}
-
-void PlaceSearchInput::onFinalMessage(HWND) {
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
+    return static_cast<PlaceSearchInput*>(openOne(new PlaceSearchInput(), parent, false));
 }
 
 HWND PlaceSearchInput::keywordWindow() const {
@@ -121,7 +89,7 @@ bool PlaceSearchInput::suggestionsVisible() const {
     return m_list && m_list->m_hWnd && ::IsWindowVisible(m_list->m_hWnd);
 }
 
-void PlaceSearchInput::releaseControls() {
+void PlaceSearchInput::releaseOwnControls() {
     EditField::tearDown(m_field);
     auto destroyButton = [](auto& button) {
         if (button) {
@@ -134,32 +102,18 @@ void PlaceSearchInput::releaseControls() {
     for (auto& category : m_categories) {
         destroyButton(category);
     }
-    if (m_list) {
-        if (m_list->m_hWnd && ::IsWindow(m_list->m_hWnd)) {
-            m_list->DestroyWindow();
-        }
-        m_list.reset();
-    }
-    if (m_menuBar && ::IsWindow(m_menuBar)) {
-        ::DestroyWindow(m_menuBar);
-    }
-    m_menuBar = nullptr;
 }
 
-LRESULT PlaceSearchInput::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    releaseControls();
-    m_menuBar = createMenuBar(m_hWnd, kSoftKeyBar);
-    setMenuBarItemText(m_hWnd, kCancelKey, loadString(3));
-    setMenuBarItemText(m_hWnd, kSearchKey, loadString(4));
-    initDialogFullScreen(m_hWnd, 2);
-    createControls();
-    prefill();
+void PlaceSearchInput::attach() {
     SearchManager* manager = SearchManager::instance();
     manager->setKeywordListener(this);
     manager->setListener(this);
-    sipButtonHidden = 0;
-    SHSipPreference(m_hWnd, SIP_UP);
-    return 0;
+}
+
+void PlaceSearchInput::detach() {
+    SearchManager* manager = SearchManager::instance();
+    manager->setKeywordListener(nullptr);
+    manager->setListener(nullptr);
 }
 
 void PlaceSearchInput::createControls() {
@@ -186,12 +140,7 @@ void PlaceSearchInput::createControls() {
         makeButton(m_categories[i], entry.x, entry.y, entry.command, entry.normal, entry.pressed,
                    keyword ? keyword->c_str() : L"");
     }
-
-    m_list = std::make_unique<ListControl>();
-    RECT listRect{client.left, kListTop, client.right, client.bottom};
-    if (TableViewWindow* page = m_list->createWithOnePage(m_hWnd, listRect, m_hWnd)) {
-        page->setStyle(0);
-    }
+    createSuggestionList();
 }
 
 void PlaceSearchInput::prefill() {
@@ -237,32 +186,22 @@ LRESULT PlaceSearchInput::onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
-LRESULT PlaceSearchInput::onSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    const int w = LOWORD(lParam), h = HIWORD(lParam);
-    if (w >= 1 && h >= 1 && m_list && m_list->m_hWnd) {
-        ::SetWindowPos(m_list->m_hWnd, nullptr, 0, 0, w, h - (kListTop - 1), SWP_NOZORDER | SWP_NOMOVE);
-        ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
-    }
-    return 0;
-}
-
-LRESULT PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+void PlaceSearchInput::onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam) {
     // What is typed while the screen has the focus goes to the field only into the hint: the first
     // character moves the focus there (which takes the hint away). Characters queued behind it reach the
     // screen with the field already focused and go on to it, so none of a quickly typed word is lost.
     HWND field = keywordWindow();
     if (!field) {
-        return 0;
+        return;
     }
     const bool queuedBehind = ::GetFocus() == field;
     if (!queuedBehind && !showsHint()) {
-        return 0;
+        return;
     }
     if (!queuedBehind) {
         ::SetFocus(field);
     }
     ::SendMessageW(field, message, wParam, lParam);
-    return 0;
 }
 
 void PlaceSearchInput::showSuggestions(bool show) {
@@ -326,12 +265,6 @@ void PlaceSearchInput::onFieldChanged() {
     } else {
         showSuggestions(false);
     }
-}
-
-void PlaceSearchInput::enableControls(bool enable) {
-    EnableWindow(enable ? TRUE : FALSE);
-    enableMenuBarItem(m_hWnd, kCancelKey, enable ? 1 : 0);
-    enableMenuBarItem(m_hWnd, kSearchKey, enable ? 1 : 0);
 }
 
 void PlaceSearchInput::startSearch(const std::wstring& keyword, bool category) {
@@ -460,47 +393,11 @@ void PlaceSearchInput::onSearchDone(BaseObject* sender, bool) {
     ::PostMessageW(m_hWnd, WM_USER, kNoResultReport, request && !request->succeeded() ? 1 : 0);
 }
 
-LRESULT PlaceSearchInput::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
-    SearchManager* manager = SearchManager::instance();
-    manager->setKeywordListener(nullptr);
-    manager->setListener(nullptr);
-    releaseControls();
-    SHSipPreference(m_hWnd, SIP_DOWN);
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
-    return 0;
+void PlaceSearchInput::paintTitle(HDC dc, int width) const {
+    drawThreePartImage(dc, RECT{0, 0, width, 313}, RECT{0, 0, width, 52}, loadString(kTitleText),
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE, 524, 523, 522);
 }
 
-void PlaceSearchInput::onPaint(HDC dc) {
-    RECT client;
-    GetClientRect(&client);
-    const int w = client.right, h = client.bottom;
-    OffscreenBuffer buffer;
-    if (!buffer.create(m_hWnd, w, h)) {
-        return;
-    }
-    HDC back = buffer.dc();
-    fillRect(back, client, 0xFFFFFF);
-    const RECT header{0, 0, w, 313};
-    const RECT title{0, 0, w, 52};
-    {
-        FontSelector font(back);
-        font.select(26, FW_BOLD);
-        SetBkMode(back, TRANSPARENT);
-        SetTextColor(back, 0xFFFFFF);
-        drawThreePartImage(back, header, title, loadString(kTitleText),
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE, 524, 523, 522);
-    }
-    const RECT frame{11, 52, w - 79, 104};
-    drawThreePartImage(back, frame, frame, nullptr, 0, 391, 388, 390);
-    BitBlt(dc, 0, 0, w, h, back, 0, 0, SRCCOPY);
-}
-
-void PlaceSearchInput::onActivate(WPARAM wParam, LPARAM lParam) {
-    SHHandleWMActivate(m_hWnd, wParam, lParam, &sharedActivateInfo(), SHA_INPUTDIALOG);
-}
-
-void PlaceSearchInput::onSettingChange(WPARAM wParam, LPARAM lParam) {
-    SHHandleWMSettingChange(m_hWnd, wParam, lParam, &sharedActivateInfo());
+std::vector<RECT> PlaceSearchInput::fieldFrames(int width) const {
+    return {RECT{11, 52, width - 79, 104}};
 }

@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "screens/common/SearchInputScreen.h"
 #include "services/search/SearchManager.h"
-#include "toolkit/BaseWindow.h"
 #include "toolkit/ImageButton.h"
-#include "toolkit/ListControl.h"
 
 class EditField;
 
@@ -21,14 +20,12 @@ public:
     void drawCaption(HDC dc, bool plain) override;
 };
 
-class PlaceSearchInput : public BaseWindow, public SearchListener, public SearchKeywordListener {
+class PlaceSearchInput : public SearchInputScreen, public SearchListener, public SearchKeywordListener {
 public:
     static constexpr WORD kTemplateId = 133;
     static constexpr UINT kKeywordFieldId = 1000;
     static constexpr UINT kSearchButtonId = 32853;
     static constexpr UINT kFavouritesButtonId = 32865;
-    static constexpr UINT kCancelKey = 40000;
-    static constexpr UINT kSearchKey = 40001;
     static constexpr WPARAM kNoResultReport = 2047; // lParam 1: the search failed
     static constexpr WPARAM kFavouriteChosen = 3433;
     static constexpr int kCategoryCount = 10;
@@ -36,7 +33,7 @@ public:
     static constexpr int kMaxKeyword = 259;
 
     PlaceSearchInput();
-    ~PlaceSearchInput() override;
+    ~PlaceSearchInput() override = default;
 
     // Creates, shows and keeps the screen over parent (the toolbar's or the main frame's window).
     static PlaceSearchInput* open(HWND parent);
@@ -44,25 +41,11 @@ public:
     static PlaceSearchInput* current();
 
     BEGIN_MSG_MAP(PlaceSearchInput)
-    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
-    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
-    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, onCtlColorEdit)
-    MESSAGE_HANDLER(WM_SIZE, onSize)
-    MESSAGE_HANDLER(WM_CHAR, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_CHAR, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, onTypedToScreen)
-    MESSAGE_HANDLER(WM_IME_COMPOSITION, onTypedToScreen)
     MESSAGE_HANDLER(WM_USER, onUser)
-    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
     MESSAGE_HANDLER(WM_COMMAND, onCommand)
-    CHAIN_MSG_MAP(BaseWindow)
+    CHAIN_MSG_MAP(SearchInputScreen)
     END_MSG_MAP()
-
-    void onPaint(HDC dc) override;
-    void onActivate(WPARAM wParam, LPARAM lParam) override;
-    void onSettingChange(WPARAM wParam, LPARAM lParam) override;
-    void onFinalMessage(HWND window) override;
 
     // SearchListener.
     void onSearchDone(BaseObject* sender, bool ok) override;
@@ -70,24 +53,24 @@ public:
     void onKeyword(BasicString* keyword) override;
 
     HWND keywordWindow() const;
-    ListControl* suggestionList() const { return m_list.get(); }
     bool suggestionsVisible() const;
     CImgBtn* categoryButton(int index) const { return m_categories[index].get(); }
 
 private:
-    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
-    LRESULT onCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT onCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&);
-    LRESULT onSize(UINT, WPARAM, LPARAM lParam, BOOL&);
-    LRESULT onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
-    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
 
-    void releaseControls();
-    void createControls();
-    void prefill();
+    // SearchInputScreen.
+    void paintTitle(HDC dc, int width) const override;
+    std::vector<RECT> fieldFrames(int width) const override;
+    void createControls() override;
+    void prefill() override;
+    void attach() override;
+    void detach() override;
+    void releaseOwnControls() override;
+    void onTypedToScreen(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     std::wstring fieldText() const;
     void setFieldText(const std::wstring& text);
     bool showsHint() const;
@@ -99,13 +82,10 @@ private:
     void searchCategory(int code);
     void searchSuggestion(int row);
     void startSearch(const std::wstring& keyword, bool category);
-    void enableControls(bool enable);
 
     EditField* m_field = nullptr; // torn down on WM_DESTROY
     std::unique_ptr<CImgBtn> m_searchButton;
     std::unique_ptr<CImgBtn> m_favouritesButton;
     std::unique_ptr<CategoryButton> m_categories[kCategoryCount];
-    std::unique_ptr<ListControl> m_list;
-    HWND m_menuBar = nullptr;
     uint8_t m_suggestionsArmed = 0;
 };

@@ -155,9 +155,9 @@ int SearchResultListPage::addRows(TableViewWindow* list, int listKind, ResultLis
             continue;
         }
         TableItem* row = listKind == kListPlaces
-                             ? list->addTaggedItem(textOf(item->name()), textOf(item->address()),
-                                                   textOf(item->categoryName1()), item)
-                             : list->addTextItem(textOf(item->name()), item, 0, 0);
+                             ? list->rows().addTaggedItem(textOf(item->name()), textOf(item->address()),
+                                                          textOf(item->categoryName1()), item)
+                             : list->rows().addTextItem(textOf(item->name()), item, 0, 0);
         if (!row) {
             continue; // a row the list refused (an empty name) takes no index
         }
@@ -185,7 +185,7 @@ void SearchResultListPage::addMoreRowIfDue(TableViewWindow* list, int listKind) 
     // Any kind still to come: pages mix the kinds, so a tab's own total would hide mixed pages.
     (void)listKind;
     if (hasMoreResultPages(state->pageNo(), answer->totalCount())) {
-        list->addTextItem(loadString(kMoreRowText), nullptr, 0, 0);
+        list->rows().addTextItem(loadString(kMoreRowText), nullptr, 0, 0);
     }
 }
 

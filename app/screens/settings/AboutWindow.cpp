@@ -74,7 +74,7 @@ void AboutWindow::onInitDialog() {
     m_currentVersion = shortVersion(fileVersion);
     m_latestVersion = shortVersion(latest);
     SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
 }
 
 void AboutWindow::onPaint(HDC dc) {
@@ -109,65 +109,46 @@ void AboutWindow::onPaint(HDC dc) {
     BitBlt(dc, 0, 0, client.right, client.bottom, out, 0, 0, SRCCOPY);
 }
 
-BOOL AboutWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                       DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDCANCEL:
-        case kSoftKeyAltLeft:
-        case kSoftKeyLeft:
-        case kSoftKeyRight:
-            if (m_isModal) {
-                endModal(2);
-            } else {
-                ::DestroyWindow(hWnd);
-            }
-            break;
-        case kCmdWebsite:
-        case kCmdLegalNotice:
-            shellOpen(loadString(118), portalPage(LOWORD(wParam) == kCmdWebsite ? 74 : 75).c_str());
-            break;
-        default:
-            return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT AboutWindow::onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    switch (LOWORD(wParam)) {
+    case IDCANCEL:
+    case kSoftKeyAltLeft:
+    case kSoftKeyLeft:
+    case kSoftKeyRight:
+        if (m_isModal) {
+            endModal(2);
+        } else {
+            ::DestroyWindow(m_hWnd);
         }
-        lResult = 0;
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        if (m_websiteButton) {
+        break;
+    case kCmdWebsite:
+    case kCmdLegalNotice:
+        shellOpen(loadString(118), portalPage(LOWORD(wParam) == kCmdWebsite ? 74 : 75).c_str());
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    return 0;
+}
+
+LRESULT AboutWindow::onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (m_websiteButton) {
+        if (message == WM_LBUTTONDOWN) {
             m_websiteButton->onLButtonDown(wParam, lParam);
             m_legalButton->onLButtonDown(wParam, lParam);
-        }
-        lResult = 0;
-        return TRUE;
-    case WM_LBUTTONUP:
-        if (m_websiteButton) {
+        } else {
             m_websiteButton->onLButtonUp(wParam, lParam);
             m_legalButton->onLButtonUp(wParam, lParam);
         }
-        lResult = 0;
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        lResult = 0;
-        return TRUE;
-    case WM_ERASEBKGND:
-        lResult = 1;
-        return TRUE;
-    case WM_DESTROY:
-        if (m_softKeyBar) {
-            ::DestroyWindow(m_softKeyBar);
-            m_softKeyBar = nullptr;
-        }
-        lResult = 0;
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
     }
+    return 0;
+}
+
+LRESULT AboutWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_softKeyBar) {
+        ::DestroyWindow(m_softKeyBar);
+        m_softKeyBar = nullptr;
+    }
+    return 0;
 }

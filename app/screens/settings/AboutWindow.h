@@ -19,14 +19,35 @@ public:
     AboutWindow();
     ~AboutWindow() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(AboutWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialogMessage)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onStylus)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onIgnored)
+    MESSAGE_HANDLER(WM_SIZE, onIgnored)
+    MESSAGE_HANDLER(WM_ACTIVATE, onIgnored)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onIgnored)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
     void onPaint(HDC dc) override;
 
     const std::wstring& currentVersion() const { return m_currentVersion; }
     const std::wstring& latestVersion() const { return m_latestVersion; }
 
 private:
+    LRESULT onInitDialogMessage(UINT, WPARAM, LPARAM, BOOL&) {
+        onInitDialog();
+        return 0;
+    }
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    // The two text buttons have no windows: the stylus reaches them through the window.
+    LRESULT onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void onInitDialog();
 
     HWND m_softKeyBar = nullptr;

@@ -414,50 +414,37 @@ void SettingsWindow::onCommand(UINT command) {
     }
 }
 
-BOOL SettingsWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                          LRESULT& lResult, DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        lResult = 0;
-        return TRUE;
+LRESULT SettingsWindow::onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    switch (message) {
     case WM_LBUTTONDOWN:
         onLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        lResult = 0;
-        return TRUE;
+        break;
     case WM_MOUSEMOVE:
         if (wParam & MK_LBUTTON) {
             onMouseMove(GET_Y_LPARAM(lParam));
         }
-        lResult = 0;
-        return TRUE;
-    case WM_LBUTTONUP:
-        onLButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        lResult = 0;
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == kSoftKeyAltLeft ||
-            LOWORD(wParam) == kSoftKeyLeft || LOWORD(wParam) == kSoftKeyRight) {
-            onCommand(LOWORD(wParam));
-            lResult = 0;
-            return TRUE;
-        }
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-    case WM_ERASEBKGND:
-        lResult = 1;
-        return TRUE;
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        lResult = 0;
-        return TRUE;
-    case WM_DESTROY:
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        lResult = 0;
-        return TRUE;
+        break;
     default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+        onLButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
     }
+    return 0;
+}
+
+LRESULT SettingsWindow::onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    const UINT id = LOWORD(wParam);
+    if (id == IDCANCEL || id == kSoftKeyAltLeft || id == kSoftKeyLeft || id == kSoftKeyRight) {
+        onCommand(id);
+    } else {
+        handled = FALSE;
+    }
+    return 0;
+}
+
+LRESULT SettingsWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_menuBar) {
+        ::DestroyWindow(m_menuBar);
+        m_menuBar = nullptr;
+    }
+    return 0;
 }

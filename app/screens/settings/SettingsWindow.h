@@ -17,7 +17,6 @@ constexpr int kSettingsCancelled = 0;
 constexpr int kSettingsConfirmed = 1;
 constexpr int kSettingsUpdateRequested = 2;
 
-
 // Row commands.
 constexpr UINT kCmdGps = 32788;
 constexpr UINT kCmdUpdateNotice = 32876;
@@ -45,8 +44,18 @@ public:
     SettingsWindow();
     ~SettingsWindow() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(SettingsWindow)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialogMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onStylus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, onStylus)
+    MESSAGE_HANDLER(WM_LBUTTONUP, onStylus)
+    MESSAGE_HANDLER(WM_COMMAND, onCommandMessage)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    MESSAGE_HANDLER(WM_ACTIVATE, onIgnored)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, onIgnored)
+    MESSAGE_HANDLER(WM_DESTROY, onDestroy)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
     void onPaint(HDC dc) override;
 
     const std::vector<SettingsRow>& rows() const { return m_rows; }
@@ -55,6 +64,16 @@ public:
     int maxScroll() const { return m_maxScroll; }
 
 private:
+    LRESULT onInitDialogMessage(UINT, WPARAM, LPARAM, BOOL&) {
+        onInitDialog();
+        return 0;
+    }
+    LRESULT onStylus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
+    // The window's own commands: cancel and the soft keys; the others go to the base.
+    LRESULT onCommandMessage(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT onIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT onDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void onInitDialog();
     void buildRows();
     SettingsRow* hitTest(int x, int y);

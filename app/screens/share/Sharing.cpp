@@ -7,16 +7,13 @@
 #include "platform/kernel.h"
 #include "platform/messaging.h"
 #include "platform/shell.h"
-#include "screens/common/PopupTitle.h"
 #include "screens/common/ScreenBox.h"
 #include "screens/share/OperatorName.h"
 #include "toolkit/ShellFunctions.h"
 
 namespace {
 
-constexpr int kListTop = 50;
 constexpr int kAccountListStyle = 16;
-constexpr UINT kSipHideMessage = WM_USER + 100;
 
 bool equalsNoCase(const std::wstring& a, const wchar_t* b) {
     size_t i = 0;
@@ -120,98 +117,58 @@ void saveContact(const std::wstring& name, const std::wstring& telephone, const 
     }
 }
 
-EmailAccountSelector::EmailAccountSelector() : BaseWindow(kEmailAccountTemplate) {}
+EmailAccountSelector::EmailAccountSelector() : PopupListWindow(kEmailAccountTemplate) {}
 
 EmailAccountSelector::~EmailAccountSelector() = default;
 
-void EmailAccountSelector::onInitDialog() {
-    m_menuBar = createMenuBar(m_hWnd, kEmailAccountMenuBar);
-    setMenuBarItemText(m_hWnd, 40000, loadString(34));
-    setMenuBarItemText(m_hWnd, 40001, loadString(4));
+LRESULT EmailAccountSelector::onInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    setSoftKeys(createMenuBar(m_hWnd, kEmailAccountMenuBar), 40000, loadString(34), 40001, loadString(4));
     initDialogFullScreen(m_hWnd, SHIDIF_SIZEDLG);
-    RECT rect;
-    ::GetClientRect(m_hWnd, &rect);
-    rect.top = kListTop;
-    m_listControl = std::make_unique<ListControl>();
-    m_table = m_listControl->createWithOnePage(m_hWnd, rect, m_hWnd);
-    if (m_table) {
-        m_table->setStyle(kAccountListStyle);
+    if (createList(kAccountListStyle)) {
         std::vector<EmailAccount> accounts;
         listEmailAccounts(accounts);
         for (const EmailAccount& a : accounts) {
-            m_table->addTwoLineItem(a.name.c_str(), a.address.c_str());
+            m_table->rows().addTwoLineItem(a.name.c_str(), a.address.c_str());
         }
     }
-    sipButtonHidden = 1;
+    App::setSipButtonHidden(1);
     ::PostMessageW(m_hWnd, kSipHideMessage, 0, 0);
+    return 0;
 }
 
-BOOL EmailAccountSelector::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                                LRESULT& lResult, DWORD dwMsgMapID) {
-    lResult = 0;
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        return TRUE;
-    case kSipHideMessage:
-        SHFullScreen(hWnd, SHFS_HIDESIPBUTTON);
-        SHFullScreen(App::instance() ? App::instance()->mainFrameWindow() : nullptr, SHFS_HIDESIPBUTTON);
-        SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        // A tap on the title keeps the input panel's button away, whatever window came to the front.
-        SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-    case WM_USER:
-        // The list's tap: the row it reports is the account.
-        if ((wParam == kListRowTapped || wParam == kListRowButtonTapped) && (int)lParam >= 0) {
-            m_selectedIndex = (int)lParam;
-            ::PostMessageW(hWnd, WM_COMMAND, 40000, (LPARAM)hWnd);
-        }
-        return TRUE;
-    case WM_COMMAND:
-        App::setOwnPopupShown(1);
-        if (LOWORD(wParam) == IDCANCEL) {
-            endModal(0);
-        } else if (LOWORD(wParam) == 40000) {
-            endModal(1);
-        }
-        return TRUE;
-    case WM_SIZE:
-        if (m_listControl && m_listControl->m_hWnd && ::IsWindowVisible(m_listControl->m_hWnd)) {
-            RECT client;
-            ::GetClientRect(hWnd, &client);
-            ::SetWindowPos(m_listControl->m_hWnd, nullptr, 0, 0, client.right, client.bottom - kListTop,
-                           SWP_NOMOVE | SWP_NOZORDER);
-            m_listControl->Invalidate();
-        }
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_ACTIVATE:
-    case WM_SETTINGCHANGE:
-        return TRUE;
-    case WM_DESTROY:
-        m_buffer.reset();
-        if (m_listControl && m_listControl->m_hWnd) {
-            m_listControl->DestroyWindow();
-        }
-        if (m_menuBar) {
-            ::DestroyWindow(m_menuBar);
-            m_menuBar = nullptr;
-        }
-        return TRUE;
-    default:
-        return BaseWindow::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+LRESULT EmailAccountSelector::onSipHide(UINT, WPARAM, LPARAM, BOOL&) {
+    SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
+    SHFullScreen(App::instance() ? App::instance()->mainFrameWindow() : nullptr, SHFS_HIDESIPBUTTON);
+    SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
+    return 0;
+}
+
+LRESULT EmailAccountSelector::onLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) {
+    // A tap on the title keeps the input panel's button away, whatever window came to the front.
+    SHFullScreen(::GetForegroundWindow(), SHFS_HIDESIPBUTTON);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT EmailAccountSelector::onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // The list's tap: the row it reports is the account.
+    if ((wParam == kListRowTapped || wParam == kListRowButtonTapped) && (int)lParam >= 0) {
+        m_selectedIndex = (int)lParam;
+        ::PostMessageW(m_hWnd, WM_COMMAND, 40000, (LPARAM)m_hWnd);
     }
+    return 0;
+}
+
+LRESULT EmailAccountSelector::onCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    App::setOwnPopupShown(1);
+    if (LOWORD(wParam) == IDCANCEL) {
+        endModal(0);
+    } else if (LOWORD(wParam) == 40000) {
+        endModal(1);
+    }
+    return 0;
 }
 
 void EmailAccountSelector::onPaint(HDC dc) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    if (!m_buffer) {
-        m_buffer = std::make_unique<OffscreenBuffer>();
-        m_buffer->create(m_hWnd, client.right, client.bottom);
-        paintPopupTitle(m_buffer->dc(), client, loadString(136));
-    }
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, m_buffer->dc(), 0, 0, SRCCOPY);
+    paintKeptTitle(dc, loadString(136));
 }

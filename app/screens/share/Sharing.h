@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/BaseWindow.h"
-#include "toolkit/GdiKit.h"
-#include "toolkit/ListControl.h"
+#include "screens/common/PopupListWindow.h"
 
 struct ShareRequest {
     std::wstring service; // the chosen e-mail account's name
@@ -48,24 +46,35 @@ int makePhoneCall(const std::wstring& number);
 void saveContact(const std::wstring& name, const std::wstring& telephone, const std::wstring& address);
 
 // The account list: a tap ends the run with 1 and that row; "이전" with 1 and no row; IDCANCEL with 0.
-class EmailAccountSelector : public BaseWindow {
+class EmailAccountSelector : public PopupListWindow {
 public:
+    // Posted to itself once open: the input panel's button is hidden again, whatever came to the front.
+    static constexpr UINT kSipHideMessage = WM_USER + 100;
+
     EmailAccountSelector();
     ~EmailAccountSelector() override;
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(EmailAccountSelector)
+    MESSAGE_HANDLER(WM_INITDIALOG, onInitDialog)
+    MESSAGE_HANDLER(kSipHideMessage, onSipHide)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onLButtonDown)
+    MESSAGE_HANDLER(WM_USER, onUser)
+    MESSAGE_HANDLER(WM_COMMAND, onCommand)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, onCtlColorStatic)
+    CHAIN_MSG_MAP(PopupListWindow)
+    END_MSG_MAP()
+
     void onPaint(HDC dc) override;
 
     int selectedIndex() const { return m_selectedIndex; }
-    ListControl* list() const { return m_listControl.get(); }
 
 private:
-    void onInitDialog();
+    LRESULT onInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onSipHide(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT onLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT onUser(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT onCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT onCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
-    std::unique_ptr<ListControl> m_listControl;
-    TableViewWindow* m_table = nullptr;
-    HWND m_menuBar = nullptr;
-    std::unique_ptr<OffscreenBuffer> m_buffer;
     int m_selectedIndex = -1;
 };

@@ -9,10 +9,10 @@
 #include "screens/common/PageHelpers.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "screens/share/Sharing.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/SearchModels.h"
 #include "services/request/ApiRequest.h"
-#include "toolkit/CaptionRows.h"
 #include "toolkit/MessageBoxWindow.h"
 #include "toolkit/ShellFunctions.h"
 #include "toolkit/TabBar.h"
@@ -59,8 +59,8 @@ void SubwayStationListPage::attachHost(ScreenHost* host) {
             continue;
         }
         const int before = list->getItemCount();
-        list->addTaggedItem(textOf(station->name()), textOf(station->address()), textOf(station->typeName()),
-                            station);
+        list->rows().addTaggedItem(textOf(station->name()), textOf(station->address()),
+                                   textOf(station->typeName()), station);
         if (station == selected && list->getItemCount() > before) {
             list->scrollToItem(before);
         }
@@ -116,18 +116,20 @@ void SubwayStationPage::fillBasic() {
         return;
     }
     if (present(s->address())) {
-        list->addImageItem(textOf(s->address()), kAddressImage, rowCommandData(kRowShowOnMap), kPngImage);
+        list->rows().addImageItem(textOf(s->address()), kAddressImage, rowCommandData(kRowShowOnMap),
+                                  kPngImage);
     }
     if (present(s->primaryPhone())) {
-        list->addImageItem(textOf(s->primaryPhone()), kPhoneImage, rowCommandData(kRowCall), kPngImage);
+        list->rows().addImageItem(textOf(s->primaryPhone()), kPhoneImage, rowCommandData(kRowCall),
+                                  kPngImage);
     }
-    list->addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama),
-                      m_panorama->found() ? 0 : 1, 0);
+    list->rows().addTextItem(loadString(kPanoramaText), rowCommandData(kRowStreetPanorama),
+                             m_panorama->found() ? 0 : 1, 0);
     if (present(s->address()) && present(s->primaryPhone()) && present(s->name())) {
-        list->addTextItem(loadString(kContactText), rowCommandData(kRowContact), 0, 0);
+        list->rows().addTextItem(loadString(kContactText), rowCommandData(kRowContact), 0, 0);
     }
-    list->addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
-    list->addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
+    list->rows().addTextItem(loadString(kStartText), rowCommandData(kRowSetStart), 0, 0);
+    list->rows().addTextItem(loadString(kEndText), rowCommandData(kRowSetEnd), 0, 0);
 }
 
 void SubwayStationPage::fillDetail() {
@@ -140,9 +142,9 @@ void SubwayStationPage::fillDetail() {
     if (!m_station) {
         return;
     }
-    list->addTextItem(loadString(kFirstLastText), rowCommandData(kRowFirstLast), 0, 0);
-    list->addTextItem(loadString(kFastTransferText), rowCommandData(kRowFastTransfer), 0, 0);
-    list->addTextItem(loadString(kExitsText), rowCommandData(kRowExits), 0, 0);
+    list->rows().addTextItem(loadString(kFirstLastText), rowCommandData(kRowFirstLast), 0, 0);
+    list->rows().addTextItem(loadString(kFastTransferText), rowCommandData(kRowFastTransfer), 0, 0);
+    list->rows().addTextItem(loadString(kExitsText), rowCommandData(kRowExits), 0, 0);
 }
 
 void SubwayStationPage::onFirstActivate() {

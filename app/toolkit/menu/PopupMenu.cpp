@@ -198,30 +198,6 @@ POINT PopupMenu::placeWindow(int x, int y, int w, int h) {
     return at;
 }
 
-BOOL PopupMenu::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                     DWORD dwMsgMapID) {
-    switch (uMsg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: // a quick second tap on a row is a press as well
-        onLButtonDown(lParam);
-        lResult = 0;
-        return TRUE;
-    case WM_LBUTTONUP:
-        onLButtonUp(lParam);
-        lResult = 0;
-        return TRUE;
-    case WM_KILLFOCUS:
-        onKillFocus();
-        lResult = 0;
-        return TRUE;
-    case WM_ERASEBKGND:
-        lResult = 0;
-        return TRUE;
-    default:
-        return processWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
-    }
-}
-
 void PopupMenu::onPaint(HDC dc) {
     RECT client;
     ::GetClientRect(m_hWnd, &client);

@@ -40,8 +40,14 @@ public:
     // The screen area of the control that opened the menu: a tap there does not close it.
     void setAnchorRect(const RECT& rect) { m_anchorRect = rect; }
 
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) override;
+    BEGIN_MSG_MAP(PopupMenu)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, onLButtonDownMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, onLButtonDownMessage) // a quick second tap on a row is a press too
+    MESSAGE_HANDLER(WM_LBUTTONUP, onLButtonUpMessage)
+    MESSAGE_HANDLER(WM_KILLFOCUS, onKillFocusMessage)
+    MESSAGE_HANDLER(WM_ERASEBKGND, onEraseBackground)
+    CHAIN_MSG_MAP(BaseWindow)
+    END_MSG_MAP()
     void onPaint(HDC dc) override;
 
     // Where a menu of size w x h asked for at (x, y) goes: flipped left of or above the point when it
@@ -52,6 +58,19 @@ public:
     MenuModel* model() const { return m_model; }
 
 private:
+    LRESULT onLButtonDownMessage(UINT, WPARAM, LPARAM lParam, BOOL&) {
+        onLButtonDown(lParam);
+        return 0;
+    }
+    LRESULT onLButtonUpMessage(UINT, WPARAM, LPARAM lParam, BOOL&) {
+        onLButtonUp(lParam);
+        return 0;
+    }
+    LRESULT onKillFocusMessage(UINT, WPARAM, LPARAM, BOOL&) {
+        onKillFocus();
+        return 0;
+    }
+    LRESULT onEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void onLButtonDown(LPARAM lParam);
     void onLButtonUp(LPARAM lParam);
     void onKillFocus();

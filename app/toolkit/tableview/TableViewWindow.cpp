@@ -93,55 +93,6 @@ void TableViewWindow::onTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     forward(window, &CTableView::onTimer, wParam, lParam);
 }
 
-TableItem* TableViewWindow::addTextItem(const std::wstring& text, void* userData, int value, COLORREF color) {
-    return m_tableView ? m_tableView->addTextItem(text, userData, value, color) : nullptr;
-}
-
-TableItem* TableViewWindow::addTaggedItem(const std::wstring& title, const std::wstring& text,
-                                          const std::wstring& tag, void* userData) {
-    return m_tableView ? m_tableView->addTaggedItem(title, text, tag, userData) : nullptr;
-}
-
-TableItem* TableViewWindow::addImageItem(const std::wstring& text, int imageId, void* userData,
-                                         int imageKind) {
-    return m_tableView ? m_tableView->addImageItem(text, imageId, userData, imageKind) : nullptr;
-}
-
-TableItem* TableViewWindow::addIconItem(const std::wstring& text, int ignored, int imageId, void* userData) {
-    return m_tableView ? m_tableView->addIconItem(text, ignored, imageId, userData) : nullptr;
-}
-
-TableItem* TableViewWindow::addStatusItem(const std::wstring& title, const std::wstring& line2,
-                                          const std::wstring& status, const wchar_t* extra, int ignored,
-                                          void* userData) {
-    return m_tableView ? m_tableView->addStatusItem(title, line2, status, extra, ignored, userData) : nullptr;
-}
-
-TableItem* TableViewWindow::addTwoLineItem(const wchar_t* title, const wchar_t* subtitle) {
-    return m_tableView ? m_tableView->addTwoLineItem(title, subtitle) : nullptr;
-}
-
-TableItem* TableViewWindow::addBulletItem(const std::wstring& distance, const std::wstring& time,
-                                          const std::wstring& taxiFare, int ignored, void* userData) {
-    return m_tableView ? m_tableView->addBulletItem(distance, time, taxiFare, ignored, userData) : nullptr;
-}
-
-TableItem* TableViewWindow::addCarRouteSummaryItem(const std::wstring& title, const std::wstring& time,
-                                                   const std::wstring& distance, const std::wstring& unit,
-                                                   const std::wstring& extra, void* userData) {
-    return m_tableView ? m_tableView->addCarRouteSummaryItem(title, time, distance, unit, extra, userData)
-                       : nullptr;
-}
-
-TableItem* TableViewWindow::addTransitSummaryItem(const std::wstring& summary, const std::vector<int>& codes,
-                                                  const std::wstring& line2, const std::wstring& average,
-                                                  const std::wstring& distance, const std::wstring& unit,
-                                                  const std::wstring& note, void* userData) {
-    return m_tableView ? m_tableView->addTransitSummaryItem(summary, codes, line2, average, distance, unit,
-                                                            note, userData)
-                       : nullptr;
-}
-
 void TableViewWindow::removeLastItem() {
     if (m_tableView) {
         m_tableView->removeLastItem();

@@ -1,7 +1,8 @@
 // How a window hosts one table view: it makes the control with the program's fixed geometry, gives it the
 // window, a screen-sized back buffer and the scroll-bar images, forwards the window's stylus, timer and
-// paint messages and invalidates what the control asks for, and passes the row operations through. After
-// a forwarded release the host reads getSelectedIndex and isRowButtonTapped and tells its own owner.
+// paint messages and invalidates what the control asks for, and hands out the control's row list, to which
+// the host adds its rows. After a forwarded release the host reads getSelectedIndex and isRowButtonTapped
+// and tells its own owner.
 #pragma once
 
 #include <memory>
@@ -27,23 +28,9 @@ public:
     void onLButtonUp(HWND window, WPARAM wParam, LPARAM lParam);
     void onTimer(HWND window, WPARAM wParam, LPARAM lParam);
 
-    TableItem* addTextItem(const std::wstring& text, void* userData, int value, COLORREF color);
-    TableItem* addTaggedItem(const std::wstring& title, const std::wstring& text, const std::wstring& tag,
-                             void* userData);
-    TableItem* addImageItem(const std::wstring& text, int imageId, void* userData, int imageKind);
-    TableItem* addIconItem(const std::wstring& text, int ignored, int imageId, void* userData);
-    TableItem* addStatusItem(const std::wstring& title, const std::wstring& line2, const std::wstring& status,
-                             const wchar_t* extra, int ignored, void* userData);
-    TableItem* addTwoLineItem(const wchar_t* title, const wchar_t* subtitle);
-    TableItem* addBulletItem(const std::wstring& distance, const std::wstring& time,
-                             const std::wstring& taxiFare, int ignored, void* userData);
-    TableItem* addCarRouteSummaryItem(const std::wstring& title, const std::wstring& time,
-                                      const std::wstring& distance, const std::wstring& unit,
-                                      const std::wstring& extra, void* userData);
-    TableItem* addTransitSummaryItem(const std::wstring& summary, const std::vector<int>& codes,
-                                     const std::wstring& line2, const std::wstring& average,
-                                     const std::wstring& distance, const std::wstring& unit,
-                                     const std::wstring& note, void* userData);
+    // The table view's own row list, which the host fills with its add operations; valid once create
+    // has run.
+    TableViewRows& rows() const { return *m_tableView; }
     void removeLastItem();
     void removeAllItems();
     void removeMarkedItems();

@@ -13,11 +13,15 @@
 // every loop style (blocking GetMessageW, polling PeekMessageW, nested modal loops) keeps the screen
 // shown and the input flowing. A script (--script FILE) plays one command a line, through the real
 // hit-testing, whenever the UI thread has nothing left to do:
-//     tap X Y | drag X1 Y1 X2 Y2 MS | longpress X Y [MS] | type TEXT | key NAME | command ID | wait MS |
-//     shot NAME.png | quit
+//     tap X Y | drag X1 Y1 X2 Y2 MS | longpress X Y [MS] | press X Y | release X Y | type TEXT | key NAME |
+//     command ID | wait MS | idle [MS] | still [MS] | shot NAME.png | quit
 // (key names: the soft keys F1 F2, RETURN ESCAPE BACK DELETE TAB SPACE LEFT RIGHT UP DOWN, a letter or a
-// digit; "longpress" holds the stylus still for MS, by default kScriptLongPressMs; "quit" posts WM_QUIT
-// to the UI thread; a line starting with # is a comment.)
+// digit; "longpress" holds the stylus still for MS, by default kScriptLongPressMs; "press" and "release"
+// put the stylus down and lift it, with the steps between them played while it rests; "idle" waits until
+// the program has settled: no outside work under way (beginOutsideWork), the busy probe quiet and the
+// screen unchanged, for 1.2 seconds and ten looks in a row, at most MS (60 s by default; past it a
+// warning is written and the script goes on); "still" waits the same way for the screen alone; "quit"
+// posts WM_QUIT to the UI thread; a line starting with # is a comment.)
 #pragma once
 
 #include <cstdint>
@@ -78,6 +82,10 @@ constexpr int kScriptLongPressMs = 2500;
 
 // Scripts (also used by the tests): the commands of a script text, played as above.
 bool loadScript(const std::string& text, std::string* error = nullptr);
+// The program's own part of "idle": answers true while it has work under way that neither the outside
+// work count nor the screen shows yet (an answer queued for delivery, tiles still to be asked for). Called
+// on the UI thread; none by default.
+void setBusyProbe(bool (*probe)());
 bool scriptFinished();
 
 } // namespace platform

@@ -208,6 +208,13 @@ typedef void (*ClockListener)(void* context);
 int addClockListener(ClockListener listener, void* context);
 void removeClockListener(int id);
 
+// Work under way beside the UI thread that a scripted run waits for before it calls the program settled
+// (its "idle"): an HTTP exchange, a stream being opened. The areas that do such work count it; the count
+// is read from any thread.
+void beginOutsideWork();
+void endOutsideWork();
+int outsideWorkUnderWay();
+
 // The host folder where named events live, shared by the programs of one handset. The file-system area
 // points it at the handset's "\Windows\Temp\kivo-events"; a program without that area uses the same
 // folder below the default handset root ($KIVO_HANDSET_ROOT, ...).

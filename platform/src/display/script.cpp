@@ -17,7 +17,21 @@ namespace platform {
 namespace {
 
 struct Step {
-    enum Kind { Tap, Drag, LongPress, Type, Key, Command, Wait, Shot, Quit } kind;
+    enum Kind {
+        Tap,
+        Drag,
+        LongPress,
+        Press,
+        Release,
+        Type,
+        Key,
+        Command,
+        Wait,
+        Idle,
+        Still,
+        Shot,
+        Quit
+    } kind;
     int v[5] = {};
     std::wstring text;
     std::string name;
@@ -30,7 +44,53 @@ struct Player {
     uint64_t resumeAt = 0; // the current step waits for this time
     uint64_t phaseStart = 0;
     bool loaded = false;
+    // A wait until the program settles: since when it has been quiet, how often it was found so, and the
+    // screen it showed.
+    uint64_t quietSince = 0;
+    int quietLooks = 0;
+    uint64_t screenSerial = 0;
+    uint64_t screenHash = 0;
 };
+
+// Settled means quiet for this long and this many looks in a row: longer than the one-second timers that
+// the screens set off themselves (a message box shown again after it lost the front, a stream asked for)
+// and long enough for an answer handed over between threads to have been drawn; the looks keep a stalled
+// process, which looks seldom, from taking a pause for quiet.
+constexpr uint64_t kSettleMs = 1200;
+constexpr int kSettleLooks = 10;
+constexpr uint32_t kLookIntervalMs = 20;
+// The cap of a wait for quiet when the script gives none.
+constexpr int kDefaultSettleCapMs = 60000;
+
+bool (*gBusyProbe)() = nullptr;
+
+uint64_t hashOf(const ScreenImage& image) {
+    uint64_t h = 1469598103934665603ULL; // FNV-1a
+    for (uint32_t p : image.pixels) {
+        h = (h ^ p) * 1099511628211ULL;
+    }
+    return h;
+}
+
+// One look for "idle" (outside work, the program's probe and the screen) or "still" (the screen alone):
+// true once the program has been quiet long enough.
+bool settled(Player& p, bool screenOnly, uint64_t now) {
+    bool quiet = screenOnly || (outsideWorkUnderWay() == 0 && !(gBusyProbe && gBusyProbe()));
+    const uint64_t serial = screenSerial();
+    if (serial != p.screenSerial) {
+        p.screenSerial = serial;
+        const uint64_t hash = hashOf(captureScreen());
+        quiet = quiet && hash == p.screenHash;
+        p.screenHash = hash;
+    }
+    if (!quiet) {
+        p.quietSince = now;
+        p.quietLooks = 0;
+        return false;
+    }
+    ++p.quietLooks;
+    return p.quietLooks >= kSettleLooks && now - p.quietSince >= kSettleMs;
+}
 
 Player& player() {
     static Player p;
@@ -108,9 +168,19 @@ bool loadScript(const std::string& text, std::string* error) {
             }
             s.v[2] = ok && values.size() == 3 ? values[2] : kScriptLongPressMs;
             ok = ok && s.v[2] >= 0;
+        } else if (verb == "press" || verb == "release") {
+            // The stylus down (and left there) or up, for a look at what a press shows.
+            s.kind = verb == "press" ? Step::Press : Step::Release;
+            ok = parseInts(in, s.v, 2);
         } else if (verb == "wait") {
             s.kind = Step::Wait;
             ok = parseInts(in, s.v, 1) && s.v[0] >= 0;
+        } else if (verb == "idle" || verb == "still") {
+            // Until the program has settled ("still": until the screen alone has), at most MS.
+            s.kind = verb == "idle" ? Step::Idle : Step::Still;
+            std::string extra;
+            s.v[0] = kDefaultSettleCapMs;
+            ok = (in >> std::ws, in.eof()) || ((in >> s.v[0]) && s.v[0] >= 0 && !(in >> extra));
         } else if (verb == "type") {
             s.kind = Step::Type;
             std::string rest;
@@ -150,6 +220,10 @@ bool loadScript(const std::string& text, std::string* error) {
     p.steps = std::move(steps);
     p.loaded = true;
     return true;
+}
+
+void setBusyProbe(bool (*probe)()) {
+    gBusyProbe = probe;
 }
 
 bool scriptFinished() {
@@ -220,6 +294,30 @@ uint32_t scriptStep() {
         injectPointer(Pointer::Up, s.v[0], s.v[1]);
         done();
         return 0;
+    case Step::Press:
+    case Step::Release:
+        injectPointer(s.kind == Step::Press ? Pointer::Down : Pointer::Up, s.v[0], s.v[1]);
+        done();
+        return 0;
+    case Step::Idle:
+    case Step::Still:
+        if (p.phase == 0) {
+            p.phase = 1;
+            p.phaseStart = p.quietSince = now;
+            p.quietLooks = 0;
+            p.screenSerial = 0;
+        }
+        if (settled(p, s.kind == Step::Still, now)) {
+            done();
+            return 0;
+        }
+        if (now - p.phaseStart >= (uint64_t)s.v[0]) {
+            consoleWrite("WARN  script: the program did not settle within " + std::to_string(s.v[0]) +
+                         " ms; going on\n");
+            done();
+            return 0;
+        }
+        return kLookIntervalMs;
     case Step::Type:
         injectCommit(s.text);
         done();

@@ -157,11 +157,14 @@ struct TransferCallbacks {
     }
 };
 
+// A transfer is work under way from its creation to its end, whoever reads it.
 Transfer::Transfer() {
     globalInit();
+    beginOutsideWork();
 }
 
 Transfer::~Transfer() {
+    endOutsideWork();
     if (_multi && _easy) {
         curl_multi_remove_handle(_multi, _easy);
     }

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel.h"
+
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
@@ -41,7 +43,10 @@ bool gstreamerReady() {
 class GstMediaPlayer final : public MediaPlayer {
 public:
     GstMediaPlayer() = default;
-    ~GstMediaPlayer() override { release(); }
+    ~GstMediaPlayer() override {
+        release();
+        setOpening(false);
+    }
 
     bool init(HWND video) {
         _video = video;
@@ -88,6 +93,7 @@ public:
         _opened = false;
         _buffering = false;
         _frames = 0;
+        updateOpening();
         queue([this] { report([](MediaPlayerEvents* e) { e->OpenStateChange(wmposMediaConnecting); }); });
         return true;
     }
@@ -96,6 +102,7 @@ public:
         if (_playbin) {
             _wantPlaying = true;
             gst_element_set_state(_playbin, GST_STATE_PLAYING);
+            updateOpening();
         }
     }
 
@@ -106,6 +113,7 @@ public:
         _wantPlaying = false;
         gst_element_set_state(_playbin, GST_STATE_READY);
         setPlayState(wmppsStopped);
+        updateOpening();
     }
 
     void close() override {
@@ -115,6 +123,7 @@ public:
         _wantPlaying = false;
         gst_element_set_state(_playbin, GST_STATE_NULL);
         drainBus();
+        updateOpening();
     }
 
     void putUiMode(const std::wstring&) override {}
@@ -158,6 +167,7 @@ public:
             gst_message_unref(message);
         }
         gst_object_unref(bus);
+        updateOpening();
     }
 
     void onFrameMessage() {
@@ -200,6 +210,7 @@ public:
         DeleteDC(memory);
         DeleteObject(bitmap);
         ++_frames;
+        updateOpening();
     }
 
     void click(LPARAM lParam) {
@@ -209,6 +220,16 @@ public:
     }
 
 private:
+    // From the wish to play to the first frame shown, or to the end of that wish, the stream is opening:
+    // work under way that a scripted run waits for.
+    void updateOpening() { setOpening(_wantPlaying && _frames == 0); }
+    void setOpening(bool opening) {
+        if (opening != _opening) {
+            _opening = opening;
+            opening ? platform::beginOutsideWork() : platform::endOutsideWork();
+        }
+    }
+
     template <class F> void report(F f) {
         if (_events) {
             f(_events);
@@ -359,6 +380,7 @@ private:
     bool _opened = false;
     bool _buffering = false;
     bool _wantPlaying = false;
+    bool _opening = false;
     bool _stretch = false;
     int _frames = 0;
     std::mutex _queueLock;

@@ -23,7 +23,7 @@ public:
     void attachHost(ScreenHost* host) override {
         PageBase::attachHost(host);
         tabList(0)->setStyle(1);
-        tabList(0)->addTextItem(L"서울특별시청", nullptr, 0, 0);
+        tabList(0)->rows().addTextItem(L"서울특별시청", nullptr, 0, 0);
     }
     using PageBase::m_caption;
 

@@ -229,7 +229,7 @@ TEST_F(PageTexts, WithoutMatchingWordsTheSuggestionsSayThereAreNone) {
     TableViewWindow list;
     ASSERT_EQ(list.create(nullptr, window), 1);
     list.setStyle(1);
-    list.addTextItem(L"지난 행", nullptr, 0, 0);
+    list.rows().addTextItem(L"지난 행", nullptr, 0, 0);
     for (bool recent : {false, true}) {
         // No word history is open: nothing matches.
         KeywordSuggester::instance()->fillKeywordSuggestions(L"없는말", &list, recent, true);

@@ -263,9 +263,8 @@ TEST_F(PanoramaHost, AnEntryThatRunsOutOfMemoryLeavesAtOnceAndThePanoramaStaysCl
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"메모리 부족으로 스트레비오에 진입 할 수 없습니다.");
     EXPECT_EQ(boxes[0].title, L"Kivo 지도");
-    EXPECT_EQ(panoramaMemoryShortage, 1);
+    EXPECT_TRUE(app->memoryShortage());
     EXPECT_EQ(app->openStreetPanoramaHost(), nullptr);
-    panoramaMemoryShortage = 0;
 }
 
 } // namespace

@@ -377,6 +377,38 @@ TEST_F(EntryManagerTest, SearchOverlayHolderReplacesAndRegisters) {
     EXPECT_EQ(second->registrationCount(), 0);
 }
 
+// The holders of the map's views replace what their slot names in one way; they differ only in whether
+// the slot keeps a reference of its own (1 more than the registration's) or not.
+TEST_F(EntryManagerTest, ReplacingTheEntryOfASlotByEitherHold) {
+    const struct {
+        EntryHold hold;
+        int32_t ownReferences;
+    } cases[] = {{EntryHold::Own, 1}, {EntryHold::Registration, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ownReferences);
+        TestEntry* first = make(0, 0, 1, 1);
+        TestEntry* second = make(0, 0, 1, 1);
+        MapViewEntry* slot = nullptr;
+        manager->replaceRegistered(slot, static_cast<MapViewEntry*>(first), c.hold);
+        EXPECT_EQ(slot, first);
+        EXPECT_EQ(first->retainCount(), 2 + c.ownReferences); // the test's, the registration's, the slot's
+        manager->replaceRegistered(slot, static_cast<MapViewEntry*>(first), c.hold); // the same: nothing
+        EXPECT_EQ(first->registrationCount(), 1);
+
+        manager->replaceRegistered(slot, static_cast<MapViewEntry*>(second), c.hold);
+        EXPECT_EQ(slot, second);
+        EXPECT_EQ(first->registrationCount(), 0);
+        EXPECT_EQ(first->retainCount(), 1);
+        EXPECT_EQ(manager->entryForId(second->getId()), second);
+
+        // Every view gone with the map view: emptying the slot unregisters nothing more.
+        manager->_removeAllViews();
+        manager->replaceRegistered(slot, static_cast<MapViewEntry*>(nullptr), c.hold);
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(second->retainCount(), 1);
+    }
+}
+
 // ---- the entry itself ---------------------------------------------------------------------------------
 
 class EntryTest : public testsupport::HandsetTest {

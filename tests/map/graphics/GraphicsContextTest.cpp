@@ -223,7 +223,8 @@ TEST_F(GraphicsTest, GridPixels) {
                                         viewpoint->getCenter().y, kWidth, kHeight, expected.data());
     ASSERT_GT(count, 0);
     clearTo(179, 179, 179);
-    drawBackgroundGrid(_graphics);
+    BackgroundGrid grid;
+    grid.draw(_graphics);
     // A horizontal line at y0 and a vertical one at x0, read where no other line crosses.
     float y0 = expected[6 * 3 + 1];
     float x0 = expected[6 * (kHeight / 16 + 1) + 6 * 2];
@@ -240,7 +241,7 @@ TEST_F(GraphicsTest, GridPixels) {
     // An oversized view logs and draws nothing.
     ViewConfiguration::instance()->setSize(5000, 5000);
     clearTo(0, 0, 0);
-    std::string out = captureConsole([&] { drawBackgroundGrid(_graphics); });
+    std::string out = captureConsole([&] { grid.draw(_graphics); });
     EXPECT_NE(out.find("buffer overflow"), std::string::npos) << out;
     EXPECT_TRUE(rgbNear(pixel(column, row + 5), 0, 0, 0));
     ViewConfiguration::instance()->setSize(480, 800);

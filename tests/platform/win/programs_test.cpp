@@ -204,6 +204,68 @@ TEST_F(Programs, AScriptedHeadlessRunWritesWhatWasPainted) {
     EXPECT_TRUE(testui::solid(img, {100, 0, 200, 100}, 0xFFFF00));
 }
 
+// "idle" waits past a timer that paints after a quiet moment and for work under way beside the UI thread;
+// the verbs' arguments are checked when the script is loaded.
+TEST_F(Programs, AnIdleWaitLastsUntilTheTimersAndTheOutsideWorkHaveBeenDrawn) {
+    struct Line {
+        const char* text;
+        bool loads;
+    };
+    const Line lines[] = {{"idle", true},      {"idle 500", true},     {"still", true},
+                          {"still 0", true},   {"press 10 20", true},  {"release 10 20", true},
+                          {"idle -1", false},  {"idle soon", false},   {"idle 5 6", false},
+                          {"press 10", false}, {"release x y", false}, {"still 1 x", false}};
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        EXPECT_EQ(platform::loadScript(std::string(line.text) + "\n"), line.loads);
+    }
+
+    std::string root = platform::handsetRoot();
+    std::string shot = root + "/settled.png";
+    std::string script = root + "/run.txt";
+    std::ofstream(script) << "idle 20000\nshot " << shot << "\nquit\n";
+    std::string a0 = "test", a1 = "--headless", a2 = "--script", a3 = script, a4 = "--size", a5 = "200x100";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+    int argc = 6;
+    ASSERT_TRUE(platform::initDisplay(argc, argv));
+    testui::MessageSpy spy;
+    HWND left = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, testui::paints(0x0000FF));
+    HWND right = spy.create(WS_POPUP | WS_VISIBLE, 100, 0, 100, 100, nullptr, testui::paints(0x00FF00));
+    ASSERT_TRUE(left && right);
+    // The left half turns yellow after a quiet second; the right one once the outside work has ended.
+    platform::beginOutsideWork();
+    SetTimer(left, 1, 1000, nullptr);
+    SetTimer(right, 2, 3000, nullptr);
+    auto paintOnTimer = [](COLORREF colour, bool endsWork) {
+        return [colour, endsWork](HWND h, UINT m, WPARAM id, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_TIMER) {
+                return std::nullopt;
+            }
+            KillTimer(h, id);
+            if (endsWork) {
+                platform::endOutsideWork();
+            }
+            HDC dc = GetDC(h);
+            HBRUSH b = CreateSolidBrush(colour);
+            RECT r{0, 0, 100, 100};
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            ReleaseDC(h, dc);
+            return 0;
+        };
+    };
+    spy.setHandler(left, paintOnTimer(RGB(255, 255, 0), false));
+    spy.setHandler(right, paintOnTimer(RGB(0, 255, 255), true));
+    EXPECT_EQ(platform::runMessageLoop(), 0);
+    platform::shutdownDisplay();
+    EXPECT_EQ(platform::outsideWorkUnderWay(), 0);
+
+    platform::ScreenImage img;
+    ASSERT_TRUE(readPng(shot, img));
+    EXPECT_TRUE(testui::solid(img, {0, 0, 100, 100}, 0xFFFF00));
+    EXPECT_TRUE(testui::solid(img, {100, 0, 200, 100}, 0x00FFFF));
+}
+
 TEST_F(Programs, TheDemoTakesItsScreenshotHeadless) {
     std::string root = platform::handsetRoot();
     std::string shot = root + "/demo.png";

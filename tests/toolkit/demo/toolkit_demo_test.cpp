@@ -118,9 +118,22 @@ TEST_F(ToolkitDemo, RowsButtonsAndFrames) {
     const std::string path = testui::saveScreen("toolkit_demo.png");
     SCOPED_TRACE(path);
     platform::ScreenImage shot = testui::screen();
-    // The status lights sit at key 5 of style 14, one per row, in their own colours.
+    // The turn arrows sit at key 5 of style 14, one per row, each its own (ahead, left, right, back).
     EXPECT_NE(shot.at(480 - 64 + 20, 60 + 40), 0xFFFFFFu);
-    EXPECT_NE(shot.at(480 - 64 + 20, 60 + 40), shot.at(480 - 64 + 20, 140 + 40));
+    auto sameIcon = [&](int rowA, int rowB) {
+        for (int dy = 20; dy < 60; ++dy) {
+            for (int dx = 0; dx < 40; ++dx) {
+                if (shot.at(480 - 64 + dx, 60 + rowA * 80 + dy) !=
+                    shot.at(480 - 64 + dx, 60 + rowB * 80 + dy)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_FALSE(sameIcon(0, 1));
+    EXPECT_FALSE(sameIcon(1, 2));
+    EXPECT_FALSE(sameIcon(2, 3));
     // The buttons' middle columns stretch across; the frame has its two colours.
     EXPECT_EQ(shot.at(60, by + 26), 0xECE8DEu);
     EXPECT_EQ(shot.at(230, by + 26), 0x305CA8u);

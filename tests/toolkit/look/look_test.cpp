@@ -62,15 +62,15 @@ protected:
 
 TEST_F(Look, AScrolledListShowsTheThumbAndThePressedAndFocusedRows) {
     TableViewWindow& page = makeList(1);
-    page.addTaggedItem(L"서울역", L"서울특별시 용산구 한강대로 405", L"기차역", nullptr);
-    page.addTwoLineItem(L"남대문시장", L"서울특별시 중구 남대문시장4길 21");
-    page.addStatusItem(L"시청앞 정류장", L"곧 도착", L"1", L"3분", 0, nullptr);
-    page.addTextItem(L"운행이 끝난 노선 (선택할 수 없음)", nullptr, 1, 0x000000);
+    page.rows().addTaggedItem(L"서울역", L"서울특별시 용산구 한강대로 405", L"기차역", nullptr);
+    page.rows().addTwoLineItem(L"남대문시장", L"서울특별시 중구 남대문시장4길 21");
+    page.rows().addStatusItem(L"시청앞 정류장", L"곧 도착", L"1", L"3분", 0, nullptr);
+    page.rows().addTextItem(L"운행이 끝난 노선 (선택할 수 없음)", nullptr, 1, 0x000000);
     for (int i = 0; i < 12; ++i) {
-        page.addTaggedItem(L"광화문 " + std::to_wstring(i + 1) + L"번 출구", L"종로구 세종대로 172",
-                           L"지하철", nullptr);
+        page.rows().addTaggedItem(L"광화문 " + std::to_wstring(i + 1) + L"번 출구", L"종로구 세종대로 172",
+                                  L"지하철", nullptr);
     }
-    page.addTextItem(L"검색결과 더보기...", nullptr, 0, 0x000000);
+    page.rows().addTextItem(L"검색결과 더보기...", nullptr, 0, 0x000000);
     page.scrollToItem(0);
     testui::pump();
     EXPECT_EQ(testui::pixel(5, 40), bitmapPixel(485, 0, 40)); // the focused row
@@ -94,10 +94,10 @@ TEST_F(Look, AScrolledListShowsTheThumbAndThePressedAndFocusedRows) {
 
 TEST_F(Look, TransitSummariesCarryTheIconsOfTheirCodes) {
     TableViewWindow& page = makeList(11);
-    page.addTransitSummaryItem(L"버스 101\u2192지하철 2호선\u2192버스 103", {101, 61102, 103}, L"1,250원",
-                               L"42분", L"km12.5km", L"", L"환승 2회", nullptr);
-    page.addTransitSummaryItem(L"지하철 1호선\u2192버스", {61101, 62401}, L"", L"35분", L"km9.8km", L"", L"",
-                               nullptr);
+    page.rows().addTransitSummaryItem(L"버스 101\u2192지하철 2호선\u2192버스 103", {101, 61102, 103},
+                                      L"1,250원", L"42분", L"km12.5km", L"", L"환승 2회", nullptr);
+    page.rows().addTransitSummaryItem(L"지하철 1호선\u2192버스", {61101, 62401}, L"", L"35분", L"km9.8km",
+                                      L"", L"", nullptr);
     testui::pump();
     // The first icon at the summary's place (35, 25); the others after their arrows.
     EXPECT_EQ(testui::pixel(35 + 14, 25 + 16), pngPixel(261, 14, 16, 0xEDEEF3));
@@ -111,11 +111,11 @@ TEST_F(Look, TransitSummariesCarryTheIconsOfTheirCodes) {
 
 TEST_F(Look, ARoutesSummaryHeaderAndItsStepsIcons) {
     TableViewWindow& page = makeList(12);
-    page.addCarRouteSummaryItem(L"1,250원", L"42분", L"km12.5km", L"", L"", nullptr);
-    page.addImageItem(L"서울시청", 596, nullptr, ImageUtil::kPng);
-    page.addIconItem(L"2호선", 0, transitTypeIconId(61102), nullptr);
-    page.addIconItem(L"402", 0, transitTypeIconId(101), nullptr);
-    page.addImageItem(L"명동성당", 597, nullptr, ImageUtil::kPng);
+    page.rows().addCarRouteSummaryItem(L"1,250원", L"42분", L"km12.5km", L"", L"", nullptr);
+    page.rows().addImageItem(L"서울시청", 596, nullptr, ImageUtil::kPng);
+    page.rows().addIconItem(L"2호선", 0, transitTypeIconId(61102), nullptr);
+    page.rows().addIconItem(L"402", 0, transitTypeIconId(101), nullptr);
+    page.rows().addImageItem(L"명동성당", 597, nullptr, ImageUtil::kPng);
     testui::pump();
     // The header is the program's bitmap, one to one on a 480-pixel screen; the texts lie on it.
     EXPECT_EQ(testui::pixel(5, 100), bitmapPixel(628, 5, 100));
@@ -136,8 +136,8 @@ TEST_F(Look, TheTabsAreTheProgramsAndTheSelectedOneStandsInFront) {
     bar.selectTab(1);
     bar.list()->page(1)->setStyle(0);
     for (int i = 0; i < 12; ++i) {
-        bar.list()->page(1)->addTextItem(L"서울특별시 중구 태평로1가 " + std::to_wstring(i + 1), nullptr, 0,
-                                         0);
+        bar.list()->page(1)->rows().addTextItem(L"서울특별시 중구 태평로1가 " + std::to_wstring(i + 1),
+                                                nullptr, 0, 0);
     }
     bar.Invalidate(FALSE);
     testui::pump();

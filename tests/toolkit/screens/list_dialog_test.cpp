@@ -15,8 +15,8 @@ protected:
         EXPECT_NE(dialog->create(parent, 0), nullptr);
         dialog->m_list.create(instance, dialog->m_hWnd);
         dialog->m_list.setStyle(0);
-        dialog->m_list.addTextItem(L"서울", nullptr, 0, 0);
-        dialog->m_list.addTextItem(L"경기", nullptr, 0, 0);
+        dialog->m_list.rows().addTextItem(L"서울", nullptr, 0, 0);
+        dialog->m_list.rows().addTextItem(L"경기", nullptr, 0, 0);
         dialog->m_hasList = true;
         testui::pump();
         return dialog;

@@ -55,8 +55,8 @@ public:
         for (int p = 0; p < list->pageCount(); ++p) {
             list->page(p)->setStyle(1);
             for (int i = 0; i < 30; ++i) {
-                list->page(p)->addTaggedItem(L"서울특별시 중구 세종대로 " + std::to_wstring(110 + i),
-                                             L"02-120", L"시청", nullptr);
+                list->page(p)->rows().addTaggedItem(L"서울특별시 중구 세종대로 " + std::to_wstring(110 + i),
+                                                    L"02-120", L"시청", nullptr);
             }
         }
     }

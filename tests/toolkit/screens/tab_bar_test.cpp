@@ -35,7 +35,7 @@ TEST_F(Tabs, TwoTabsSwitchTheirTableViews) {
     ASSERT_EQ(tabs.list()->pageCount(), 2);
     for (int p = 0; p < 2; ++p) {
         tabs.list()->page(p)->setStyle(0);
-        tabs.list()->page(p)->addTextItem(p ? L"주소 행" : L"장소 행", nullptr, 0, 0);
+        tabs.list()->page(p)->rows().addTextItem(p ? L"주소 행" : L"장소 행", nullptr, 0, 0);
     }
     testui::pump();
     RECT listRect{};
@@ -99,7 +99,7 @@ TEST_F(Tabs, ASwitchStopsThePageThatFlings) {
     for (int p = 0; p < 2; ++p) {
         tabs.list()->page(p)->setStyle(0);
         for (int i = 0; i < 20; ++i) {
-            tabs.list()->page(p)->addTextItem(L"행", nullptr, 0, 0);
+            tabs.list()->page(p)->rows().addTextItem(L"행", nullptr, 0, 0);
         }
     }
     testui::press(100, 600);

@@ -79,8 +79,8 @@ TEST_F(TablePaint, APulledDownListShowsTheDCsOwnContentAbove) {
 
 TEST_F(TablePaint, DisabledRowsAreGrey) {
     TableViewWindow& page = makeList(0);
-    page.addTextItem(L"사용할 수 없는 행", nullptr, 1, 0x000000);
-    page.addTextItem(L"보통 행", nullptr, 0, 0x000000);
+    page.rows().addTextItem(L"사용할 수 없는 행", nullptr, 1, 0x000000);
+    page.rows().addTextItem(L"보통 행", nullptr, 0, 0x000000);
     testui::pump();
     EXPECT_GT(count(RECT{0, 20, 300, 70}, rgb(0x98A5AA)), 0);
     EXPECT_EQ(count(RECT{0, 20, 300, 70}, 0x000000), 0);
@@ -128,8 +128,8 @@ TEST_F(TablePaint, TheFocusedRowHasItsBackground) {
 
 TEST_F(TablePaint, NoRowButtonOnTheMoreResultsRow) {
     TableViewWindow& page = makeList(3);
-    page.addTextItem(L"서울역", nullptr, 0, 0);
-    page.addTextItem(L"검색결과 더보기...", nullptr, 0, 0);
+    page.rows().addTextItem(L"서울역", nullptr, 0, 0);
+    page.rows().addTextItem(L"검색결과 더보기...", nullptr, 0, 0);
     testui::pump();
     EXPECT_EQ(testui::pixel(430, 40), tabletest::kButton);
     EXPECT_NE(testui::pixel(430, 121), tabletest::kButton);
@@ -138,8 +138,8 @@ TEST_F(TablePaint, NoRowButtonOnTheMoreResultsRow) {
 TEST_F(TablePaint, TransitSummaryWithInlineIcons) {
     TableViewWindow& page = makeList(11);
     // 29 and 30 characters: the longer one starts 10 pixels higher.
-    page.addTransitSummaryItem(std::wstring(29, L'가'), {101}, L"", L"", L"", L"", L"", nullptr);
-    page.addTransitSummaryItem(std::wstring(30, L'가'), {101}, L"", L"", L"", L"", L"", nullptr);
+    page.rows().addTransitSummaryItem(std::wstring(29, L'가'), {101}, L"", L"", L"", L"", L"", nullptr);
+    page.rows().addTransitSummaryItem(std::wstring(30, L'가'), {101}, L"", L"", L"", L"", L"", nullptr);
     testui::pump();
     const uint32_t bus = 0x2060C0;
     EXPECT_EQ(testui::pixel(40, 25), bus);
@@ -150,7 +150,8 @@ TEST_F(TablePaint, TransitSummaryWithInlineIcons) {
 
     // Three letters joined by two arrows: icon, letter, grey arrow, icon, letter, arrow, icon, letter.
     page.removeAllItems();
-    page.addTransitSummaryItem(L"A\u2192B\u2192C", {101, 102, 103}, L"", L"3500원", L"", L"", L"", nullptr);
+    page.rows().addTransitSummaryItem(L"A\u2192B\u2192C", {101, 102, 103}, L"", L"3500원", L"", L"", L"",
+                                      nullptr);
     list->Invalidate(FALSE);
     testui::pump();
     const int bx = firstX(30, bus);
@@ -178,7 +179,7 @@ TEST_F(TablePaint, TransitSummaryWithInlineIcons) {
 
 TEST_F(TablePaint, TransitFareLine) {
     TableViewWindow& page = makeList(11);
-    page.addTransitSummaryItem(L"버스", {}, L"1,250원", L"", L"", L"", L"", nullptr);
+    page.rows().addTransitSummaryItem(L"버스", {}, L"1,250원", L"", L"", L"", L"", nullptr);
     testui::pump();
     // The fare follows its label in its own colour on the first detail line.
     EXPECT_GT(count(RECT{0, 60, 480, 190}, rgb(0x0B0BD1)), 0);
@@ -187,9 +188,9 @@ TEST_F(TablePaint, TransitFareLine) {
 
 TEST_F(TablePaint, StepNumbersOnTheStepIcons) {
     TableViewWindow& page = makeList(14);
-    page.addBulletItem(L"3km", L"10분", L"", 0, nullptr); // the summary header, 197 high
+    page.rows().addBulletItem(L"3km", L"10분", L"", 0, nullptr); // the summary header, 197 high
     for (int i = 0; i < 5; ++i) {
-        page.addImageItem(L"단계 " + std::to_wstring(i), 620, nullptr, 1);
+        page.rows().addImageItem(L"단계 " + std::to_wstring(i), 620, nullptr, 1);
     }
     testui::pump();
     EXPECT_EQ(testui::pixel(5, 100), tabletest::kHeader);
@@ -204,8 +205,8 @@ TEST_F(TablePaint, StepNumbersOnTheStepIcons) {
 
 TEST_F(TablePaint, FareHeaderOfStyle12) {
     TableViewWindow& page = makeList(12);
-    page.addCarRouteSummaryItem(L"1,250원", L"42분", L"", L"", L"", nullptr);
-    page.addImageItem(L"시청", 620, nullptr, 1);
+    page.rows().addCarRouteSummaryItem(L"1,250원", L"42분", L"", L"", L"", nullptr);
+    page.rows().addImageItem(L"시청", 620, nullptr, 1);
     testui::pump();
     EXPECT_EQ(testui::pixel(5, 150), tabletest::kHeader);
     EXPECT_GT(count(RECT{0, 20, 480, 60}, rgb(0x0B0BD1)), 0);  // the fare after its label

@@ -99,7 +99,7 @@ protected:
     // Rows of plain text, numbered from 0.
     void addRows(TableViewWindow& page, int n, const std::wstring& prefix = L"행 ") {
         for (int i = 0; i < n; ++i) {
-            page.addTextItem(prefix + std::to_wstring(i), nullptr, 0, 0x000000);
+            page.rows().addTextItem(prefix + std::to_wstring(i), nullptr, 0, 0x000000);
         }
     }
     // The WM_USER notifications the parent received, as (wParam, lParam).

@@ -165,7 +165,7 @@ TEST_F(TableTouch, APressStopsAFlingAndSelectsNothing) {
 TEST_F(TableTouch, ATapReachesTheOwnerOnceAndAPressBelowTheRowsRepeatsNothing) {
     TableViewWindow& page = makeList(0);
     addRows(page, 3);
-    page.addTextItem(L"disabled", nullptr, 1, 0);
+    page.rows().addTextItem(L"disabled", nullptr, 1, 0);
     testui::tap(100, 100);
     EXPECT_EQ(notifications(), (std::vector<std::pair<WPARAM, LPARAM>>{{1024, 1}}));
     EXPECT_EQ(page.getSelectedIndex(), 1);

@@ -33,9 +33,9 @@ TEST_F(TableView, LayoutAndThumb) {
 
 TEST_F(TableView, RowAtBoundariesAndUnevenRows) {
     TableViewWindow& page = makeList(0);
-    page.addTextItem(L"a", nullptr, 0, 0);
-    page.addBulletItem(L"1km", L"", L"", 0, nullptr); // 197 high
-    page.addTextItem(L"c", nullptr, 0, 0);
+    page.rows().addTextItem(L"a", nullptr, 0, 0);
+    page.rows().addBulletItem(L"1km", L"", L"", 0, nullptr); // 197 high
+    page.rows().addTextItem(L"c", nullptr, 0, 0);
     const std::pair<int, int> cases[] = {{-50, 0}, {0, 0},   {79, 0},  {80, 1},  {276, 1},
                                          {277, 2}, {356, 2}, {357, 2}, {9999, 2}};
     for (const auto& [y, row] : cases) {
@@ -46,7 +46,7 @@ TEST_F(TableView, RowAtBoundariesAndUnevenRows) {
 TEST_F(TableView, HitTestSkipsDisabledRowsAndFollowsTheOffset) {
     TableViewWindow& page = makeList(0);
     addRows(page, 3);
-    page.addTextItem(L"disabled", nullptr, 1, 0);
+    page.rows().addTextItem(L"disabled", nullptr, 1, 0);
     CTableView& t = table();
     EXPECT_EQ(t.hitTest(10, 100), 1);
     EXPECT_EQ(t.selectedIndex(), 1);
@@ -66,10 +66,10 @@ TEST_F(TableView, RowOperations) {
     EXPECT_NE(log.text().find(L"[ERROR : .\\TableView\\TableView line"), std::wstring::npos);
     EXPECT_NE(log.text().find(L"Object(m_vtrItem) is NULL\r\n"), std::wstring::npos);
     int32_t call = 999, panorama = 1005, panorama2 = 1005;
-    page.addTextItem(L"a", &call, 0, 0);
-    page.addTextItem(L"b", nullptr, 0, 0);
-    page.addTextItem(L"c", &panorama, 0, 0);
-    page.addTextItem(L"d", &panorama2, 0, 0);
+    page.rows().addTextItem(L"a", &call, 0, 0);
+    page.rows().addTextItem(L"b", nullptr, 0, 0);
+    page.rows().addTextItem(L"c", &panorama, 0, 0);
+    page.rows().addTextItem(L"d", &panorama2, 0, 0);
     EXPECT_EQ(table().getItem(4), nullptr);
     EXPECT_NE(log.text().find(L"Object(m_vtrItem) Size Over\r\n"), std::wstring::npos);
     EXPECT_EQ(table().getItem(-1), nullptr);
@@ -91,7 +91,7 @@ TEST_F(TableView, RowOperations) {
     EXPECT_EQ(page.getItemCellText(2), nullptr);
     EXPECT_EQ(table().contentHeight(), 160);
     // The running number went down with each removal: the next row repeats a number.
-    TableItem* e = page.addTextItem(L"e", nullptr, 0, 0);
+    TableItem* e = page.rows().addTextItem(L"e", nullptr, 0, 0);
     EXPECT_EQ(e->sequence, 2);
     page.removeLastItem();
     EXPECT_EQ(page.getItemCount(), 2);

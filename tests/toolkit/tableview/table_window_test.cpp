@@ -46,7 +46,7 @@ TEST_F(TableWindow, OnlyWhatChangedIsInvalidated) {
 TEST_F(TableWindow, CellTextStaysWhatTheCallerGave) {
     TableViewWindow& page = makeList(0);
     const std::wstring longText = L"아주 긴 검색어 제안이 한 줄에 다 들어가지 않는 경우의 행 텍스트입니다";
-    page.addTextItem(longText, nullptr, 0, 0);
+    page.rows().addTextItem(longText, nullptr, 0, 0);
     EXPECT_EQ(page.getItemCellText(0), longText);
     testui::pump(); // painted: the shown text is shortened
     const ItemText* cell = table().item(0)->textCell(0);
@@ -55,7 +55,7 @@ TEST_F(TableWindow, CellTextStaysWhatTheCallerGave) {
     EXPECT_LT(cell->displayText.size(), longText.size());
     // A tapped suggestion must be searched as the whole text.
     EXPECT_EQ(page.getItemCellText(0), longText);
-    page.addBulletItem(L"", L"", L"", 0, nullptr);
+    page.rows().addBulletItem(L"", L"", L"", 0, nullptr);
     EXPECT_EQ(page.getItemCellText(1), nullptr);
 }
 
@@ -67,7 +67,7 @@ TEST_F(TableWindow, ListControlNotifiesTheGrandparentByDefault) {
     direct.setPageCount(1);
     direct.page(0)->create(instance, direct.m_hWnd);
     direct.page(0)->setStyle(0);
-    direct.page(0)->addTextItem(L"하나", nullptr, 0, 0);
+    direct.page(0)->rows().addTextItem(L"하나", nullptr, 0, 0);
     testui::tap(100, 40);
     EXPECT_EQ(notifications(), (std::vector<std::pair<WPARAM, LPARAM>>{{1024, 0}}));
     direct.DestroyWindow();

@@ -30,9 +30,6 @@ namespace {
 // Image ids of the engine's image table.
 constexpr int kSearchPin = 1200, kSearchPinDrop = 1201, kSearchPinShadow = 1202;
 
-MapOverlayGroup* gPins = nullptr;
-RouteOverlayGroup* gRoute = nullptr;
-
 CoordPoint offsetFromCentre(double dxPixels, double dyPixels) {
     MapViewpoint* target = MapCamera::instance()->target();
     double unitsPerPixel = 1.25 / target->getScale();
@@ -69,18 +66,26 @@ private:
     std::wstring _title;
 };
 
+} // namespace
+
 class DemoRoutePoints : public RoutePointEditor {
 public:
+    explicit DemoRoutePoints(RouteOverlayGroup*& route) : m_route(route) {}
     RoutePointModel* pointModel(int32_t kind) override {
         return kind == kRoutePointStart ? &start : kind == kRoutePointEnd ? &end : nullptr;
     }
     void clearPointTitle(int32_t) override {}
     void startIfBothSet() override {}
-    RouteOverlayGroup* routeOverlayGroup() override { return gRoute; }
+    RouteOverlayGroup* routeOverlayGroup() override { return m_route; }
 
     DemoPoint start{L"서울역"};
     DemoPoint end{L"광화문"};
+
+private:
+    RouteOverlayGroup*& m_route;
 };
+
+namespace {
 
 // A car route step: its number on the blue step box.
 class DemoStep : public RouteResultItem {
@@ -100,12 +105,10 @@ private:
     CoordPoint _at;
 };
 
-DemoRoutePoints gRoutePoints;
-
-MapViewEntry* routePoint(seam::PlacedView* made, const CoordPoint& at) {
+MapViewEntry* routePoint(DemoRoutePoints& points, seam::PlacedView* made, const CoordPoint& at) {
     RouteSelectionPointMarker* marker = static_cast<RouteSelectionPointMarker*>(made);
     autorelease(marker);
-    static_cast<DemoPoint*>(gRoutePoints.pointModel(marker->kind()))->place = at;
+    static_cast<DemoPoint*>(points.pointModel(marker->kind()))->place = at;
     marker->updateFromModel();
     marker->alignAnchor();
     marker->setVisible(true);
@@ -114,11 +117,15 @@ MapViewEntry* routePoint(seam::PlacedView* made, const CoordPoint& at) {
 
 } // namespace
 
-void showDemoOverlays() {
+DemoOverlays::DemoOverlays() : m_routePoints(std::make_unique<DemoRoutePoints>(m_route)) {}
+
+DemoOverlays::~DemoOverlays() = default;
+
+void DemoOverlays::show() {
     // The route: a line of a dozen segments (two batches) from the south-west to the north-east.
-    gRoute = RouteOverlayGroup::create();
-    gRoute->retain();
-    MapViewEntryManager::instance()->registerEntry(gRoute);
+    m_route = RouteOverlayGroup::create();
+    m_route->retain();
+    MapViewEntryManager::instance()->registerEntry(m_route);
     RouteLine* line = RouteLine::create();
     const double path[][2] = {{-170, -260}, {-150, -200}, {-110, -180}, {-90, -120}, {-40, -100},
                               {-20, -40},   {30, -20},    {50, 40},     {90, 60},    {110, 120},
@@ -126,10 +133,10 @@ void showDemoOverlays() {
     for (const auto& p : path) {
         line->append(offsetFromCentre(p[0], p[1]));
     }
-    markerServices.routePoints.set(&gRoutePoints);
+    markerServices.routePoints.set(m_routePoints.get());
     MapRouteViewFactoryWin* routeViews = MapRouteViewFactoryWin::create();
     OverlayList* routeMarkers = OverlayList::create();
-    routeMarkers->append(routePoint(routeViews->createStartMarker(), line->points().front()));
+    routeMarkers->append(routePoint(*m_routePoints, routeViews->createStartMarker(), line->points().front()));
     // Numbered steps at the route's turns.
     const wchar_t* turns[] = {L"한강대로 우회전", L"숭례문 교차로 좌회전", L"세종대로 직진"};
     const int stepPoints[] = {3, 6, 9};
@@ -145,25 +152,25 @@ void showDemoOverlays() {
         routeMarkers->append(step);
         selectedStep = i == 1 ? step : selectedStep;
     }
-    routeMarkers->append(routePoint(routeViews->createEndMarker(), line->points().back()));
+    routeMarkers->append(routePoint(*m_routePoints, routeViews->createEndMarker(), line->points().back()));
     routeViews->release();
-    gRoute->setOverlays(routeMarkers);
-    gRoute->polyline()->setPoints(line);
-    gRoute->setVisible(true);
-    gRoute->setNeedsLayout();
+    m_route->setOverlays(routeMarkers);
+    m_route->polyline()->setPoints(line);
+    m_route->setVisible(true);
+    m_route->setNeedsLayout();
 
     // Search results: the first one selected, drawn over the others.
-    gPins = MapOverlayGroup::create();
-    gPins->retain();
-    MapViewEntryManager::instance()->registerEntry(gPins);
+    m_pins = MapOverlayGroup::create();
+    m_pins->retain();
+    MapViewEntryManager::instance()->registerEntry(m_pins);
     OverlayList* pins = OverlayList::create();
     const double spots[][2] = {{-120, 60}, {-60, 150}, {80, -90}, {140, -40}, {-150, -60}};
     for (const auto& s : spots) {
         PinMarker* pin = searchPin(offsetFromCentre(s[0], s[1]));
         pins->append(pin);
     }
-    gPins->setOverlays(pins);
-    gPins->setVisible(true);
+    m_pins->setOverlays(pins);
+    m_pins->setVisible(true);
 
     // The second step's window is open over its label.
     selectedStep->onTap();

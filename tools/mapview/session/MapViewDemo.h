@@ -3,9 +3,30 @@
 // message in the top info panel.
 #pragma once
 
+#include <memory>
+
+class MapOverlayGroup;
+class RouteOverlayGroup;
+
 namespace mapview {
 
-// Around the camera's target centre; call after the engine started.
-void showDemoOverlays();
+class DemoRoutePoints;
+
+// The overlays, kept for as long as the engine draws them (the route markers read their points here).
+class DemoOverlays {
+public:
+    DemoOverlays();
+    ~DemoOverlays();
+    DemoOverlays(const DemoOverlays&) = delete;
+    DemoOverlays& operator=(const DemoOverlays&) = delete;
+
+    // Around the camera's target centre; call after the engine started.
+    void show();
+
+private:
+    std::unique_ptr<DemoRoutePoints> m_routePoints;
+    MapOverlayGroup* m_pins = nullptr;
+    RouteOverlayGroup* m_route = nullptr;
+};
 
 } // namespace mapview

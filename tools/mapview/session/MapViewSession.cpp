@@ -28,23 +28,19 @@ private:
     MapViewHost* _host;
 };
 
-bool gTouching = false;
-Coordinate gLastTouch;
-double gLastEventTime = 0;
+} // namespace
 
-MapViewUiEvent* touchEvent(LPARAM lp) {
-    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), gLastTouch);
+MapViewUiEvent* MapStylus::touchEvent(LPARAM lp) {
+    MapViewUiEvent* event = new MapViewUiEvent(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), m_lastTouch);
     // Events closer than 15 ms look like one sample to the fling; the handset nudges their stamps apart.
-    if (event->getTime() - gLastEventTime < 0.015) {
+    if (event->getTime() - m_lastEventTime < 0.015) {
         event->adjustTimestamp();
     }
-    gLastEventTime = event->getTime();
-    gLastTouch = event->getPosition();
+    m_lastEventTime = event->getTime();
+    m_lastTouch = event->getPosition();
     autorelease(event);
     return event;
 }
-
-} // namespace
 
 void installEngineServices() {
     createGlobalAutoreleasePool();
@@ -75,24 +71,24 @@ void startEngine(MapViewHost& host, float width, float height) {
     host.resize(width, height);
 }
 
-bool handleStylus(HWND window, UINT message, LPARAM lParam) {
+bool MapStylus::handle(HWND window, UINT message, LPARAM lParam) {
     MapViewManager* manager = MapViewManager::getInstance();
     switch (message) {
     case WM_LBUTTONDOWN:
         SetCapture(window);
-        gTouching = true;
-        gLastTouch = Coordinate(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kCoordSystemCong);
+        m_touching = true;
+        m_lastTouch = Coordinate(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kCoordSystemCong);
         manager->touchBegan(touchEvent(lParam));
         return true;
     case WM_MOUSEMOVE:
-        if (gTouching) {
+        if (m_touching) {
             manager->touchMoved(touchEvent(lParam));
         }
         return true;
     case WM_LBUTTONUP:
-        if (gTouching) {
+        if (m_touching) {
             ReleaseCapture();
-            gTouching = false;
+            m_touching = false;
             manager->touchEnded(touchEvent(lParam));
         }
         return true;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "foundation/engine/MapViewHost.h"
+#include "foundation/geo/Geometry.h"
 #include "platform/win.h"
+
+class MapViewUiEvent;
 
 namespace mapview {
 
@@ -22,8 +25,19 @@ bool attachEngine(MapViewHost& host, HWND window, float width, float height);
 // Swaps the buffers after every drawn frame, starts the engine and gives it its size.
 void startEngine(MapViewHost& host, float width, float height);
 
-// The stylus on the map view (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP) handed to the map view manager,
-// with the capture the drag needs. True when the message was one of these.
-bool handleStylus(HWND window, UINT message, LPARAM lParam);
+// The stylus on one map view window (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP) handed to the map view
+// manager as touches, with the capture the drag needs; it keeps the drag's last touch and time.
+class MapStylus {
+public:
+    // True when the message was one of the three.
+    bool handle(HWND window, UINT message, LPARAM lParam);
+
+private:
+    MapViewUiEvent* touchEvent(LPARAM lParam);
+
+    bool m_touching = false;
+    Coordinate m_lastTouch;
+    double m_lastEventTime = 0;
+};
 
 } // namespace mapview

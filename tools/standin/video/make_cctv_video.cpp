@@ -1,6 +1,6 @@
-// kivo-cctv-video OUT [SECONDS]: writes a short test video (GStreamer's colour bars, 160 x 120, 15 frames a
-// second, Theora in Ogg) for the stand-in's CCTV streams. Made at build or test time, never kept in the
-// tree.
+// kivo-cctv-video OUT [SECONDS [PATTERN]]: writes a short test video (GStreamer's colour bars, or another of
+// its test patterns, 160 x 120, 15 frames a second, Theora in Ogg) for the stand-in's CCTV streams. Made at
+// build or test time, never kept in the tree.
 #include <gst/gst.h>
 
 #include <cstdio>
@@ -9,10 +9,17 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kivo-cctv-video OUT [SECONDS]\n");
+        std::fprintf(stderr, "usage: kivo-cctv-video OUT [SECONDS [PATTERN]]\n");
         return 2;
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
+    // A pattern name of letters, digits and dashes only: it goes into the pipeline's text.
+    const std::string pattern = argc > 3 ? argv[3] : "smpte";
+    if (pattern.empty() ||
+        pattern.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos) {
+        std::fprintf(stderr, "kivo-cctv-video: PATTERN must be a videotestsrc pattern name\n");
+        return 2;
+    }
     if (seconds < 1 || seconds > 60) {
         std::fprintf(stderr, "kivo-cctv-video: SECONDS must be 1 to 60\n");
         return 2;
@@ -23,7 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     gchar* location = g_strescape(argv[1], nullptr);
-    const std::string description = "videotestsrc pattern=smpte num-buffers=" + std::to_string(seconds * 15) +
+    const std::string description = "videotestsrc pattern=" + pattern +
+                                    " num-buffers=" + std::to_string(seconds * 15) +
                                     " ! video/x-raw,width=160,height=120,framerate=15/1 ! theoraenc ! oggmux"
                                     " ! filesink location=\"" +
                                     location + "\"";

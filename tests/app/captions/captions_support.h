@@ -9,9 +9,14 @@
 #include "drawing_support.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/engine/MapEngine.h"
+#include "map/entry/MapViewEntryManager.h"
+#include "screens/ScreenFactories.h"
+#include "screens/detail/PlaceSummaryRow.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "screens_support.h"
 #include "scripted_net.h"
 #include "services/model/SearchModels.h"
+#include "services/search/SearchManager.h"
 #include "toolkit/AppFlags.h"
 #include "toolkit/CaptionRows.h"
 #include "toolkit/ListPage.h"
@@ -75,11 +80,15 @@ protected:
         parent = spy->create(WS_POPUP | WS_VISIBLE, 0, 0, 480, 800, nullptr, testui::paints(0x000000));
         core = new ScriptedCore();
         MapCore::getInstance()->set(core);
+        installCaptionRowMakers(); // the program's own: the screens' rows
         toolkitAppFlags().setAnimating = [this](int on) { animating.push_back(on); };
     }
     void TearDown() override {
         toolkitAppFlags().setAnimating = nullptr;
-        captionRowHooks().selectedPlace = nullptr;
+        SearchOverlayHolder::instance()->setGroup(static_cast<MapViewEntry*>(nullptr));
+        if (selectedMarker) {
+            selectedMarker->release();
+        }
         MapCore::getInstance()->set(nullptr);
         core->release();
         for (BaseObject* o : answers) {
@@ -117,6 +126,17 @@ protected:
         return dynamic_cast<SubwayStationItem*>(r->list()->itemAt(0));
     }
 
+    // Selects the item on the map as a tap on its pin does: the pin becomes the selected marker of the
+    // search results' group.
+    void selectOnMap(SearchResultItem* item) {
+        SearchOverlayGroup* group = SearchOverlayGroup::create();
+        SearchOverlayHolder::instance()->setGroup(group);
+        selectedMarker = SearchResultMarker::create();
+        selectedMarker->retain();
+        selectedMarker->setItem(item);
+        group->setSelectedMarker(selectedMarker);
+    }
+
     ToolkitResources dialogs;
     toolkittest::Resources res{nullptr};
     HINSTANCE instance = nullptr;
@@ -126,6 +146,7 @@ protected:
     std::vector<int> animating;
     std::vector<BaseObject*> answers;
     std::vector<std::unique_ptr<ListPage>> captions;
+    SearchResultMarker* selectedMarker = nullptr;
 };
 
 // The pixels of rect that have the colour.

@@ -10,6 +10,8 @@
 #include "generated_images.h"
 #include "platform/controls.h"
 #include "real_time.h"
+#include "screens/detail/PlaceSummaryRow.h"
+#include "screens/subway/SubwayCaptionRow.h"
 #include "scripted_net.h"
 #include "services/model/SearchModels.h"
 #include "standin/StandinProcess.h"

@@ -197,9 +197,7 @@ TEST_F(CaptionRows, APlaceRowWithoutAnyPlaceDrawsAnEmptyCaption) {
     EXPECT_TRUE(testui::solid(shot, RECT{178, 40, 470, 110}, kPlaceMiddle));
     EXPECT_TRUE(core->made.empty());
     // The selected map result stands in for a missing item.
-    static PlaceSearchItem* selected = nullptr;
-    selected = place("<name>선택</name><imageLink>http://127.0.0.1:9/s</imageLink>");
-    captionRowHooks().selectedPlace = [] { return (BaseObject*)selected; };
+    selectOnMap(place("<name>선택</name><imageLink>http://127.0.0.1:9/s</imageLink>"));
     auto* second = new PlaceSummaryRow();
     show(second)->SendMessageW(WM_ACTIVATE, WA_ACTIVE, 0);
     ASSERT_EQ(core->made.size(), 1u);

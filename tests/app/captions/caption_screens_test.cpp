@@ -36,8 +36,8 @@ public:
         TableViewWindow* list = host->tabBar()->list()->page(0);
         list->setStyle(1);
         for (int i = 0; i < 8; ++i) {
-            list->addTaggedItem(L"서울특별시 중구 세종대로 " + std::to_wstring(110 + i), L"02-120", L"시청",
-                                nullptr);
+            list->rows().addTaggedItem(L"서울특별시 중구 세종대로 " + std::to_wstring(110 + i), L"02-120",
+                                       L"시청", nullptr);
         }
     }
     std::vector<std::tuple<LPARAM, LPARAM, LPARAM>> notices;
