@@ -160,7 +160,8 @@ static_assert(platform::kScriptLongPressMs > kLongPressSeconds * 1000 + 500,
 TEST_F(RouteScreens, ALongPressOnTheMapOpensItsMenuWhereTheStylusRests) {
     // Without the panorama layer (on at a first start), whose walker a long press would move instead.
     ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.layerSet", 0));
-    ASSERT_EQ(play("wait 3000\nshot map.png\nlongpress 120 150\nwait 500\nshot menu.png\nquit\n"), 0);
+    // The map settled (its tiles all drawn) before the press, the menu settled before its shot.
+    ASSERT_EQ(play("wait 3000\nidle\nshot map.png\nlongpress 120 150\nidle\nshot menu.png\nquit\n"), 0);
     const Image map = image("map.png"), menu = image("menu.png");
     ASSERT_FALSE(menu.pixels.empty());
     int inside = 0, covered = 0, outside = 0, moved = 0;
