@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/RegistryHelpers.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
 #include "scripted_program.h"
 #include "updater/system/Versions.h"
