@@ -1,11 +1,12 @@
 // UTF-8 <-> wide conversion, both the code-page calls and the string forms: what converts must come
-// back unchanged.
+// back unchanged, and the engine's strings decode UTF-8 as the strict conversion does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "foundation/core/BasicString.h"
 #include "platform/text.h"
 
 namespace {
@@ -26,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int needed =
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(size), nullptr, 0);
     check(valid == (needed > 0 || size == 0));
+    BasicString* string = BasicString::newFromUtf8(bytes.data(), size);
+    check(string && string->isNull() == !valid);
+    check(!valid || std::wstring(string->c_str(), size_t(string->length())) == wide);
+    string->release();
     if (valid) {
         std::string back;
         check(platform::wideToUtf8(wide, back) && back == bytes);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -64,7 +65,24 @@ protected:
             }
         }
         std::ofstream(path) << placed;
-        return waitForExit(spawnOnHandset({program, "--headless", "--script", path}, root), seconds);
+        const std::string run = program == KIVO_MAPS ? installedMapProgram() : program;
+        return waitForExit(spawnOnHandset({run, "--headless", "--script", path}, root), seconds);
+    }
+
+    // The map program where the handset keeps it, as the run scripts install it: what it reads of itself
+    // (its file version on the about window) is found only there.
+    std::string installedMapProgram() const {
+        namespace fs = std::filesystem;
+        const fs::path target = fs::path(root) / "Program Files" / "Kivo Maps" / "Kivo Maps.exe";
+        std::error_code error;
+        if (!fs::exists(target, error)) {
+            fs::create_directories(target.parent_path(), error);
+            fs::create_hard_link(KIVO_MAPS, target, error);
+            if (error) {
+                fs::copy_file(KIVO_MAPS, target, error);
+            }
+        }
+        return target.string();
     }
 
     static std::vector<std::string> linesOf(const std::string& text) {

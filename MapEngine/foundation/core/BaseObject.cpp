@@ -7,21 +7,6 @@ const RuntimeInfo* RuntimeInfoObject::getRuntimeInfo() const {
     return &info;
 }
 
-void BaseObject::retain() {
-    ++_retainCount;
-}
-
-void BaseObject::release() {
-    // No lower bound: a count already at 0 or below is only decremented.
-    if (_retainCount-- == 1) {
-        delete this;
-    }
-}
-
-int32_t BaseObject::retainCount() const {
-    return _retainCount;
-}
-
 int BaseObject::toString(wchar_t* buffer, size_t size) const {
     return _snwprintf(buffer, size, L"this=%d", addressNumber(this));
 }

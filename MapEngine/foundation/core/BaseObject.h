@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "foundation/core/SmallBlocks.h"
 
 // One record per class that names itself; filled on first use, never freed.
 class RuntimeInfo {
@@ -44,15 +47,35 @@ class BaseObject : public RuntimeInfoObject {
 public:
     BaseObject() : _retainCount(1) {}
 
-    virtual void retain();
+    // No class overrides these three, so callers reach them without going through the table.
+    virtual void retain() final { ++_retainCount; }
     // Destroys the object when the count falls from 1 to 0. A count already at 0 or below only decrements.
-    virtual void release();
-    virtual int32_t retainCount() const;
+    virtual void release() final {
+        if (_retainCount-- == 1) {
+            delete this;
+        }
+    }
+    virtual int32_t retainCount() const final { return _retainCount; }
     // "this=%d" with the low 32 bits of the address; answers what _snwprintf answers.
     virtual int toString(wchar_t* buffer, size_t size) const;
     virtual int description(wchar_t* buffer, size_t size) const;
 
     const RuntimeInfo* getRuntimeInfo() const override;
+
+    // Counted objects come and go by the hundred (an answer's strings and models): their blocks are kept
+    // for the next object of the same size.
+    static void* operator new(std::size_t size) {
+        if (void* block = allocateSmallBlock(size)) {
+            return block;
+        }
+        throw std::bad_alloc();
+    }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return allocateSmallBlock(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept { freeSmallBlock(block, size); }
+    // A constructor that failed inside a new (std::nothrow): the block goes back to the heap.
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 protected:
     ~BaseObject() override = default;

@@ -2,7 +2,8 @@
 // with a UTF-8 copy made on demand and kept. Lengths and indices count characters.
 //
 // The factories place the characters in the same heap block as the object (one allocation per string);
-// a string made with new keeps them in a block of its own.
+// a string made with new keeps them in a block of its own. The UTF-8 copy is one more block, made only
+// when asked for.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 #include "foundation/core/BaseObject.h"
 
-class BasicString : public BaseObject {
+class BasicString final : public BaseObject {
     KIVO_RUNTIME_INFO(BasicString)
 
 public:
@@ -27,6 +28,10 @@ public:
     // A new string of count characters (embedded NULs included) with one reference for the caller, not
     // autoreleased; null characters give a null string. Null pointer when memory runs out.
     static BasicString* newWithChars(const wchar_t* chars, size_t count);
+    // The same from length bytes of UTF-8, decoded straight into the string (a NUL byte is a character
+    // like any other): a null string for null bytes or bytes that are not UTF-8 (a malformed, overlong or
+    // surrogate sequence).
+    static BasicString* newFromUtf8(const char* bytes, size_t length);
     // Wide printf with the handset's rules (%s takes a wide string). The result holds at most 2,047
     // characters; longer text is cut and an error line is logged.
     static BasicString* format(const wchar_t* format, ...);
@@ -57,10 +62,12 @@ public:
     float toFloat();       // C-locale atof of the UTF-8 form; 0 for a null string
     bool toBool() const;   // exactly "true", "TRUE", "t" or "T"
 
-    // Frees the block whatever its size (the factories' blocks are larger than the object); a plain new
-    // takes its block from the same place.
-    static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { ::operator delete(block); }
+    // A factory's block is larger than the object: the string knows its own size, so it frees its block
+    // itself.
+    static void operator delete(BasicString* string, std::destroying_delete_t);
+    // A plain new and its undoing when the constructor fails: a block of the object's size.
+    static void* operator new(std::size_t size) { return BaseObject::operator new(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { freeSmallBlock(block, size); }
 
 protected:
     ~BasicString() override;
@@ -73,12 +80,14 @@ private:
                                   size_t tailCount);
     void copyInto(wchar_t* to, const wchar_t* chars, size_t count);
     wchar_t* inlineChars() { return reinterpret_cast<wchar_t*>(this + 1); }
+    const wchar_t* inlineChars() const { return reinterpret_cast<const wchar_t*>(this + 1); }
+    static size_t charsBytes(size_t count) { return (count + 1) * sizeof(wchar_t); }
     static BasicString* createFromChars(const wchar_t* chars, size_t count);
 
+    int32_t _length = 0;             // beside the count, in the header's padding
+    bool _ownsChars = false;         // a block of its own (a string made with new), not the object's
+    char* _utf8Cache = nullptr;      // zero-terminated, made on the first utf8()
     const wchar_t* _chars = nullptr; // count characters and a NUL; null for a null string
-    int32_t _length = 0;
-    bool _ownsChars = false; // a block of its own (new[]), not the one of the object
-    std::string* _utf8Cache = nullptr;
 };
 
 // Largest formatted text of BasicString::format and the log lines.

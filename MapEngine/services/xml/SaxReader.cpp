@@ -95,15 +95,11 @@ SaxAttributes::~SaxAttributes() {
     clear();
 }
 
-void SaxAttributes::clear() {
-    for (Pair& pair : _pairs) {
-        releaseAndClear(pair.value);
+void SaxAttributes::releaseValues() {
+    for (int32_t i = 0; i < _count; ++i) {
+        releaseAndClear(_pairs[static_cast<size_t>(i)].value);
     }
-    _pairs.clear();
-}
-
-const char* SaxAttributes::nameAt(int32_t index) const {
-    return index >= 0 && index < count() ? _pairs[static_cast<size_t>(index)].name : nullptr;
+    _values = 0;
 }
 
 BasicString* SaxAttributes::valueOf(const char* name) {
@@ -125,36 +121,29 @@ BasicString* SaxAttributes::valueAt(int32_t index) {
     Pair& pair = _pairs[static_cast<size_t>(index)];
     if (!pair.value && pair.utf8) {
         pair.value = BasicString::createFromUtf8(pair.utf8);
-        pair.value->retain();
+        if (pair.value) {
+            pair.value->retain();
+            _values += 1;
+        }
     }
     return pair.value;
 }
 
-const char* SaxAttributes::utf8ValueAt(int32_t index) const {
-    if (index < 0 || index >= count()) {
-        return nullptr;
-    }
-    const Pair& pair = _pairs[static_cast<size_t>(index)];
-    return pair.utf8 ? pair.utf8 : pair.value ? pair.value->utf8() : nullptr;
+const char* SaxAttributes::valueUtf8(const Pair& pair) {
+    return pair.value ? pair.value->utf8() : nullptr;
+}
+
+size_t SaxAttributes::valueUtf8Length(const Pair& pair) {
+    const char* utf8 = valueUtf8(pair);
+    return utf8 ? std::strlen(utf8) : 0;
 }
 
 void SaxAttributes::add(const char* name, BasicString* value) {
     if (value) {
         value->retain();
+        _values += 1;
     }
-    _pairs.push_back({name ? name : "", nullptr, value});
-}
-
-void SaxAttributes::addUtf8(const char* name, const char* value, size_t length) {
-    _pairs.push_back({name ? name : "", value ? value : "", nullptr, value ? length : 0});
-}
-
-size_t SaxAttributes::utf8LengthAt(int32_t index) const {
-    if (index < 0 || index >= count()) {
-        return 0;
-    }
-    const Pair& pair = _pairs[static_cast<size_t>(index)];
-    return pair.utf8 ? pair.length : pair.value && pair.value->utf8() ? std::strlen(pair.value->utf8()) : 0;
+    append({name ? name : "", nullptr, value});
 }
 
 SaxReader* SaxReader::create() {

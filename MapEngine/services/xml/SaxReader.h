@@ -28,23 +28,44 @@ class SaxAttributes : public BaseObject {
     KIVO_RUNTIME_INFO(SaxAttributes)
 
 public:
-    SaxAttributes() { _pairs.reserve(16); } // more than any element of an answer carries
+    SaxAttributes() { _pairs.resize(16); } // more than any element of an answer carries
 
-    int32_t count() const { return static_cast<int32_t>(_pairs.size()); }
-    const char* nameAt(int32_t index) const;
+    int32_t count() const { return _count; }
+    const char* nameAt(int32_t index) const {
+        return has(index) ? _pairs[static_cast<size_t>(index)].name : nullptr;
+    }
     // The value of the first pair whose name is equal byte for byte, or null.
     BasicString* valueOf(const char* name);
     BasicString* valueAt(int32_t index);
     // The value as the parser gave it (zero-terminated UTF-8), or null.
-    const char* utf8ValueAt(int32_t index) const;
+    const char* utf8ValueAt(int32_t index) const {
+        if (!has(index)) {
+            return nullptr;
+        }
+        const Pair& pair = _pairs[static_cast<size_t>(index)];
+        return pair.utf8 ? pair.utf8 : valueUtf8(pair);
+    }
     // Retains the value; the name must live as long as the list.
     void add(const char* name, BasicString* value);
     // Its length in bytes.
-    size_t utf8LengthAt(int32_t index) const;
+    size_t utf8LengthAt(int32_t index) const {
+        if (!has(index)) {
+            return 0;
+        }
+        const Pair& pair = _pairs[static_cast<size_t>(index)];
+        return pair.utf8 ? pair.length : valueUtf8Length(pair);
+    }
     // A pair whose value (length bytes) stays in the parser's bytes until asked for.
-    void addUtf8(const char* name, const char* value, size_t length);
+    void addUtf8(const char* name, const char* value, size_t length) {
+        append({name ? name : "", value ? value : "", nullptr, value ? length : 0});
+    }
     // Empties the list (the reader reuses one list for every start tag).
-    void clear();
+    void clear() {
+        if (_values > 0) {
+            releaseValues();
+        }
+        _count = 0;
+    }
 
 protected:
     ~SaxAttributes() override;
@@ -56,7 +77,22 @@ private:
         BasicString* value = nullptr;
         size_t length = 0; // of utf8
     };
-    std::vector<Pair> _pairs;
+    bool has(int32_t index) const { return index >= 0 && index < count(); }
+    // The UTF-8 form of a value given as a string.
+    static const char* valueUtf8(const Pair& pair);
+    static size_t valueUtf8Length(const Pair& pair);
+    void releaseValues();
+    // The list is only ever grown: a start tag writes its pairs into room that is there already.
+    void append(const Pair& pair) {
+        if (static_cast<size_t>(_count) == _pairs.size()) {
+            _pairs.resize(_pairs.size() * 2);
+        }
+        _pairs[static_cast<size_t>(_count++)] = pair;
+    }
+
+    std::vector<Pair> _pairs; // the first _count are the list
+    int32_t _count = 0;
+    int32_t _values = 0; // pairs that hold a BasicString
 };
 
 // Content handler. The reader passes null for the namespace URI and the qualified name.

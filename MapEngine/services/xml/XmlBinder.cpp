@@ -35,88 +35,33 @@ long long utf8ToInt(const char* text) {
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
 }
 
-// Strict UTF-8 to wide characters into out (room for length characters: never more characters than
-// bytes); false for any malformed, overlong or surrogate sequence.
-bool decodeUtf8(const char* text, size_t length, wchar_t* out, size_t& count) {
-    wchar_t* to = out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + length;
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            *to++ = static_cast<wchar_t>(c);
-            ++p;
-            continue;
-        }
-        // Three bytes (Hangul, most of an answer's text) on a straight road; anything unusual below.
-        if ((c & 0xF0) == 0xE0 && end - p > 2 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            const uint32_t v3 = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-            if (v3 < 0x800 || (v3 >= 0xD800 && v3 <= 0xDFFF)) {
-                return false;
-            }
-            *to++ = static_cast<wchar_t>(v3);
-            p += 3;
-            continue;
-        }
-        int extra = 0;
-        uint32_t v = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1, v = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, v = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, v = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) {
-            return false;
-        }
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return false;
-            }
-            v = (v << 6) | (p[i] & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-            return false;
-        }
-        *to++ = static_cast<wchar_t>(v);
-        p += extra + 1;
-    }
-    count = static_cast<size_t>(to - out);
-    return true;
-}
-
 // The common coordinate text (sign, at most 15 digits with a point, no exponent) without the library:
 // the digits and the power of ten are exact doubles, so one division rounds once, to the same nearest
 // double from_chars gives. False for anything else.
 bool shortDecimal(const char* text, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto digitAt = [](const char* at) { return static_cast<unsigned>(*at - '0'); };
     const char* p = text;
     const bool negative = *p == '-';
     if (negative) {
         ++p;
     }
+    const char* const first = p;
     uint64_t digits = 0;
-    int count = 0, scale = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (++count > 15) {
-            return false;
-        }
-        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    for (unsigned d; (d = digitAt(p)) <= 9; ++p) {
+        digits = digits * 10 + d;
     }
+    const char* const point = p;
     if (*p == '.') {
-        for (++p; *p >= '0' && *p <= '9'; ++p) {
-            if (++count > 15) {
-                return false;
-            }
-            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-            ++scale;
+        for (unsigned d; (d = digitAt(++p)) <= 9;) {
+            digits = digits * 10 + d;
         }
     }
-    if (count == 0 || *p == 'e' || *p == 'E') {
+    const long scale = *point == '.' ? p - point - 1 : 0;
+    const long count = (point - first) + scale;
+    // Past 15 digits the sum may no longer be exact (and would soon overflow).
+    if (count == 0 || count > 15 || *p == 'e' || *p == 'E') {
         return false;
     }
     const double magnitude = static_cast<double>(digits) / kPowers[scale];
@@ -192,16 +137,8 @@ BasicString* XmlText::newString() const {
         _string->retain();
         return _string;
     }
-    // Reused and only ever grown: the string's own block is the only allocation.
-    thread_local std::vector<wchar_t> wide;
-    if (wide.size() < _length + 1) {
-        wide.resize(_length + 1);
-    }
-    size_t count = 0;
-    if (!_utf8 || !decodeUtf8(_utf8, _length, wide.data(), count)) {
-        return BasicString::newWithChars(nullptr, 0);
-    }
-    return BasicString::newWithChars(wide.data(), count);
+    // Decoded straight into the string's own block, the only allocation.
+    return BasicString::newFromUtf8(_utf8, _length);
 }
 
 void assignXmlField(BasicString*& field, const XmlText* value) {
@@ -228,7 +165,6 @@ void assignXmlField(uint8_t& field, const XmlText* value) {
 // Answers nest a few levels: the stacks never grow during a parse.
 XmlBinder::XmlBinder() {
     _stack.reserve(16);
-    _descriptorStack.reserve(16);
 }
 
 XmlBinder::~XmlBinder() {
@@ -285,6 +221,7 @@ const ElementDescriptor* XmlBinder::findDescriptor(const char* name) const {
 }
 
 void XmlBinder::remember(size_t home, const char* name, const ElementDescriptor* descriptor) const {
+    _remembered = true;
     for (size_t probe = 0; probe < kNameCacheProbes; ++probe) {
         NameCacheEntry& entry = _nameCache[(home + probe) % kNameCacheSize];
         if (!entry.name || entry.name == name) {
@@ -302,14 +239,17 @@ void XmlBinder::retire(BaseObject* object) {
 }
 
 void XmlBinder::onStartDocument() {
-    std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
+    if (_remembered) {
+        std::fill(std::begin(_nameCache), std::end(_nameCache), NameCacheEntry{});
+        std::fill(std::begin(_attributeNames), std::end(_attributeNames), AttributeNameEntry{});
+        _remembered = false;
+    }
     retire(_root);
     _root = nullptr;
     _current = nullptr;
     _depth = 0;
     _descriptor = nullptr;
     _stack.clear();
-    _descriptorStack.clear();
 }
 
 void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAttributes* attributes) {
@@ -320,8 +260,7 @@ void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAt
     const ElementDescriptor* d = findDescriptor(name);
     if (!d) {
         _descriptor = nullptr;
-        _stack.push_back(_current);
-        _descriptorStack.push_back(nullptr);
+        _stack.push_back({_current, nullptr});
         return;
     }
     BaseObject* object = d->factory ? d->factory() : nullptr;
@@ -348,8 +287,7 @@ void XmlBinder::onStartElement(const char*, const char* name, const char*, SaxAt
         bindAttributes(d, object, attributes);
     }
     BaseObject* next = object ? object : _current;
-    _stack.push_back(next);
-    _descriptorStack.push_back(d);
+    _stack.push_back({next, d});
     _current = next;
     _descriptor = d;
 }
@@ -360,6 +298,7 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
     }
     // Answers list attributes in table order, so the search starts after the row matched last; it still
     // takes the first row of that name, as the names in a table are distinct.
+    const int32_t rows = d->attributeCount;
     int32_t next = 0;
     for (int32_t i = 0; i < attributes->count(); ++i) {
         const char* name = attributes->nameAt(i);
@@ -367,11 +306,10 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
         if (!name || !value) {
             continue;
         }
-        for (int32_t step = 0; step < d->attributeCount; ++step) {
-            const int32_t k = (next + step) % d->attributeCount;
+        for (int32_t step = 0, k = next; step < rows; ++step, k = k + 1 == rows ? 0 : k + 1) {
             const AttributeDescriptor& row = d->attributes[k];
-            if (row.name && std::strcmp(row.name, name) == 0) {
-                next = k + 1;
+            if (matches(row, name)) {
+                next = k + 1 == rows ? 0 : k + 1;
                 if (row.field) {
                     const XmlText text(value, attributes->utf8LengthAt(i));
                     row.field(object, &text);
@@ -383,6 +321,15 @@ void XmlBinder::bindAttributes(const ElementDescriptor* d, BaseObject* object, S
             }
         }
     }
+}
+
+bool XmlBinder::matchesText(const AttributeDescriptor& row, const char* name) {
+    if (!row.name || std::strcmp(row.name, name) != 0) {
+        return false;
+    }
+    _attributeNames[attributeSlot(row)] = {&row, name};
+    _remembered = true;
+    return true;
 }
 
 void XmlBinder::setText(const XmlText& text) {
@@ -413,13 +360,12 @@ void XmlBinder::onEndElement(const char*, const char* name) {
     _depth -= 1;
     if (!_stack.empty()) {
         _stack.pop_back();
-        _descriptorStack.pop_back();
     }
     if (!_stack.empty()) {
-        _current = _stack.back();
+        _current = _stack.back().object;
     }
     // Text after a closed element belongs to the enclosing one, never to the element just closed.
-    _descriptor = _descriptorStack.empty() ? nullptr : _descriptorStack.back();
+    _descriptor = _stack.empty() ? nullptr : _stack.back().descriptor;
 }
 
 BaseObject* XmlBinder::takeRoot() {

@@ -126,8 +126,12 @@ private:
     int32_t _depth = 0;
     const ElementDescriptor* _descriptor = nullptr;
     bool _failed = false;
-    std::vector<BaseObject*> _stack;
-    std::vector<const ElementDescriptor*> _descriptorStack;
+    // Per open element: the current object and the descriptor it was opened with.
+    struct OpenElement {
+        BaseObject* object;
+        const ElementDescriptor* descriptor;
+    };
+    std::vector<OpenElement> _stack;
     // The name index of each registered table, built once per table for the process (tables are constant);
     // an earlier table's row wins over a later one of the same name.
     using NameIndex = std::unordered_map<std::string_view, const ElementDescriptor*>;
@@ -143,6 +147,24 @@ private:
     static constexpr size_t kNameCacheProbes = 8;
     void remember(size_t home, const char* name, const ElementDescriptor* descriptor) const;
     mutable NameCacheEntry _nameCache[kNameCacheSize];
+
+    // Attribute names are the parser's too: a row remembers the name it matched last, so that the next
+    // attribute of that name matches it without comparing the text.
+    bool matches(const AttributeDescriptor& row, const char* name) {
+        const AttributeNameEntry& seen = _attributeNames[attributeSlot(row)];
+        return (seen.row == &row && seen.name == name) || matchesText(row, name);
+    }
+    bool matchesText(const AttributeDescriptor& row, const char* name);
+    static size_t attributeSlot(const AttributeDescriptor& row) {
+        return (reinterpret_cast<uintptr_t>(&row) / sizeof(AttributeDescriptor)) % kAttributeNameSlots;
+    }
+    struct AttributeNameEntry {
+        const AttributeDescriptor* row = nullptr;
+        const char* name = nullptr;
+    };
+    static constexpr size_t kAttributeNameSlots = 64;
+    AttributeNameEntry _attributeNames[kAttributeNameSlots];
+    mutable bool _remembered = false; // either cache holds a name (they are emptied at a document's start)
 };
 
 // The typed bindings of the tables: one instance per (class, member).
@@ -178,7 +200,11 @@ template <class Parent, class Child, auto List> bool xmlAppend(BaseObject* paren
     if (!owner || !xmlTarget<Child>(child)) {
         return false;
     }
-    (owner->*List).push_back(child);
+    auto& list = owner->*List;
+    if (list.empty()) {
+        list.reserve(8); // a list of an answer seldom holds only one or two
+    }
+    list.push_back(child);
     return true;
 }
 

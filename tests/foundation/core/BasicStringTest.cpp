@@ -3,9 +3,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -203,6 +205,55 @@ TEST_F(BasicStringTest, EveryWayOfMakingAStringHoldsTheSameText) {
     EXPECT_FALSE(empty->isNull());
     EXPECT_STREQ(empty->c_str(), L"");
     empty->release();
+}
+
+// Every length from one byte up, ASCII, Hangul (often the last three bytes), two- and four-byte
+// characters, NUL bytes; and each kind of bad sequence at the start, inside and at the end. The decoding
+// into the string's own block must agree with the platform's strict conversion.
+TEST_F(BasicStringTest, Utf8DecodesAsTheStrictConversionDoes) {
+    const std::string good[] = {
+        "a", "7016", "한글", "\xC3\xA9", "\xF0\x9F\x98\x80", " ", std::string(1, '\0'), "0123456789"};
+    const std::string bad[] = {
+        "\x80",     "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
+        "\xE4\xB8", "\xFF"};
+    std::vector<std::string> texts = {"",
+                                      "\xC3\xA9",
+                                      "\xC3\xA9"
+                                      "a",
+                                      "한",
+                                      "한a",
+                                      "a한",
+                                      "\xF0\x9F\x98\x80"};
+    for (const std::string& a : good) {
+        for (const std::string& b : good) {
+            for (const std::string& c : good) {
+                texts.push_back(a + b + c);
+            }
+        }
+    }
+    for (const std::string& wrong : bad) {
+        for (const std::string& around :
+             {std::string("서울"), std::string("서"), std::string("x1"), std::string("0123456789")}) {
+            texts.push_back(wrong + around);
+            texts.push_back(around + wrong + around);
+            texts.push_back(around + wrong);
+        }
+    }
+    for (const std::string& text : texts) {
+        std::wstring expected;
+        const bool valid = platform::utf8ToWide(text, expected);
+        BasicString* made = BasicString::newFromUtf8(text.data(), text.size());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->isNull(), !valid) << testing::PrintToString(text);
+        if (valid && !made->isNull()) {
+            EXPECT_EQ(std::wstring(made->c_str(), static_cast<size_t>(made->length())), expected)
+                << testing::PrintToString(text);
+        }
+        made->release();
+    }
+    BasicString* none = BasicString::newFromUtf8(nullptr, 3);
+    EXPECT_TRUE(none->isNull());
+    none->release();
 }
 
 TEST_F(BasicStringTest, JoinedLongTextsKeepBothHalves) {

@@ -1,9 +1,11 @@
 #include "CoreTestSupport.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
+#include "foundation/core/SmallBlocks.h"
 #include "foundation/core/ThreadLocal.h"
 
 namespace {
@@ -197,6 +199,47 @@ TEST_F(ObjectModelTest, ThreadLocalSetValueOfHeldObjectKeepsCount) {
     object->release();
     slot->release(); // releases the calling thread's value
     EXPECT_EQ(destroyed, std::vector<int>{1});
+}
+
+// A released object's block serves the next object of its size class; what a thread keeps is bounded and
+// its own: objects released on a worker leave this thread's lists as they were.
+TEST_F(ObjectModelTest, ReleasedBlocksServeLaterObjectsWithinABound) {
+    if (!KIVO_KEEP_SMALL_BLOCKS) {
+        GTEST_SKIP() << "under a sanitizer every block goes back to the heap";
+    }
+    void* block = allocateSmallBlock(40);
+    freeSmallBlock(block, 40);
+    EXPECT_EQ(allocateSmallBlock(33), block); // 33 to 48 bytes share a class
+    freeSmallBlock(block, 33);
+
+    std::vector<void*> many(2000);
+    for (void*& b : many) {
+        b = allocateSmallBlock(kMaxSmallBlock);
+    }
+    for (void* b : many) {
+        freeSmallBlock(b, kMaxSmallBlock);
+    }
+    EXPECT_GT(smallBlocksKept(), 0u);
+    EXPECT_LE(smallBlocksKept(), 256u * 1024u);
+    void* large = allocateSmallBlock(kMaxSmallBlock + 1);
+    const size_t before = smallBlocksKept();
+    freeSmallBlock(large, kMaxSmallBlock + 1);
+    EXPECT_EQ(smallBlocksKept(), before); // larger blocks are never kept
+
+    std::vector<BasicString*> strings;
+    for (int i = 0; i < 100; ++i) {
+        strings.push_back(BasicString::newWithChars(L"made here, released there", 25));
+    }
+    const size_t kept = smallBlocksKept();
+    size_t keptThere = 0;
+    std::thread([&] {
+        for (BasicString* s : strings) {
+            s->release();
+        }
+        keptThere = smallBlocksKept();
+    }).join();
+    EXPECT_GT(keptThere, 0u);
+    EXPECT_EQ(smallBlocksKept(), kept);
 }
 
 } // namespace
