@@ -35,6 +35,13 @@ function(kivo_library name)
     target_link_libraries(${name} PUBLIC ${K_LIBS})
 endfunction()
 
+# The time scale of the tests (tests/support/real_time.h): every test gets it as KIVO_TEST_TIME_SCALE, and
+# CTest's limit of each test grows with it. The sanitizer presets set their own; a slow machine sets more.
+set(KIVO_TEST_TIME_SCALE 1 CACHE STRING "Factor of the tests' wall-clock limits (a whole number)")
+if(NOT KIVO_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "KIVO_TEST_TIME_SCALE is a whole factor (1, 2, ...), not '${KIVO_TEST_TIME_SCALE}'")
+endif()
+
 # kivo_add_test(NAME SOURCES ... LIBS ... LABELS ...): one GoogleTest program, its tests run by CTest.
 find_package(GTest)
 include(GoogleTest)
@@ -55,10 +62,12 @@ function(kivo_add_test name)
     # kivo_test_handset (tests/support): the temporary handset root with the virtual clock, for every area.
     target_link_libraries(${name} PRIVATE ${K_LIBS} kivo_test_handset GTest::gmock GTest::gtest GTest::gtest_main
         Threads::Threads)
-    set(environment)
+    math(EXPR K_TIMEOUT "${K_TIMEOUT} * ${KIVO_TEST_TIME_SCALE}")
+    # Each property holds one variable: the discovery would split a list of them.
+    set(environment ENVIRONMENT_MODIFICATION "KIVO_TEST_TIME_SCALE=set:${KIVO_TEST_TIME_SCALE}")
     if(KIVO_SANITIZE_THREAD)
-        # Mesa's own reports are suppressed (scripts/tsan.supp); programs a test starts inherit it.
-        set(environment ENVIRONMENT
+        # The libraries' own reports are suppressed (scripts/tsan.supp); programs a test starts inherit it.
+        list(APPEND environment ENVIRONMENT
             "TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp")
     endif()
     # SERIAL: the program's tests run alone (streams decoded in real time give up on a loaded machine).
@@ -71,8 +80,10 @@ function(kivo_add_test name)
 endfunction()
 
 # kivo_area_libraries(PREFIX DIR INCLUDES ... LIBS ...): one static library PREFIX_<area> per folder below
-# DIR that holds sources, and an interface library PREFIX that links them all (as one group, so areas
-# may call each other). A folder's area.cmake, when present, adds that area's own dependencies.
+# DIR that holds sources, and an interface library PREFIX that links them all. A folder's area.cmake, when
+# present, links what that area calls; the areas are linked in the order those links give (no rescanned
+# group), so an area that calls another without linking it fails to link, and kivo_check_link_loops
+# refuses areas that link each other in a loop.
 function(kivo_area_libraries prefix dir)
     cmake_parse_arguments(K "" "" "INCLUDES;LIBS" ${ARGN})
     add_library(${prefix} INTERFACE)
@@ -100,8 +111,122 @@ function(kivo_area_libraries prefix dir)
         endif()
         list(APPEND areas ${target})
     endforeach()
-    if(areas)
-        string(REPLACE ";" "," group "${areas}")
-        target_link_libraries(${prefix} INTERFACE "$<LINK_GROUP:RESCAN,${group}>" ${K_LIBS})
+    target_link_libraries(${prefix} INTERFACE ${areas} ${K_LIBS})
+endfunction()
+
+# Loops that are known and not yet untangled, each as its libraries joined by "+". The check takes each as
+# one library, so a loop that reaches beyond it still fails. Remove an entry once its loop is gone. None
+# is left.
+set(KIVO_KNOWN_LINK_LOOPS "")
+
+function(_kivo_targets_below dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        _kivo_targets_below(${sub} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The node of the link graph that stands for a target: its known loop, or itself.
+function(_kivo_link_node target out)
+    set(node ${target})
+    foreach(loop ${KIVO_KNOWN_LINK_LOOPS})
+        string(REPLACE "+" ";" members "${loop}")
+        if(target IN_LIST members)
+            set(node ${loop})
+        endif()
+    endforeach()
+    set(${out} ${node} PARENT_SCOPE)
+endfunction()
+
+function(_kivo_visit_links node)
+    set_property(GLOBAL PROPERTY _KIVO_LINK_STATE_${node} open)
+    set_property(GLOBAL APPEND PROPERTY _KIVO_LINK_PATH ${node})
+    get_property(next GLOBAL PROPERTY _KIVO_LINKS_${node})
+    foreach(n ${next})
+        get_property(state GLOBAL PROPERTY _KIVO_LINK_STATE_${n})
+        if(state STREQUAL "open")
+            get_property(path GLOBAL PROPERTY _KIVO_LINK_PATH)
+            list(FIND path ${n} at)
+            list(SUBLIST path ${at} -1 loop)
+            list(APPEND loop ${n})
+            string(REPLACE ";" " -> " loop "${loop}")
+            message(FATAL_ERROR "Libraries link each other in a loop:\n  ${loop}\n"
+                "An area links what it calls and nothing it calls may call it back: move what both need into "
+                "the lower area, or let the lower one reach up through a registration or a hook.")
+        elseif(NOT state)
+            _kivo_visit_links(${n})
+        endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY _KIVO_LINK_STATE_${node} done)
+    get_property(path GLOBAL PROPERTY _KIVO_LINK_PATH)
+    list(POP_BACK path)
+    set_property(GLOBAL PROPERTY _KIVO_LINK_PATH ${path})
+endfunction()
+
+# kivo_check_link_loops(): fails the configuration when the tree's libraries link in a loop, naming it.
+# Static libraries in a loop still link (the linker is handed them again), which hides the loop; this
+# check makes it an error. Called once, after every folder has declared its targets.
+function(kivo_check_link_loops)
+    _kivo_targets_below(${CMAKE_SOURCE_DIR} targets)
+    set(nodes)
+    set(graph) # for the test that the libraries link what they call (cmake/area_links.py)
+    foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${t} LINK_LIBRARIES)
+        endif()
+        get_target_property(interface ${t} INTERFACE_LINK_LIBRARIES)
+        _kivo_link_node(${t} node)
+        list(APPEND nodes ${node})
+        set(direct)
+        foreach(item ${links} ${interface})
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+            if(NOT item IN_LIST targets)
+                continue()
+            endif()
+            list(APPEND direct ${item})
+            _kivo_link_node(${item} to)
+            if(NOT to STREQUAL node)
+                set_property(GLOBAL APPEND PROPERTY _KIVO_LINKS_${node} ${to})
+            elseif(NOT item STREQUAL t)
+                set_property(GLOBAL PROPERTY _KIVO_LINK_INSIDE_${t} TRUE)
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES direct)
+        string(REPLACE ";" "," direct "${direct}")
+        if(type STREQUAL "STATIC_LIBRARY")
+            string(APPEND graph "${t} $<TARGET_FILE:${t}> ${direct}\n")
+        elseif(type STREQUAL "INTERFACE_LIBRARY")
+            string(APPEND graph "${t} - ${direct}\n")
+        endif()
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/area_links.txt CONTENT "${graph}")
+    find_package(Python3 COMPONENTS Interpreter QUIET)
+    if(Python3_FOUND AND NOT KIVO_FUZZ)
+        add_test(NAME AreaLinks.EachLibraryLinksWhatItCalls
+            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/area_links.py ${CMAKE_BINARY_DIR}/area_links.txt)
+        set_tests_properties(AreaLinks.EachLibraryLinksWhatItCalls PROPERTIES LABELS unit)
     endif()
+    # A known loop whose members no longer all link one another is gone, or going: say so.
+    foreach(loop ${KIVO_KNOWN_LINK_LOOPS})
+        string(REPLACE "+" ";" members "${loop}")
+        foreach(m ${members})
+            get_property(inside GLOBAL PROPERTY _KIVO_LINK_INSIDE_${m})
+            if(NOT inside)
+                message(FATAL_ERROR "${m} no longer links the rest of the known link loop ${loop}: remove the "
+                    "loop from KIVO_KNOWN_LINK_LOOPS (cmake/Kivo.cmake).")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES nodes)
+    foreach(node ${nodes})
+        get_property(state GLOBAL PROPERTY _KIVO_LINK_STATE_${node})
+        if(NOT state)
+            _kivo_visit_links(${node})
+        endif()
+    endforeach()
 endfunction()

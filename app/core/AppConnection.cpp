@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/core/AutoreleasePool.h"
+#include "platform/kernel.h"
 
 AppConnection::AppConnection() {
     m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -84,6 +85,7 @@ HRESULT AppConnection::onStatus(DWORD status) {
 }
 
 DWORD AppConnection::workerProc(LPVOID self) {
+    platform::nameThread("net-connection");
     if (!self) {
         return DWORD(-1);
     }

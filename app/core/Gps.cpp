@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/kernel.h"
 #include "platform/registry.h"
 
 namespace {
@@ -139,6 +140,7 @@ void GpsReader::setActive(bool active) {
 }
 
 DWORD GpsReader::threadProc(LPVOID self) {
+    platform::nameThread("gps-reader");
     static_cast<GpsReader*>(self)->run();
     return 0;
 }

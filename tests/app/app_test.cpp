@@ -19,6 +19,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "screens/common/ScreenBox.h"
 #include "toolkit/BaseWindow.h"
 #include "toolkit/MessageBoxWindow.h"
@@ -102,7 +103,8 @@ TEST_F(Application, WithoutAnimationTheLoopSleepsAndAMessageCanWakeThePolling) {
     int base = app->ticks;
     int ticksWhileAsleep = -1;
     std::thread later([&] {
-        Sleep(150);
+        testsupport::waitUntil([&] { return app->ticks - base >= 1; });
+        Sleep(150); // time for more ticks, were the loop not asleep
         ticksWhileAsleep = app->ticks - base;
         PostMessageW(w, WM_USER + 1, 0, 0);
     });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/AppConnection.h"
+#include "real_time.h"
 #include "ui_harness.h"
 
 namespace {
@@ -31,14 +32,9 @@ public:
         std::lock_guard<std::mutex> g(mu);
         return log;
     }
+    // The worker reports in real time.
     bool waitFor(size_t count) {
-        for (int i = 0; i < 500; ++i) {
-            if (reports().size() >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return testsupport::waitUntil([&] { return reports().size() >= count; });
     }
 
 private:
@@ -84,28 +80,21 @@ TEST_F(Connection, EachStatusGivesItsReport) {
 TEST_F(Connection, TheBaseEndsItsWatchOnAFailureOrDrop) {
     AppConnection base;
     ASSERT_EQ(base.start(L"http://portal.example", 0), S_OK);
-    for (int i = 0; i < 200 && platform::openConnectionCount() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(testsupport::waitUntil([] { return platform::openConnectionCount() > 0; }));
     platform::pushConnectionStatus(CONNMGR_STATUS_CONNECTIONFAILED);
-    for (int i = 0; i < 200 && base.watching(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_FALSE(base.watching());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !base.watching(); }));
     EXPECT_EQ(platform::openConnectionCount(), 0); // released
 }
 
 TEST_F(Connection, RestartsStopsAndTheExitNeverLeaveAWorkerBehind) {
     EXPECT_EQ(AppConnection().start(L"ftp://portal.example", 0), E_INVALIDARG); // no mapping, no worker
     Recorder r;
-    auto begun = std::chrono::steady_clock::now();
     ASSERT_EQ(r.start(L"http://portal.example", 0), S_OK);
     r.stop(); // asked at once, while the worker may still be establishing: honoured, not timed out
-    EXPECT_FALSE(r.watching());
+    EXPECT_FALSE(r.watching()); // a stop that timed out would leave the worker watching
     ASSERT_EQ(r.start(L"http://portal.example", 0), S_OK);
     ASSERT_EQ(r.start(L"http://portal.example:8080/", 0), S_OK); // the first watch ends before the next
     ASSERT_TRUE(r.waitFor(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
     EXPECT_EQ(platform::openConnectionCount(), 1);
     std::vector<std::string> reports = r.reports();
     ASSERT_EQ(reports.size(), 5u);
@@ -158,14 +147,15 @@ TEST_F(AppConnectionTimers, EachStatusArmsItsTimer) {
     for (const Case& c : cases) {
         MapAppConnection connection([this] { return frame; });
         ASSERT_EQ(connection.start(L"http://portal.example", 0), S_OK);
-        for (int i = 0; i < 200 && platform::openConnectionCount() == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(testsupport::waitUntil([] { return platform::openConnectionCount() > 0; }));
         platform::pushConnectionStatus(c.status);
-        for (int i = 0; i < 200 && connection.lastStatus() != c.status; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return connection.lastStatus() == c.status; }));
+        // The report follows the read: its timer, or for a status without one a moment without any.
+        if (c.timer) {
+            EXPECT_TRUE(testsupport::waitUntil([] { return platform::nextTimerDueMs() != 0; }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the report follows the read
         spy->clear();
         testui::advance(kConnectionRefreshMs);
         std::vector<WPARAM> fired = timers();

@@ -11,6 +11,7 @@
 #include "core/Gps.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "real_time.h"
 #include "ui_harness.h"
 
 namespace {
@@ -39,14 +40,8 @@ protected:
         return n;
     }
     // Waits (real time, the reader is a thread) until the window has count reports of the kind.
-    bool awaitReports(WPARAM which, int count, int ms = 3000) {
-        for (int waited = 0; waited < ms; waited += 5) {
-            if (reports(which) >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+    bool awaitReports(WPARAM which, int count) {
+        return testsupport::waitUntil([&] { return reports(which) >= count; });
     }
     void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
     std::unique_ptr<testui::MessageSpy> spy;

@@ -52,12 +52,7 @@ protected:
         InfoPanelMessage::clearShownForTest();
         renewGlobalAutoreleasePool();
     }
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            tick();
-        }
-        return done();
-    }
+    static bool pumpUntil(const std::function<bool()>& done) { return testengine::tickUntil(host, done); }
     static void mode(int32_t m) {
         setMapMode(m);
         SearchManager::instance()->onMapModeChanged(m);

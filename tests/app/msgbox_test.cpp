@@ -14,6 +14,7 @@
 
 #include "core/HandsetMessageBox.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
@@ -23,10 +24,6 @@ namespace {
 class MessageBoxProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-msgbox-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
         platform::clearProgramMap();
         platform::mapProgram(L"\\Windows\\MsgBox.exe", KIVO_MSGBOX);
         journal = root + "/journal.txt";
@@ -37,15 +34,14 @@ protected:
         unsetenv("KIVO_MSGBOX_ANSWER");
         unsetenv("KIVO_MSGBOX_SCRIPT");
         platform::clearProgramMap();
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
     }
     std::string journalText() {
         std::ifstream in(journal);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string root, journal;
+    testsupport::TempHandset handset{testsupport::RealClock{}};
+    const std::string root = handset.root();
+    std::string journal;
     AutoreleasePoolScope pool; // the button labels come from the string table, as on the UI thread
 };
 

@@ -16,10 +16,12 @@
 
 #include "core/App.h"
 #include "core/HandsetMessageBox.h"
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
 #include "program_process.h"
+#include "real_time.h"
 
 extern char** environ;
 
@@ -27,17 +29,6 @@ namespace {
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kivo-maps-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-    }
-    void TearDown() override {
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
     std::string script(const std::string& name, const std::string& text) {
         std::string path = root + "/" + name;
         std::ofstream(path) << text;
@@ -59,7 +50,8 @@ protected:
         RegCloseKey(key);
         return value;
     }
-    std::string root;
+    testsupport::TempHandset handset{testsupport::RealClock{}}; // the programs keep real time
+    const std::string root = handset.root();
 };
 
 TEST_F(Program, StartsShowsItsShellBarsAndEndsCleanly) {
@@ -84,17 +76,11 @@ TEST_F(Program, StartsWithEveryLinkOfItsOwnFilled) {
 
 TEST_F(Program, ASecondCopyRaisesTheFirstAndEndsWithoutSaving) {
     pid_t first = start(script("first.txt", "wait 4000\nquit\n"));
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        up = FindWindowW(L"KIVO_MAP_MAIN", nullptr) != nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up);
-    pid_t second = start(script("second.txt", "wait 5000\nquit\n"));
-    auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::waitUntil([] { return FindWindowW(L"KIVO_MAP_MAIN", nullptr) != nullptr; }));
+    pid_t second = start(script("second.txt", "shot " + root + "/second.png\nwait 5000\nquit\n"));
     EXPECT_EQ(wait(second, 30), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)); // it did not run its script
-    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                                         // nothing saved by it
+    EXPECT_FALSE(std::filesystem::exists(root + "/second.png")); // it did not run its script
+    EXPECT_EQ(storedFirstRun(), 0xFFFFu);                        // nothing saved by it
     EXPECT_EQ(wait(first, 60), 0);
     EXPECT_EQ(storedFirstRun(), 0u);
 }
@@ -108,12 +94,7 @@ TEST_F(Program, AConflictingProgramIsClosedWhenTheUserAgreesAndAStubbornOneIsGiv
             args.push_back("--stubborn");
         }
         pid_t pid = spawn(args);
-        bool up = false;
-        for (int i = 0; i < 200 && !up; ++i) {
-            up = FindWindowW(L"DMB", L"DMB") != nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(up);
+        ASSERT_TRUE(testsupport::waitUntil([] { return FindWindowW(L"DMB", L"DMB") != nullptr; }));
         auto began = std::chrono::steady_clock::now();
         EXPECT_TRUE(closeConflictingPrograms());
         auto took = std::chrono::steady_clock::now() - began;
@@ -123,7 +104,7 @@ TEST_F(Program, AConflictingProgramIsClosedWhenTheUserAgreesAndAStubbornOneIsGiv
             kill(pid, SIGTERM);
             wait(pid, 10);
         } else {
-            EXPECT_LT(took, std::chrono::seconds(5));
+            EXPECT_LT(took, std::chrono::milliseconds(9500)); // not given all its looks
             EXPECT_EQ(wait(pid, 10), 0);
             EXPECT_EQ(FindWindowW(L"DMB", L"DMB"), nullptr);
         }

@@ -16,6 +16,7 @@
 #include "core/MapViewWindow.h"
 #include "core/Settings.h"
 #include "foundation/core/AutoreleasePool.h"
+#include "frame_pace.h"
 #include "host/SeamCheck.h"
 #include "map/camera/MapCamera.h"
 #include "map/layer/LayerRegistry.h"
@@ -24,6 +25,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "services/panorama/map/StrevioViewer.h"
 #include "standin/StandinProcess.h"
 #include "standin/TileColor.h"
@@ -309,12 +311,14 @@ TEST_F(StartUp, TheFrameShowsTheStandinsTilesUnderTheShellBars) {
         }
         return n;
     };
+    // Frames of the virtual clock while the tiles come in real time.
     int shown = 0;
-    for (int i = 0; i < 1500 && shown < 82; ++i) {
-        testui::advance(22);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        shown = mapPixels();
-    }
+    testsupport::waitUntil([&] { return (shown = mapPixels()) >= 82; },
+                           [] {
+                               const auto began = std::chrono::steady_clock::now();
+                               testui::advance(22);
+                               testsupport::endFrame(began, 22);
+                           });
     testui::saveScreen("kivo-maps-map");
     EXPECT_GE(shown, 82); // of 90 probes, away from tile edges
     // The shell's bars stay: the task bar above the frame and the menu bar below it.

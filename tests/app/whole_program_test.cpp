@@ -34,6 +34,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "screens/common/PageHelpers.h"
 #include "screens/route/RouteSearchInput.h"
 #include "screens/search/PlaceSearchInput.h"
@@ -132,13 +133,14 @@ protected:
         InfoPanelMessage* shown = InfoPanelMessage::shownMessage(kInfoPanelBottom);
         return shown && shown->content() == TrafficRefreshService::instance()->legend();
     }
-    // Frames, with real time for the stand-in's answers, until the condition holds.
+    // Frames until the condition holds, each taking as much real time as it moves the virtual clock, so
+    // that a request the stand-in answers slowly on a loaded machine is not timed out by the clock alone.
     template <class Condition> bool frameUntil(Condition condition) {
-        for (int i = 0; i < 4000 && !condition(); ++i) {
+        return testsupport::waitUntil(condition, [] {
+            const auto began = std::chrono::steady_clock::now();
             testui::advance(22);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
+            std::this_thread::sleep_until(began + std::chrono::milliseconds(22));
+        });
     }
     bool routeDrawn() {
         RouteRequest* request = RouteManager::instance()->currentRouteRequest();

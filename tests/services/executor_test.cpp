@@ -17,6 +17,7 @@
 #include "hostile_server.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "services/executor/AddressLookup.h"
 #include "services/executor/ApiRequestExecutor.h"
 #include "services/model/RouteModels.h"
@@ -29,18 +30,21 @@ namespace {
 
 bool gInTick = false;
 
-// Ticks the draw loop, as the UI thread does every frame, until done() or the time is up.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
+// Ticks the draw loop, as the UI thread does every frame, until done() or the time, scaled, is up.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = testsupport::kRealLimit.count()) {
+    const auto tick = [] {
         gInTick = true;
         DrawLoop::getInstance()->tick();
         gInTick = false;
-        if (done()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
+    };
+    tick();
+    return testsupport::waitUntil(
+        done,
+        [&] {
+            Sleep(8);
+            tick();
+        },
+        std::chrono::milliseconds(timeoutMs));
 }
 
 class Recorder : public ApiRequestListener {

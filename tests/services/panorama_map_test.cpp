@@ -16,6 +16,7 @@
 #include "map/layer/LayerRegistry.h"
 #include "map/overlay/OverlayList.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "services/panorama/map/StrevioLayer.h"
 #include "services/panorama/map/StrevioPointOverlayHolder.h"
 #include "services/panorama/map/StrevioPointRequest.h"
@@ -131,18 +132,18 @@ protected:
         InfoWindowTest::TearDown();
     }
 
-    // Ticks the draw loop (the network's delivery and the hint job) on the fixture's clock until done() or
-    // 10 s.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
-            platform::advanceVirtualClock(10);
-            DrawLoop::getInstance()->tick();
-            if (done()) {
-                return true;
-            }
-            Sleep(10);
-        }
-        return false;
+    // Ticks the draw loop (the network's delivery and the hint job) on the fixture's clock, 10 ms a tick and
+    // no faster than real time, until done() or the time, scaled, is up.
+    static bool pumpUntil(const std::function<bool()>& done,
+                          int timeoutMs = testsupport::kRealLimit.count()) {
+        return testsupport::waitUntil(
+            done,
+            [] {
+                platform::advanceVirtualClock(10);
+                DrawLoop::getInstance()->tick();
+                Sleep(10);
+            },
+            std::chrono::milliseconds(timeoutMs));
     }
     static int asked(const std::string& path) {
         int n = 0;

@@ -148,15 +148,7 @@ protected:
         MapCommandFacade::instance()->hideInfoWindows();
     }
 
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000; ++i) {
-            if (done()) {
-                return true;
-            }
-            tick();
-        }
-        return done();
-    }
+    static bool pumpUntil(const std::function<bool()>& done) { return testengine::tickUntil(host, done); }
 
     // Runs a keyword search to its end (the busy indicator gone and the animations run out).
     bool searchFor(const wchar_t* keyword) {

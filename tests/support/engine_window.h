@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "foundation/engine/MapViewHost.h"
 #include "platform/kernel.h"
 
 #include "MapViewSession.h"
+#include "frame_pace.h"
+#include "real_time.h"
 #include "ui_harness.h"
 
 namespace testengine {
@@ -50,14 +53,21 @@ inline HWND openMapWindow(MapViewHost* host, const wchar_t* className, int width
     return window;
 }
 
-// Frame ticks of 22 ms of virtual time, each with a moment of real time for the HTTP workers.
+// Frame ticks of 22 ms of virtual time, each with a moment of real time for the HTTP workers (paced while
+// tiles are on their way, frame_pace.h).
 inline void tick(MapViewHost* host, int frames = 1) {
     for (int i = 0; i < frames; ++i) {
+        const auto began = std::chrono::steady_clock::now();
         platform::advanceVirtualClock(22);
         host->loopStep();
         testui::pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        testsupport::endFrame(began, 22);
     }
+}
+
+// Ticks until done() holds; false when it did not within the generous limit (real_time.h).
+inline bool tickUntil(MapViewHost* host, const std::function<bool()>& done) {
+    return testsupport::waitUntil(done, [host] { tick(host); });
 }
 
 } // namespace testengine

@@ -8,6 +8,9 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -36,5 +39,25 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const kPrivateRoot =
     ::testing::AddGlobalTestEnvironment(new PrivateHandsetRoot);
+
+// A failure outside any test (a suite's set-up or tear-down, the environment's) ends the program at once,
+// failed. Left to GoogleTest, a suite whose set-up failed lists its tests as skipped, and CTest counts a
+// test whose output says so as skipped, whatever else it says: the failure would pass unseen.
+class FailureOutsideATest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { _inTest = true; }
+    void OnTestEnd(const ::testing::TestInfo&) override { _inTest = false; }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed() && !_inTest) {
+            std::fprintf(stderr, "[  FAILED  ] outside a test: the program ends here\n");
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+    bool _inTest = false; // the listener is called on the main thread only
+};
+
+// After GoogleTest's own printer, which reports the failure first.
+[[maybe_unused]] const bool kFailureOutsideATest =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new FailureOutsideATest), true);
 
 } // namespace

@@ -1,5 +1,5 @@
 // A program of the tree run as a process of its own on a given handset root (its other environment
-// inherited), and the wait for its end with a time limit. Header only.
+// inherited), and the wait for its end with a time limit (scaled, real_time.h). Header only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "real_time.h"
 
 extern char** environ;
 
@@ -48,19 +50,25 @@ inline pid_t spawnOnHandset(std::vector<std::string> args, const std::string& ro
     return pid;
 }
 
-// The exit code, minus the signal that ended it, or -1000 when it did not end within the time (it is
-// killed then).
+// The exit code, minus the signal that ended it, or -1000 when it did not end within the time, scaled (it
+// is killed then).
 inline int waitForExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int code = -1000;
+    const bool ended = waitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid) {
+                return false;
+            }
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            return true;
+        },
+        {}, std::chrono::seconds(seconds));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1000;
+    return code;
 }
 
 } // namespace testsupport

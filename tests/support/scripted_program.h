@@ -8,19 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Images.h"
-#include "platform/fs.h"
+#include "handset_fixture.h"
 #include "program_process.h"
+#include "real_time.h"
 #include "reference_pictures.h"
 #include "standin/StandinProcess.h"
 
@@ -29,22 +30,19 @@ namespace testsupport {
 class ScriptedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-        ASSERT_TRUE(standin.start(standinArguments(), scaledSeconds(standinStartSeconds()) * 1000));
+        handset = std::make_unique<TempHandset>(RealClock{}); // the program keeps real time
+        root = handset->root();
+        const auto startLimit = scaled(std::chrono::seconds(standinStartSeconds()));
+        ASSERT_TRUE(standin.start(standinArguments(), int(startLimit.count())));
         standin.useForAllHosts();
     }
     void TearDown() override {
         EXPECT_EQ(standin.stop(), 0);
-        platform::setHandsetRoot("");
         if (HasFailure()) {
+            handset->keep();
             std::cerr << "screenshots kept in " << root << "\n";
-            return;
         }
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
+        handset.reset(); // a SetUp after it plays on a fresh handset
     }
     // The stand-in's arguments after "--port 0", and how long it may take to start (before scaling).
     virtual std::vector<std::string> standinArguments() const { return {}; }
@@ -60,14 +58,15 @@ protected:
             if (line.rfind("shot ", 0) == 0) {
                 placed += "shot " + root + "/" + line.substr(5) + "\n";
             } else if (line == "idle" || line == "still") {
-                placed += line + " " + std::to_string(scaledSeconds(kSettleCapSeconds) * 1000) + "\n";
+                placed += line + " " +
+                          std::to_string(scaled(std::chrono::seconds(kSettleCapSeconds)).count()) + "\n";
             } else {
                 placed += line + "\n";
             }
         }
         std::ofstream(path) << placed;
         const std::string run = program == KIVO_MAPS ? installedMapProgram() : program;
-        return waitForExit(spawnOnHandset({run, "--headless", "--script", path}, root), scaledSeconds(seconds));
+        return waitForExit(spawnOnHandset({run, "--headless", "--script", path}, root), seconds);
     }
 
     // The map program where the handset keeps it, as the run scripts install it: what it reads of itself
@@ -98,12 +97,6 @@ protected:
     static std::string readFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // KIVO_TEST_TIME_SCALE, the tests' one factor for what runs in real time (at least 1).
-    static int scaledSeconds(int seconds) {
-        const char* text = std::getenv("KIVO_TEST_TIME_SCALE");
-        const int scale = text ? std::atoi(text) : 1;
-        return seconds * (scale > 1 ? scale : 1);
     }
 
     // Every shot of the script against its kept picture in `dir` (the shot's name), or, while refreshing
@@ -190,10 +183,12 @@ protected:
         }
         return found;
     }
+    bool requested(const std::string& piece) const { return !requests(piece).empty(); }
 
     // The cap of one wait until the program settles, before scaling.
     static constexpr int kSettleCapSeconds = 60;
 
+    std::unique_ptr<TempHandset> handset;
     std::string root;
     kivo::standin::harness::StandinProcess standin;
 };

@@ -9,24 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/kernel.h"
 
 class UpdaterRootTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kivo-updater-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-        platform::setModuleFileName(L"\\Windows\\Kivo Maps Updater.exe");
-    }
-    void TearDown() override {
-        platform::setModuleFileName(nullptr);
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
+    void SetUp() override { platform::setModuleFileName(L"\\Windows\\Kivo Maps Updater.exe"); }
+    void TearDown() override { platform::setModuleFileName(nullptr); }
 
     // Writes a file at a handset path, making its folders.
     void writeFile(const std::wstring& handsetPath, const std::string& bytes) {
@@ -39,5 +29,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string root;
+    testsupport::TempHandset handset{testsupport::RealClock{}};
+    const std::string root = handset.root();
 };

@@ -11,6 +11,7 @@
 
 #include "UpdateServerTest.h"
 #include "platform/urlmon.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 #include "updater/description/UpdateInfoReader.h"
 #include "updater/system/Handset.h"
@@ -158,16 +159,19 @@ TEST_F(UpdateServer, ARunningProgramIsNotOverwritten) {
     const char* argv[] = {native.c_str(), "30", nullptr};
     ASSERT_EQ(::posix_spawn(&pid, native.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     HRESULT hr = S_OK;
-    for (int i = 0; i < 200; ++i) { // until the child runs the program
-        hr = URLDownloadToFileW(nullptr, fileUrl("KivoMapsUpdater_1.0.6.0.exe").c_str(), path.c_str(), 0,
-                                nullptr);
-        if (hr != S_OK) {
-            break;
-        }
-        std::filesystem::remove(native);
-        std::filesystem::copy_file("/bin/sleep", native);
-        usleep(10000);
-    }
+    // Until the child runs the program, the download replaces it; put back, it is tried again.
+    testsupport::waitUntil(
+        [&] {
+            hr = URLDownloadToFileW(nullptr, fileUrl("KivoMapsUpdater_1.0.6.0.exe").c_str(), path.c_str(), 0,
+                                    nullptr);
+            if (hr != S_OK) {
+                return true;
+            }
+            std::filesystem::remove(native);
+            std::filesystem::copy_file("/bin/sleep", native);
+            return false;
+        },
+        [] { usleep(10000); });
     EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(readFile(path), before);
     ::kill(pid, SIGKILL);

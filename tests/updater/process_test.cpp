@@ -14,6 +14,7 @@
 
 #include "UpdaterRoot.h"
 #include "platform/toolhelp.h"
+#include "real_time.h"
 #include "updater/system/Processes.h"
 
 extern char** environ;
@@ -70,8 +71,8 @@ protected:
             ::posix_spawn(&child.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
             0);
         // Until the child has replaced its program it still runs ours.
-        for (int i = 0; waitListed && i < 500 && !listed(child.pid); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitListed) {
+            testsupport::waitUntil([&] { return listed(child.pid); });
         }
     }
     std::string install(const std::wstring& handsetPath) {
@@ -133,9 +134,7 @@ TEST_F(OurProcesses, BuiltProgramsCountOnTheirOwnHandsetOnly) {
     ASSERT_EQ(
         ::posix_spawn(&other.pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), elsewhereEnv),
         0);
-    for (int i = 0; i < 500 && !listed(ours.pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testsupport::waitUntil([&] { return listed(ours.pid); });
     std::vector<DWORD> ids;
     ASSERT_TRUE(updater::findProcessByName(L"Kivo Maps.exe", ids));
     EXPECT_EQ(ids, std::vector<DWORD>{DWORD(ours.pid)});

@@ -22,6 +22,7 @@ bool WorkerThread::waitFor(DWORD timeoutMs) const {
 }
 
 DWORD WINAPI WorkerThread::threadProc(LPVOID self) {
+    platform::nameThread("updater-job");
     auto* worker = static_cast<WorkerThread*>(self);
     updater::trace(L"start thread...\n");
     worker->m_owner->runJob(worker->m_job);

@@ -63,6 +63,7 @@ void Thread::runOnce(HANDLE* nativeHandle) {
 
 DWORD Thread::threadProc(LPVOID parameter) {
     Thread* thread = static_cast<Thread*>(parameter);
+    platform::nameThread(thread->_name);
     HANDLE self = GetCurrentThread();
     CeSetThreadQuantum(self, 20);
     // One step above the start priority (lower numbers are higher); best effort.

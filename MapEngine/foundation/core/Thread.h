@@ -35,6 +35,8 @@ public:
     bool isRunning() const;
     double interval() const { return _interval; }
     void setInterval(double seconds) { _interval = seconds; }
+    // The name the system thread carries for debuggers and profilers (set before start; not copied).
+    void setName(const char* name) { _name = name; }
     // Calls the runnable when both it and the handle reference are set.
     void runOnce(HANDLE* nativeHandle);
 
@@ -52,6 +54,7 @@ private:
     HANDLE* _nativeHandle = nullptr;
     uint32_t _threadId = 0;
     double _interval = 0.01;
+    const char* _name = "worker";
     Runnable* _runnable; // not retained
     HANDLE _handle = nullptr;
 };

@@ -77,6 +77,7 @@ void BasicAsyncTaskWorkerGroup::startWorkers(int count) {
             logError(L"cannot create thread");
             continue;
         }
+        thread->setName("task-worker");
         // A thread that could not be started is reported as well: the group must not believe it has a
         // worker that never runs.
         if (!thread->start()) {

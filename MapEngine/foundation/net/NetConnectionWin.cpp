@@ -348,6 +348,7 @@ void finish(NetRequestRecord* record) {
 }
 
 DWORD workerMain(LPVOID) {
+    platform::nameThread("http-worker");
     Pool& p = pool();
     HANDLE self = GetCurrentThread();
     CeSetThreadQuantum(self, 20);

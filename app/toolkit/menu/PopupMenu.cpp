@@ -331,6 +331,7 @@ void PopupMenu::onLButtonUp(LPARAM lParam) {
 }
 
 DWORD WINAPI PopupMenu::closerThread(LPVOID window) {
+    platform::nameThread("menu-closer");
     auto* hwnd = static_cast<HWND>(window);
     while (::IsWindow(hwnd) && ::IsWindowVisible(hwnd)) {
         Sleep(kCloserPollMs);

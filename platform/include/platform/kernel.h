@@ -225,6 +225,10 @@ std::string namedObjectFolder();
 // when the handset runs out of threads.
 void simulateThreadCreationFailures(int count);
 
+// Names the calling thread as debuggers and profilers show it (the host keeps the first 15 bytes).
+// Called first thing by each thread the programs start.
+void nameThread(const char* name);
+
 // The module's handset path, for programs and tests that stand somewhere else than the handset root.
 // A null path forgets it.
 void setModuleFileName(const wchar_t* handsetPath);

@@ -1,10 +1,10 @@
-// CoCreateInstance over the layer's class table; the task allocator.
+// CoCreateInstance over the layer's class table; the task allocator. The areas that have classes register
+// them (the imaging factory from its own file), so this area calls none of them.
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "platform/com.h"
-#include "platform/imagingfactory.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -56,9 +56,6 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPV
                 factory = e.second;
             }
         }
-    }
-    if (!factory && clsid == CLSID_ImagingFactory) {
-        factory = platform::createImagingFactory; // the layer's own, always there
     }
     return factory ? factory(iid, object) : REGDB_E_CLASSNOTREG;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/inet.h"
+#include "platform/kernel.h"
 #include "platform/text.h"
 
 namespace platform::controls {
@@ -37,7 +38,10 @@ void Fetcher::start(FetchResult::Kind kind, uint64_t generation, const std::stri
     job.url = url;
     _queue.push_back(std::move(job));
     if (_workers.size() < kFetchWorkers) {
-        _workers.emplace_back([this] { work(); });
+        _workers.emplace_back([this] {
+            platform::nameThread("html-fetch");
+            work();
+        });
     }
     _wakeWorkers.notify_one();
 }

@@ -88,6 +88,7 @@ bool reachable(const std::string& host, const std::string& port) {
 }
 
 void probe(std::shared_ptr<Connection> c) {
+    platform::nameThread("connmgr-probe");
     for (;;) {
         std::string host, port;
         {

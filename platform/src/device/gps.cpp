@@ -243,7 +243,10 @@ HANDLE GPSOpenDevice(HANDLE newLocationData, HANDLE deviceStateChange, LPCWSTR, 
             return nullptr;
         }
         GpsDevice* d = device.get();
-        device->feeder = std::thread([d, session] { session->run(d); });
+        device->feeder = std::thread([d, session] {
+            platform::nameThread("gps-source");
+            session->run(d);
+        });
 #else
         SetLastError(ERROR_DEVICE_NOT_CONNECTED); // built without libgps
         return nullptr;
@@ -252,6 +255,7 @@ HANDLE GPSOpenDevice(HANDLE newLocationData, HANDLE deviceStateChange, LPCWSTR, 
     if (!fixes.empty()) {
         GpsDevice* d = device.get();
         device->feeder = std::thread([d, fixes] {
+            platform::nameThread("gps-source");
             for (size_t i = 0; d->pause(); i = (i + 1) % fixes.size()) {
                 d->deliver(fixes[i]);
             }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/fs.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ HRESULT RIL_GetCurrentOperator(HRIL handle, DWORD) {
     const LONG command = state().nextCommand++;
     const uintptr_t id = reinterpret_cast<uintptr_t>(handle);
     std::thread([id, command, answer] {
+        platform::nameThread("radio-answer");
         std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
         Radio radio;
         {

@@ -418,3 +418,10 @@ HRESULT createImagingFactory(REFIID iid, void** object) {
 }
 
 } // namespace platform
+
+namespace {
+// The layer's own class, there whenever a program names it: a caller of CoCreateInstance uses
+// CLSID_ImagingFactory, which links this file and so this registration.
+const bool kFactoryRegistered =
+    (platform::registerComClass(CLSID_ImagingFactory, platform::createImagingFactory), true);
+} // namespace

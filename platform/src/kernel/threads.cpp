@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "internal.h"
@@ -92,6 +93,12 @@ std::shared_ptr<ThreadObject> currentThreadObject() {
 namespace platform {
 void simulateThreadCreationFailures(int count) {
     kernel::simulatedFailures = count;
+}
+
+void nameThread(const char* name) {
+    char shown[16] = {};
+    std::strncpy(shown, name ? name : "", sizeof shown - 1);
+    pthread_setname_np(pthread_self(), shown);
 }
 } // namespace platform
 

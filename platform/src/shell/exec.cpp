@@ -96,6 +96,7 @@ bool spawnDetached(const std::string& program, const std::vector<std::wstring>& 
     }
     // Handle values are never used again, so setting one the caller has closed meanwhile does nothing.
     std::thread([pid, ended] {
+        platform::nameThread("program-watch");
         ::waitpid(pid, nullptr, 0);
         if (ended) {
             SetEvent(ended);

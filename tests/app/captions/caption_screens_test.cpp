@@ -8,6 +8,7 @@
 #include "captions_support.h"
 #include "foundation/loop/DrawLoop.h"
 #include "foundation/net/NetConnectionWin.h"
+#include "real_time.h"
 #include "standin/Pages.h"
 #include "standin/StandinProcess.h"
 #include "toolkit/ScreenStack.h"
@@ -146,11 +147,7 @@ TEST_F(CaptionScreens, TheWebPageRowLoadsOnCreationAndDropsTheWaitCursorWhenComp
     ASSERT_NE(web->view()->handle(), nullptr);
     EXPECT_TRUE(platform::cursorIsWait());
     EXPECT_FALSE(web->loaded());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!web->loaded() && std::chrono::steady_clock::now() < end) {
-        testui::pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::waitUntil([&] { return web->loaded(); }, [] { testui::pump(); });
     ASSERT_TRUE(web->loaded());
     EXPECT_FALSE(platform::cursorIsWait());
     testui::pump();
@@ -204,12 +201,13 @@ TEST_F(CaptionScreens, ThePhotoComesOverTheNetworkAndABadAnswerLeavesTheAreaEmpt
         });
         ScreenHost* host = push(page);
         SendMessageW(host->m_hWnd, WM_ACTIVATE, WA_ACTIVE, 0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        while (animating.size() < 2 && std::chrono::steady_clock::now() < end) {
-            testui::advance(10); // the draw loop runs its delivery job by the (virtual) clock
-            DrawLoop::getInstance()->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testsupport::waitUntil([&] { return animating.size() >= 2; },
+                               [] {
+                                   testui::advance(
+                                       10); // the draw loop runs its delivery job by the (virtual) clock
+                                   DrawLoop::getInstance()->tick();
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               });
         EXPECT_EQ(animating, (std::vector<int>{1, 0})) << c.path;
         const RECT caption = windowRect(host->caption()->window());
         platform::ScreenImage shot = testui::screen();

@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "screens/menu/MenuBuilders.h"
 #include "screens/menu/MenuEntryPage.h"
 #include "screens/route/RouteSearchInput.h"
@@ -43,16 +44,11 @@ POINT centre(const RECT& r) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// Pumps until the condition holds or about five seconds pass (the popup's closer thread and the stand-in
-// run in real time).
+// Pumps until the condition holds (the popup's closer thread, the HTTP workers and the stand-in run in
+// real time); false when it did not within the generous limit.
 template <class Condition> bool pumpUntil(Condition done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        testui::pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     testui::pump();
-    return done();
+    return testsupport::waitUntil(done, [] { testui::pump(); });
 }
 
 class MapScreen : public testui::UiTest {

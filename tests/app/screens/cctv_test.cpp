@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "screen_support.h"
 #include "screens/cctv/CctvRegions.h"
 #include "screens/cctv/CctvViewer.h"
@@ -137,15 +138,13 @@ protected:
         }
         return false;
     }
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-        for (int waited = 0; waited < ms; waited += 10) {
+    // The player and the stand-in work in real time: pump until done() holds, within the generous limit.
+    static bool waitFor(const std::function<bool()>& done) {
+        testui::pump();
+        return testsupport::waitUntil(done, [] {
             testui::pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        });
     }
     bool boxShown(UINT id) {
         for (const auto& b : boxes) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <thread>
 
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/MapEngine.h"
@@ -15,6 +17,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "screen_support.h"
 #include "screens/panorama/StrevioHostWindow.h"
 #include "services/panorama/viewer/StrevioMain.h"
@@ -134,17 +137,16 @@ protected:
         host->enterViewer(argument);
         return host;
     }
-    // The host's frame timer on the test clock, with the network's deliveries.
+    // The host's frame timer on the test clock, with the network's deliveries, until done() holds (within
+    // the generous limit, real_time.h). A frame takes as much real time as it moves the clock, so that a
+    // photograph the stand-in serves slowly is not timed out by the clock alone.
     static bool runUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1500; ++i) {
+        return testsupport::waitUntil(done, [] {
+            const auto began = std::chrono::steady_clock::now();
             NetConnectionWin::deliverFinished();
             testui::advance(kStrevioFrameMs);
-            if (done()) {
-                return true;
-            }
-            Sleep(10);
-        }
-        return false;
+            std::this_thread::sleep_until(began + std::chrono::milliseconds(kStrevioFrameMs));
+        });
     }
     static bool taskBarShown() {
         HWND bar = FindWindowW(L"HHTaskBar", nullptr);

@@ -49,21 +49,18 @@ constexpr int kWidth = 480, kHeight = 800;
 
 class MapViewE2eTest : public testengine::EngineOnStandin {
 protected:
-    // Ticks until the client has nothing left to do and the layer's tiles are textured (or 30 s of
-    // virtual time pass).
+    // Ticks until the client has nothing left to do and the layer's tiles are textured (or the generous
+    // limit of real time passes, real_time.h).
     static bool settle() {
         // A few frames first: a gesture's refresh comes with the next before-draw step.
         tick(10);
-        for (int i = 0; i < 1400; ++i) {
-            tick();
+        const bool settled = testengine::tickUntil(host, [] {
             TileClient* client = LayerRegistry::instance()->tileClient();
-            if (client->requestCount() == 0 && !client->isActive() && allGenerated()) {
-                // The draw job runs at 1.3 times the tick period: every other tick at a steady rate.
-                tick(3);
-                return true;
-            }
-        }
-        return false;
+            return client->requestCount() == 0 && !client->isActive() && allGenerated();
+        });
+        // The draw job runs at 1.3 times the tick period: every other tick at a steady rate.
+        tick(3);
+        return settled;
     }
 
     static bool allGenerated() {
@@ -172,13 +169,11 @@ TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     EXPECT_TRUE(showsExactTiles(testui::screen(), 0));
     EXPECT_EQ(standin->log().requests.size(), before);
 
-    // One level out while the level-1 tiles are slow: the level-0 tiles stand in at the centre.
-    standin->setFault("/tiles/map/L3/*", "latency:1500", 0);
+    // One level out while the level-1 tiles are held back: the level-0 tiles stand in at the centre.
+    standin->setFault("/tiles/map/L3/*", "latency:120000", 0);
     CoordPoint centre = MapCamera::instance()->target()->getCenter();
     MapCommandFacade::instance()->moveToAtLevel(centre, 1);
-    for (int i = 0; i < 60 && MapCamera::instance()->displayed()->getLevel() != 1; ++i) {
-        tick();
-    }
+    testengine::tickUntil(host, [] { return MapCamera::instance()->displayed()->getLevel() == 1; });
     tick(40); // the camera comes to rest
     ASSERT_EQ(MapCamera::instance()->displayed()->getLevel(), 1);
     platform::ScreenImage early = testui::screen();
@@ -186,11 +181,10 @@ TEST_F(MapViewE2eTest, ColdStartThenPansAndALevelChange) {
     EXPECT_EQ(c.kind, TileKind::Map);
     EXPECT_EQ(c.level, 2) << "the fallback tiles of level 0 show until level 1 arrives";
     standin->reset();
-    // Real time for the slow answers, virtual time for the loop.
-    for (int i = 0; i < 300 && codeAt(testui::screen(), kWidth / 2 + 3, kHeight / 2 + 3).level != 3; ++i) {
-        tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    standin->release();
+    // Real time for the answers let go, virtual time for the loop.
+    testengine::tickUntil(
+        host, [] { return codeAt(testui::screen(), kWidth / 2 + 3, kHeight / 2 + 3).level == 3; });
     ASSERT_TRUE(settle());
     EXPECT_TRUE(showsExactTiles(testui::screen(), 1));
 
@@ -228,10 +222,11 @@ TEST_F(MapViewE2eTest, FaultyTilesNeverStopTheMap) {
     ASSERT_EQ(faulty.size(), 8u);
     MapCommandFacade::instance()->moveTo(there);
     // Loading goes on past the hung tile: after 10 s it is cancelled and everything else has come.
-    for (int i = 0; i < 700; ++i) {
-        tick();
-    }
     TileClient* client = LayerRegistry::instance()->tileClient();
+    tick(10); // the move's requests go out
+    EXPECT_TRUE(testengine::tickUntil(host, [client] {
+        return client->runningCount() == 0 && client->requestCount() == 0 && !client->isActive();
+    }));
     EXPECT_EQ(client->runningCount(), 0);
     TileImage* absentImage =
         MemoryCache::instance()->get(TileInfo::create(faulty[1], kMapTypeBase, kSubTypeMap)->fileNameText());

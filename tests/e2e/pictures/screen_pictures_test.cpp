@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/RegistryHelpers.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
 #include "scripted_program.h"
 #include "updater/system/Versions.h"
@@ -134,7 +136,8 @@ class UpdaterPictures : public testsupport::ScriptedProgram {
 protected:
     void SetUp() override {
         ScriptedProgram::SetUp();
-        const auto updater = standin.get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {}, 30000);
+        const auto updater = standin.get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {},
+                                         int(testsupport::scaled(std::chrono::seconds(30)).count()));
         ASSERT_EQ(updater.status, 200);
         install(kUpdater, updater.body, L"");
         install(L"\\Windows\\Kivo Maps.exe", readFile(KIVO_MAPS), L"1.0.5.0");

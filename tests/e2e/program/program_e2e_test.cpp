@@ -88,9 +88,11 @@ TEST_F(TheProgram, ThePanoramaLayerShowsTheWalkerAndItsButtonAndZoomedOutTheCame
 
 TEST_F(TheProgram, ThePanoramaFromTheMenuShowsAPhotographWithItsExitButtonAndTheMapAfterIt) {
     // A tap in the sky brings the viewer's buttons and caption back for the shot.
-    const std::string script = "wait 3000\nshot map.png\n" + kLongPress + kMenuPanorama +
-                               "wait 6000\ntap 300 400\nwait 300\nshot viewer.png\n" + kViewerExit +
-                               "wait 3000\nshot after.png\nquit\n";
+    // The map's shots once the program has settled (its tiles drawn), the tap once the photograph is shown;
+    // the buttons the tap brings back hide again, so the viewer's shot follows the tap at once.
+    const std::string script = "wait 3000\nidle\nshot map.png\n" + kLongPress + kMenuPanorama +
+                               "idle\ntap 300 400\nwait 300\nshot viewer.png\n" + kViewerExit +
+                               "idle\nshot after.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     const Image map = image("map.png"), viewer = image("viewer.png"), after = image("after.png");
     ASSERT_FALSE(after.pixels.empty());

@@ -5,69 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
+#include <vector>
 
-#include "Images.h"
 #include "core/RegistryHelpers.h"
 #include "map/view/MapViewManager.h"
 #include "platform/display.h"
-#include "platform/fs.h"
 #include "platform/registry.h"
-#include "program_process.h"
-#include "standin/StandinProcess.h"
+#include "scripted_program.h"
 
 using kivo::standin::Image;
-using kivo::standin::harness::StandinProcess;
 
 namespace {
 
-class RouteScreens : public ::testing::Test {
+class RouteScreens : public testsupport::ScriptedProgram {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kivo-route-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-        ASSERT_TRUE(standin.start());
-        standin.useForAllHosts();
-    }
-    void TearDown() override {
-        EXPECT_EQ(standin.stop(), 0);
-        platform::setHandsetRoot("");
-        if (HasFailure()) {
-            std::cerr << "screenshots kept in " << root << "\n";
-            return;
-        }
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-
-    int play(const std::string& text) {
-        const std::string path = root + "/script.txt";
-        std::string placed;
-        for (size_t at = 0, next; at < text.size(); at = next + 1) {
-            next = text.find('\n', at);
-            next = next == std::string::npos ? text.size() : next;
-            std::string line = text.substr(at, next - at);
-            placed += (line.rfind("shot ", 0) == 0 ? "shot " + root + "/" + line.substr(5) : line) + "\n";
-        }
-        std::ofstream(path) << placed;
-        return testsupport::waitForExit(
-            testsupport::spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), 180);
-    }
-    Image image(const std::string& name) const {
-        std::ifstream in(root + "/" + name, std::ios::binary);
-        return kivo::standin::decodePng(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    static uint32_t pixel(const Image& image, int x, int y) {
-        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-    }
     // The screen's dark title band is there (the input is open) or not (the map shows).
     static bool inputShown(const Image& image) {
         return !image.pixels.empty() && pixel(image, 240, 60) == pixel(image, 10, 90) &&
@@ -92,16 +45,6 @@ protected:
         sqlite3_close(db);
         return routes;
     }
-    int requests(const std::string& piece) {
-        int n = 0;
-        for (const std::string& target : standin.log().targets()) {
-            n += target.find(piece) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-
-    std::string root;
-    StandinProcess standin;
 };
 
 // The toolbar's route button (x), the start typed and searched with its button, the end typed and
@@ -119,9 +62,9 @@ TEST_F(RouteScreens, TwoTypedPlacesGiveTheRouteOfEitherKind) {
     } cases[] = {{240, "/route/car.xml"}, {333, "/route/transit.xml"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const int before = requests(c.path);
+        const size_t before = requests(c.path).size();
         ASSERT_EQ(play(twoTypedPlaces(c.button)), 0);
-        EXPECT_GT(requests(c.path), before);
+        EXPECT_GT(requests(c.path).size(), before);
         EXPECT_TRUE(inputShown(image("input.png")));
         EXPECT_FALSE(inputShown(image("route.png"))) << "the input stayed after the route";
     }
@@ -179,7 +122,7 @@ TEST_F(RouteScreens, SwappedPointsRouteAgainAndRecentRoutesAreReusedAndDeleted) 
               "tap 200 250\nwait 500\nshot marked.png\nkey F2\nwait 1500\nshot deleted.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     // Three route searches: there, back (swapped), and there again from the recent routes.
-    EXPECT_GE(requests("/route/car.xml"), 3);
+    EXPECT_GE(requests("/route/car.xml").size(), 3u);
     // The reused route became the newest and was the one deleted: the swapped one is left.
     EXPECT_EQ(storedRoutes(), std::vector<std::string>{"명동성당>서울시청"});
     EXPECT_NE(image("recent.png").pixels, image("deleted.png").pixels);
@@ -217,7 +160,8 @@ static_assert(platform::kScriptLongPressMs > kLongPressSeconds * 1000 + 500,
 TEST_F(RouteScreens, ALongPressOnTheMapOpensItsMenuWhereTheStylusRests) {
     // Without the panorama layer (on at a first start), whose walker a long press would move instead.
     ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.layerSet", 0));
-    ASSERT_EQ(play("wait 3000\nshot map.png\nlongpress 120 150\nwait 500\nshot menu.png\nquit\n"), 0);
+    // The map settled (its tiles all drawn) before the press, the menu settled before its shot.
+    ASSERT_EQ(play("wait 3000\nidle\nshot map.png\nlongpress 120 150\nidle\nshot menu.png\nquit\n"), 0);
     const Image map = image("map.png"), menu = image("menu.png");
     ASSERT_FALSE(menu.pixels.empty());
     int inside = 0, covered = 0, outside = 0, moved = 0;
@@ -239,7 +183,7 @@ TEST_F(RouteScreens, AKeywordThatFindsNothingReportsAndKeepsTheInput) {
     const std::string script = "wait 3000\ntap 240 655\nwait 1500\ntype 없는곳없는곳\nwait 500\ntap 436 127\n"
                                "wait 3000\nshot report.png\ntap 87 376\nwait 1000\nshot after.png\nquit\n";
     ASSERT_EQ(play(script), 0);
-    EXPECT_EQ(requests("/route/"), 0);
+    EXPECT_EQ(requests("/route/"), std::vector<std::string>{});
     // "다시검색" (the first button) closes the box; the input is still there for another keyword.
     EXPECT_TRUE(inputShown(image("after.png")));
     EXPECT_NE(image("report.png").pixels, image("after.png").pixels);

@@ -3,81 +3,23 @@
 // page, and a failing service that leaves every screen usable.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Images.h"
 #include "core/RegistryHelpers.h"
-#include "platform/fs.h"
 #include "platform/registry.h"
-#include "program_process.h"
-#include "standin/StandinProcess.h"
+#include "scripted_program.h"
 
 using kivo::standin::Image;
-using kivo::standin::harness::StandinProcess;
 
 namespace {
 
-class SearchScreens : public ::testing::Test {
+class SearchScreens : public testsupport::ScriptedProgram {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-screens-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
-        ASSERT_TRUE(standin.start());
-        // Every host on the stand-in's port; without the bottom menu the left soft key opens the search.
-        standin.useForAllHosts();
+        ScriptedProgram::SetUp();
+        // Without the bottom menu the left soft key opens the search.
         ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, kAppRegistryKey, L"settings.ui.menu.show", 0));
-    }
-    void TearDown() override {
-        EXPECT_EQ(standin.stop(), 0);
-        platform::setHandsetRoot("");
-        if (HasFailure()) {
-            std::cerr << "screenshots kept in " << root << "\n"; // for looking at what went wrong
-            return;
-        }
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-    }
-
-    // Runs the program on the script; its exit code, or -1000 when it did not end within the time.
-    // Shots named in the script land in the handset root.
-    int play(const std::string& text, int seconds = 180) {
-        const std::string path = root + "/script.txt";
-        std::string placed;
-        for (size_t at = 0, next; at < text.size(); at = next + 1) {
-            next = text.find('\n', at);
-            next = next == std::string::npos ? text.size() : next;
-            std::string line = text.substr(at, next - at);
-            if (line.rfind("shot ", 0) == 0) {
-                line = "shot " + shot(line.substr(5));
-            }
-            placed += line + "\n";
-        }
-        std::ofstream(path) << placed;
-        return testsupport::waitForExit(
-            testsupport::spawnOnHandset({KIVO_MAPS, "--headless", "--script", path}, root), seconds);
-    }
-
-    std::string shot(const std::string& name) const { return root + "/" + name; }
-    Image image(const std::string& name) const {
-        std::ifstream in(shot(name), std::ios::binary);
-        return kivo::standin::decodePng(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    static uint32_t pixel(const Image& image, int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-            return 0xFFFFFFFF;
-        }
-        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
     }
     // The rows between the task bar and the soft keys are the same in both pictures.
     static bool sameScreen(const Image& a, const Image& b) {
@@ -93,24 +35,6 @@ protected:
         }
         return true;
     }
-    int requests(const std::string& prefix) {
-        int n = 0;
-        for (const std::string& target : standin.log().targets()) {
-            n += target.rfind(prefix, 0) == 0 ? 1 : 0;
-        }
-        return n;
-    }
-    bool requested(const std::string& piece) {
-        for (const std::string& target : standin.log().targets()) {
-            if (target.find(piece) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::string root;
-    StandinProcess standin;
 };
 
 // Opening the search screen and typing 서울역 into it.
@@ -124,7 +48,7 @@ TEST_F(SearchScreens, AKeywordIsSearchedListedAndBackLeavesItsResultsOnTheMap) {
                                                                 "key F1\nwait 1500\nshot again.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     // One request for the keyword, its value encoded.
-    EXPECT_EQ(requests("/mm/search/poi.xml"), 1);
+    EXPECT_EQ(requests("/mm/search/poi.xml").size(), 1u);
     EXPECT_TRUE(requested("q=%EC%84%9C%EC%9A%B8%EC%97%AD"));
     const Image typed = image("typed.png"), list = image("list.png"), back = image("back.png");
     // Suggestions below the field: the first row's text is dark on white, where the categories were.
@@ -147,9 +71,9 @@ TEST_F(SearchScreens, ABusStopCategoryOpensTheStopsBusesAndALinesPage) {
         "tap 240 240\nwait 3000\nshot line.png\nkey F1\nwait 1500\nshot back.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     EXPECT_TRUE(requested("type=bus"));
-    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml?busStopId="), 1);
+    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml?busStopId=").size(), 1u);
     EXPECT_TRUE(requested("lang=ko&pf=wm"));
-    EXPECT_EQ(requests("/mm/bus/busDetail.html?busId="), 1);
+    EXPECT_EQ(requests("/mm/bus/busDetail.html?busId=").size(), 1u);
     EXPECT_TRUE(sameScreen(image("stop.png"), image("back.png"))) << "Back did not return to the stop";
     EXPECT_FALSE(sameScreen(image("stop.png"), image("line.png")));
 }
@@ -160,7 +84,7 @@ TEST_F(SearchScreens, AStopWhoseBusesCannotBeHadOpensWithAnEmptyBusList) {
                                "key F1\nwait 1500\ntap 430 140\nwait 3000\nshot stop.png\n"
                                "key F1\nwait 1500\nshot list.png\nquit\n";
     ASSERT_EQ(play(script), 0);
-    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml"), 1);
+    EXPECT_EQ(requests("/mm/bus/busStopDetail.xml").size(), 1u);
     const Image stop = image("stop.png");
     bool blank = !stop.pixels.empty();
     for (int y = 210; y < 740 && blank; ++y) {
@@ -180,7 +104,7 @@ TEST_F(SearchScreens, MoreFetchesTheNextPageAndAppendsIt) {
         "drag 240 700 240 250 400\nwait 2500\nshot scrolled.png\ntap 240 715\nwait 3000\nshot "
         "more.png\nquit\n";
     ASSERT_EQ(play(script), 0);
-    EXPECT_EQ(requests("/mm/search/poi.xml"), 2);
+    EXPECT_EQ(requests("/mm/search/poi.xml").size(), 2u);
     EXPECT_TRUE(requested("pageNo=2"));
     EXPECT_TRUE(requested("nil_wmmap=pagemore"));
     const Image scrolled = image("scrolled.png"), more = image("more.png");
@@ -202,7 +126,7 @@ TEST_F(SearchScreens, AFailingServiceReportsAndNoScreenWaits) {
                                "key F2\nwait 3000\ntap 173 376\nwait 1000\nquit\n";
     ASSERT_EQ(play(script), 0) << "a screen waited for ever";
     // The screen took the second search: it was usable again after the first failure.
-    EXPECT_EQ(requests("/mm/search/poi.xml"), 2);
+    EXPECT_EQ(requests("/mm/search/poi.xml").size(), 2u);
     EXPECT_FALSE(sameScreen(image("failed.png"), image("after.png"))) << "the report did not close";
 }
 

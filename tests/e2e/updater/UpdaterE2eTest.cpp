@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "handset_fixture.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win.h"
+#include "program_process.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 #include "updater/core/StoreVersions.h"
 #include "updater/system/Text.h"
@@ -47,14 +50,11 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The programs run in real time: the limit is scaled (real_time.h).
 bool waitUntil(const std::function<bool()>& done, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
+    return testsupport::waitUntil(
+        done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+        std::chrono::seconds(seconds));
 }
 
 // The processes running the file at a native path (whoever started them).
@@ -79,7 +79,8 @@ protected:
         standin = new StandinProcess;
         ASSERT_TRUE(standin->start({"--update-program", std::string("Kivo Maps.exe=") + KIVO_MAPS,
                                     "--update-program", std::string("Kivo Maps Updater.exe=") + KIVO_UPDATER},
-                                   60000)); // it reads and digests both programs first
+                                   // it reads and digests both programs first: slow in the sanitizer builds
+                                   int(testsupport::scaled(std::chrono::minutes(3)).count())));
     }
     static void TearDownTestSuite() {
         EXPECT_EQ(standin->stop(), 0);
@@ -88,10 +89,6 @@ protected:
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/kivo-updater-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        platform::setHandsetRoot(root);
         ASSERT_TRUE(standin->reset());
         switches("");
         install(kUpdater, readAll(KIVO_UPDATER), L"");
@@ -104,9 +101,6 @@ protected:
                 kill(pid, SIGKILL);
             }
         }
-        platform::setHandsetRoot("");
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
     }
 
     static void switches(const std::string& list) {
@@ -124,7 +118,8 @@ protected:
     }
     // The updater of the release itself, as the stand-in serves it: no hand-over before the offer.
     void installCurrentUpdater() {
-        const auto reply = standin->get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {}, 30000);
+        const auto reply = standin->get("/update/files/KivoMapsUpdater_1.0.6.0.exe", {},
+                                        int(testsupport::scaled(std::chrono::seconds(30)).count()));
         ASSERT_EQ(reply.status, 200);
         install(kUpdater, reply.body, L"");
     }
@@ -171,16 +166,7 @@ protected:
         if (spawned != 0) {
             return -1;
         }
-        for (int i = 0; i < 120 * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1000;
+        return testsupport::waitForExit(pid, 120);
     }
     // Until no updater runs any more (a new copy outlives the one that started it).
     bool updatersEnded() {
@@ -218,7 +204,8 @@ protected:
     }
 
     static inline StandinProcess* standin = nullptr;
-    std::string root;
+    testsupport::TempHandset handset{testsupport::RealClock{}}; // the programs keep real time
+    const std::string root = handset.root();
 };
 
 TEST_F(UpdaterProgram, ReplacesItselfThenUpdatesAndStartsTheNewMapProgram) {

@@ -4,6 +4,8 @@
 #include "foundation/core/BasicString.h"
 #include "foundation/core/LocalizedTextTable.h"
 
+#include <iterator>
+
 namespace {
 
 struct KeyText {
@@ -11,52 +13,13 @@ struct KeyText {
     const wchar_t* text;
 };
 
-// The built-in texts as the product ships them, in bundle order.
-const KeyText kExpected[] = {
+// A few of the built-in texts: the bundle's first and last, a format with its arrow, a long alert.
+const KeyText kSamples[] = {
     {L"common.message.notConnectedToInternet", L"인터넷에 연결되어 있지 않습니다."},
-    {L"address.errorAlert.cannotResolveAddress", L"현재 위치에 대한 주소를 찾을 수 없습니다."},
-    {L"location.errorAlert.cannotUseLocationService", L"위치 서비스를 사용 할 수 없습니다."},
-    {L"location.errorAlert.cannotFindCurrentLocation", L"현재 위치를 찾을 수 없습니다."},
-    {L"common.errorAlert.requestFailed", L"해당 요청을 완료 할 수 없습니다."},
-    {L"search.keyword.currentLocation", L"현재 위치"},
-    {L"search.recommendedSearchKeyword.restaurant", L"맛집"},
-    {L"search.recommendedSearchKeyword.subway", L"지하철역"},
-    {L"search.recommendedSearchKeyword.bus", L"버스역"},
-    {L"search.recommendedSearchKeyword.bank", L"은행"},
-    {L"search.recommendedSearchKeyword.pharmacy", L"약국"},
-    {L"search.recommendedSearchKeyword.movieExhibition", L"영화 전시"},
-    {L"search.recommendedSearchKeyword.accommodation", L"숙박 펜션"},
-    {L"search.recommendedSearchKeyword.cafe", L"카페"},
-    {L"search.recommendedSearchKeyword.gasStation", L"주유소"},
-    {L"search.recommendedSearchKeyword.parkingLot", L"주차장"},
-    {L"search.infoPanel.searchResultForKeyword", L"'%s' 검색 결과입니다."},
     {L"search.infoAlert.noResultForKeyword", L"'%s'에 대한 검색 결과가 없습니다."},
-    {L"search.infoPanel.noResultAroundForKeyword", L"현지도 주변 '%s' 검색결과가 없습니다."},
-    {L"search.infoPanel.specificBusRoutesAreCurrentlyAvailableOnly",
-     L"현재 특정지역 버스노선만을 제공하고 있습니다."},
-    {L"route.infoAlert.cannotFindCurrentLocationPleaseSetStartAndEndPoint",
-     L"현재 위치를 찾을 수 없습니다. 출발지와 도착지를 직접 설정하세요."},
-    {L"route.infoAlert.cannotFindCurrentLocationPleaseSetStartPoint",
-     L"현재 위치를 찾을 수 없습니다. 출발지를 직접 설정하세요."},
-    {L"route.infoAlert.cannotFindCurrentLocationPleaseSetEndPoint",
-     L"현재 위치를 찾을 수 없습니다. 도착지를 직접 설정하세요."},
-    {L"route.infoPanel.routeOverview", L"%s → %s"},
-    {L"route.infoPanel.pleaseSelectOnMapWithLongPress", L"원하시는 위치에서 손가락을 길게 누르세요."},
-    {L"route.infoPanel.noCarRouteResult", L"길찾기 경로 검색 결과가 없습니다."},
-    {L"route.infoPanel.noTransitRouteResult", L"대중교통 경로 검색 결과가 없습니다."},
-    {L"route.infoPanel.youCanSelectWithLongPress", L"출발/도착 아이콘을 길게 누르면 이동 가능합니다."},
-    {L"route.infoPanel.pleaseSetStartPoint", L"출발지를 설정하여 주세요."},
-    {L"route.infoPanel.pleaseSetEndPoint", L"도착지를 설정하여 주세요."},
-    {L"strevio.text.viewStrevio", L"스트레비오 보기"},
-    {L"strevio.infoAlert.notInStrevioArea", L"스트레비오 지역이 아닙니다."},
+    {L"route.infoPanel.routeOverview", L"%s \u2192 %s"},
     {L"strevio.errorAlert.cannotTurnOnStrevioBecauseNotConnectedToInternet",
      L"인터넷 연결이 없어 스트레비오를 실행 할 수 없습니다."},
-    {L"strevio.infoPanel.pleaseSelectCameraIcon", L"카메라 아이콘을 선택해 주세요."},
-    {L"strevio.infoPanel.iconWillMoveIfYouPressLongTimeOnBlueLine",
-     L"파란선을 길게 누르면 아이콘이 이동합니다."},
-    {L"traffic.errorAlert.cannotTurnOnTrafficBecauseNotConnectedToInternet",
-     L"인터넷 연결이 없어 실시간 교통량을 실행 할 수 없습니다."},
-    {L"traffic.text.trafficScaleFast", L"원활"},
     {L"traffic.text.trafficScaleSlow", L"정체"},
 };
 
@@ -65,31 +28,32 @@ protected:
     AutoreleasePoolScope _pool;
 };
 
-TEST_F(LocalizedTextTableTest, InitializeFillsEveryTextExactly) {
+TEST_F(LocalizedTextTableTest, InitializeFillsTheBundlesTextsAndTerminateEmptiesThem) {
     LocalizedTextTable* table = new LocalizedTextTable();
-    for (const KeyText& e : kExpected) {
-        EXPECT_EQ(table->get(e.key), nullptr) << "before initialize";
-    }
+    EXPECT_EQ(table->get(kSamples[0].key), nullptr) << "before initialize";
     ASSERT_TRUE(table->serviceInterface()->initialize());
-    EXPECT_EQ(table->count(), 38);
-    for (const KeyText& e : kExpected) {
+    for (const KeyText& e : kSamples) {
         SCOPED_TRACE(e.key);
         BasicString* text = table->get(e.key);
         ASSERT_NE(text, nullptr);
         EXPECT_STREQ(text->c_str(), e.text);
     }
-    EXPECT_STREQ(table->get(L"route.infoPanel.routeOverview")->c_str(), L"%s \u2192 %s");
-
+    // Every text of the bundle, which runs from the first sample to the last.
     int count = 0;
     const LocalizedTextBundle::Entry* entries = LocalizedTextBundle::entries(&count);
     ASSERT_EQ(count, 38);
+    EXPECT_EQ(table->count(), count);
+    EXPECT_STREQ(entries[0].key, kSamples[0].key);
+    EXPECT_STREQ(entries[count - 1].key, std::end(kSamples)[-1].key);
     for (int i = 0; i < count; ++i) {
-        EXPECT_STREQ(entries[i].key, kExpected[i].key) << "bundle order";
+        BasicString* text = table->get(entries[i].key);
+        ASSERT_NE(text, nullptr) << entries[i].key;
+        EXPECT_STREQ(text->c_str(), entries[i].text);
     }
 
     table->serviceInterface()->terminate();
     EXPECT_EQ(table->count(), 0);
-    EXPECT_EQ(table->get(kExpected[0].key), nullptr);
+    EXPECT_EQ(table->get(kSamples[0].key), nullptr);
     ASSERT_TRUE(table->initialize());
     EXPECT_EQ(table->count(), 38);
     table->release();

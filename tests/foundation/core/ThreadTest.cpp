@@ -5,6 +5,7 @@
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Mutex.h"
 #include "foundation/core/Thread.h"
+#include "real_time.h"
 
 namespace {
 
@@ -100,10 +101,8 @@ TEST_F(ThreadTest, CreatorMayReleaseRightAfterStart) {
     thread->release();
     EXPECT_FALSE(destroyed.load());
     runnable.creatorReleased = true;
-    for (int i = 0; i < 10000 && !destroyed.load(); ++i) {
-        Sleep(1);
-    }
-    EXPECT_TRUE(destroyed.load()); // the loop ended and the worker released the object
+    // the loop ended and the worker released the object
+    EXPECT_TRUE(testsupport::waitUntil([&] { return destroyed.load(); }));
     EXPECT_EQ(runnable.passes.load(), 1);
 }
 

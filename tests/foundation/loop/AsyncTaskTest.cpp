@@ -15,6 +15,7 @@
 #include "foundation/loop/BasicAsyncTaskWorkerGroup.h"
 #include "platform/console.h"
 #include "platform/kernel.h"
+#include "real_time.h"
 
 namespace {
 
@@ -72,13 +73,9 @@ protected:
         ui = GetCurrentThreadId();
     }
 
-    // Plays the UI thread's main-loop job until the task is completed (bounded).
+    // Plays the UI thread's main-loop job until the task is completed (the workers run in real time).
     bool runUntilCompleted(AsyncTask* task) {
-        for (int i = 0; i < 5000 && !task->isCompleted(); ++i) {
-            registry->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return task->isCompleted();
+        return testsupport::waitUntil([&] { return task->isCompleted(); }, [&] { registry->mainLoop(); });
     }
 
     AsyncTaskWorkerRegistry* registry = nullptr;
@@ -275,11 +272,7 @@ TEST_F(AsyncTaskTest, RunAllNowLeavesSubmittedTasksToTheWorkers) {
     scheduler->add(waiting);
     scheduler->add(fresh);
     scheduler->startQueued();
-    for (int i = 0; i < 5000 && !busy->entered; ++i) {
-        registry->mainLoop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(busy->entered.load());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return busy->entered.load(); }, [&] { registry->mainLoop(); }));
     scheduler->startQueued(); // submitted, not yet prepared
 
     scheduler->runAllNow();

@@ -26,27 +26,26 @@
 #include "platform/fs.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 
 namespace nettest {
 
 inline std::atomic<bool> gInDrawLoopTick{false};
 
-// Ticks the draw loop (as the UI thread does every frame) until done() or the time is up.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
+// Ticks the draw loop (as the UI thread does every frame) until done() or the time, scaled, is up: the
+// workers and the servers run in real time.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = testsupport::kRealLimit.count()) {
+    const auto tick = [] {
         gInDrawLoopTick = true;
         DrawLoop::getInstance()->tick();
         gInDrawLoopTick = false;
-        if (done()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
+    };
+    tick();
+    return testsupport::waitUntil(done, tick, std::chrono::milliseconds(timeoutMs));
 }
 
+// Ticks for a while, after which what should not come has had its chance.
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
 }
@@ -142,31 +141,10 @@ private:
     testnet::LoopbackServer _server{[this](int c, const std::atomic<bool>&) { take(c); }};
 };
 
-// A handset root of this program's own, removed at exit. The worker pool's wake event is named, and named
-// events live below the root: test programs that shared one would take each other's wake-ups.
-struct PrivateHandsetRoot {
-    std::string folder;
-    PrivateHandsetRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivo-net-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-            platform::setHandsetRoot(folder);
-        }
-    }
-    ~PrivateHandsetRoot() {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    }
-};
-
 // A test with the stand-in running (started once per program) and the UI thread's pool in place.
 class StandinTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static PrivateHandsetRoot root;
-        ASSERT_FALSE(root.folder.empty());
         // One stand-in for the whole program; the static's destructor stops it at exit.
         static kivo::standin::harness::StandinProcess process;
         standin = &process;

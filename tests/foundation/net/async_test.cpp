@@ -66,7 +66,7 @@ TEST_F(AsyncTest, ALargeAnnouncedBodyComesWholeInOneBufferWithoutStalling) {
     Fetch f;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(fetch(f, target));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
     EXPECT_EQ(f.recorder.events,
               (std::vector<std::string>{"response 200 image/png", "data 1000000", "complete"}));
     EXPECT_EQ(f.recorder.body, expected.body);
@@ -138,11 +138,12 @@ TEST_F(AsyncTest, ACancelInsideAListenerCallEndsTheDelivery) {
 TEST_F(AsyncTest, AStalledServerTimesOut) {
     netLimits().pool.timeoutMs = 300;
     Fetch f;
-    ASSERT_TRUE(f.connection->request(url(std::string(kTile) + "?fault=hang:20000").c_str()));
+    // The server would answer after two minutes: an error long before that is the time-out's.
+    ASSERT_TRUE(f.connection->request(url(std::string(kTile) + "?fault=hang:120000").c_str()));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return f.recorder.finished(); }, 8000));
+    ASSERT_TRUE(pumpUntil([&] { return f.recorder.finished(); }));
     EXPECT_EQ(f.recorder.events, (std::vector<std::string>{"error"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
 }
 
 TEST_F(AsyncTest, CancelAbortsTransfersInProgressAndFreesTheWorkers) {

@@ -48,7 +48,7 @@ protected:
         NetConnectionWin* connection = new NetConnectionWin();
         connection->setListener(&recorder);
         EXPECT_TRUE(connection->request(platform::fromUtf8(server.url()).c_str()));
-        EXPECT_TRUE(pumpUntil([&] { return recorder.finished(); }, 15000));
+        EXPECT_TRUE(pumpUntil([&] { return recorder.finished(); }));
         connection->release();
         if (body) {
             *body = recorder.body;
@@ -134,7 +134,7 @@ TEST_F(HostileRoads, SlowServersCannotHoldTheAsynchronousWorkers) {
         HostileServer server(script);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(fetchAsync(server), (std::vector<std::string>{"error"}));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(HostileRoads, SlowServersCannotHoldTheSynchronousCaller) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front(), "response 200 text/plain");
         EXPECT_EQ(events.back(), "error");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
     }
 }
 

@@ -107,9 +107,10 @@ TEST_F(SyncTest, FailuresAreErrorsAfterTheBytesThatCame) {
 TEST_F(SyncTest, AStalledServerTimesOut) {
     netLimits().sync.timeoutMs = 300;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(get(url(std::string(kTile) + "?fault=hang:20000")));
+    // The server would answer after two minutes: an error long before that is the time-out's.
+    ASSERT_TRUE(get(url(std::string(kTile) + "?fault=hang:120000")));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
 }
 
 TEST_F(SyncTest, HeaderValuesAreTrimmed) {

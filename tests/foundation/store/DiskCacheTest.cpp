@@ -10,6 +10,7 @@
 #include "foundation/loop/BaseAsyncTaskScheduler.h"
 #include "foundation/net/NetHeaderMap.h"
 #include "foundation/store/DiskCache.h"
+#include "real_time.h"
 
 namespace {
 
@@ -28,19 +29,18 @@ protected:
         StoreTest::TearDown();
     }
 
-    // Ticks the cache and the background tasks as the draw loop would, every 0.1
-    // s of the virtual clock.
+    // Ticks the cache and the background tasks as the draw loop would, every 0.1 s of the virtual clock for
+    // at most maxTicks ticks; after those the clock stays while the background workers (real time) finish.
     template <class Done> bool pumpUntil(Done done, int maxTicks = 400) {
-        for (int i = 0; i < maxTicks; ++i) {
-            if (done()) {
-                return true;
+        int ticks = 0;
+        return testsupport::waitUntil(done, [&] {
+            if (ticks < maxTicks) {
+                ++ticks;
+                platform::advanceVirtualClock(100);
             }
-            platform::advanceVirtualClock(100);
             _cache->tick();
             AsyncTaskWorkerRegistry::getInstance()->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     void pumpSeconds(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "real_time.h"
 
 namespace {
 
@@ -208,14 +209,13 @@ TEST(Events, AutoResetWakesOneWaiterAndKeepsTheSignalForNobody) {
     }
     Sleep(50); // let them wait
     SetEvent(waiters.event);
-    Sleep(100);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return waiters.woken.load() >= 1; }));
+    Sleep(100); // a second waiter would have woken by now
     EXPECT_EQ(waiters.woken.load(), 1);
     // Signals don't add up: each one given while nobody took the last is the same signal.
     for (int expected = 2; expected <= 3; ++expected) {
         SetEvent(waiters.event);
-        for (int i = 0; i < 500 && waiters.woken.load() < expected; ++i) {
-            Sleep(2);
-        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return waiters.woken.load() >= expected; }));
         EXPECT_EQ(waiters.woken.load(), expected);
     }
     EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, INFINITE), DWORD(WAIT_OBJECT_0));

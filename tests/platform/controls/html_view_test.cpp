@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/controls.h"
+#include "real_time.h"
 #include "standin/Pages.h"
 #include "standin/StandinProcess.h"
 #include "ui_harness.h"
@@ -53,12 +54,9 @@ protected:
                std::wstring(path.begin(), path.end());
     }
     // Pumps in real time until the view has reported n completions (the fetches run on real threads).
-    bool waitForCompletions(size_t n, int ms = 8000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (completions.size() < n && std::chrono::steady_clock::now() < end) {
-            testui::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    bool waitForCompletions(size_t n, int ms = testsupport::kRealLimit.count()) {
+        testsupport::waitUntil([&] { return completions.size() >= n; }, [] { testui::pump(); },
+                               std::chrono::milliseconds(ms));
         // Anything more would come on the next turns.
         for (int i = 0; i < 20; ++i) {
             testui::pump();
@@ -205,7 +203,7 @@ TEST_F(HtmlView, AHangingServerHoldsNeitherTheNextPageNorTheWindowsEnd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto start = std::chrono::steady_clock::now();
     DestroyWindow(view);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(3)));
     EXPECT_EQ(completions.size(), 1u);
 }
 

@@ -6,13 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include "platform/device.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 
 namespace {
 
@@ -61,6 +61,9 @@ TEST(ConnectionManager, TheInternetIsTheOneDestination) {
     EXPECT_EQ(ConnMgrEnumDestinations(0, nullptr), E_INVALIDARG);
 }
 
+// The synchronous connection's own limit, generous for a loaded machine.
+const DWORD kLimitMs = DWORD(testsupport::scaled(testsupport::kRealLimit).count());
+
 TEST(ConnectionManager, TheSynchronousConnectionWaitsForTheHostsAnswer) {
     Listener host;
     ASSERT_GT(host.port, 0);
@@ -68,7 +71,7 @@ TEST(ConnectionManager, TheSynchronousConnectionWaitsForTheHostsAnswer) {
     CONNMGR_CONNECTIONINFO info = requestFor(url);
     HANDLE connection = nullptr;
     DWORD status = 0;
-    ASSERT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, 10000, &status), S_OK);
+    ASSERT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, kLimitMs, &status), S_OK);
     EXPECT_EQ(status, (DWORD)CONNMGR_STATUS_CONNECTED);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(ConnMgrReleaseConnection(connection, 0), S_OK);
@@ -77,7 +80,7 @@ TEST(ConnectionManager, TheSynchronousConnectionWaitsForTheHostsAnswer) {
     host.close();
     info = requestFor(url);
     connection = nullptr;
-    EXPECT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, 10000, &status), E_FAIL);
+    EXPECT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, kLimitMs, &status), E_FAIL);
     EXPECT_EQ(status, (DWORD)CONNMGR_STATUS_CONNECTIONFAILED);
     EXPECT_EQ(connection, nullptr);
     EXPECT_EQ(platform::openConnectionCount(), 0);
@@ -87,15 +90,13 @@ TEST(ConnectionManager, AStatusThatComesLaterReachesTheWaitingCaller) {
     platform::setConnectionScripted(true);
     CONNMGR_CONNECTIONINFO info = requestFor(L"http://127.0.0.1:9/");
     std::thread network([] {
-        for (int i = 0; i < 5000 && platform::openConnectionCount() == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        testsupport::waitUntil([] { return platform::openConnectionCount() > 0; });
         platform::pushConnectionStatus(CONNMGR_STATUS_WAITINGCONNECTION);
         platform::pushConnectionStatus(CONNMGR_STATUS_CONNECTED);
     });
     HANDLE connection = nullptr;
     DWORD status = 0;
-    EXPECT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, 60000, &status), S_OK);
+    EXPECT_EQ(ConnMgrEstablishConnectionSync(&info, &connection, kLimitMs, &status), S_OK);
     network.join();
     EXPECT_EQ(status, (DWORD)CONNMGR_STATUS_CONNECTED);
     ConnMgrReleaseConnection(connection, 0);

@@ -21,6 +21,7 @@
 
 #include "platform/device.h"
 #include "platform/kernel.h"
+#include "real_time.h"
 
 extern char** environ;
 
@@ -28,7 +29,7 @@ namespace {
 
 // Waits for the device's fix (real time); false when none came.
 bool awaitFix(HANDLE device, HANDLE positionEvent, GPS_POSITION* position, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto end = std::chrono::steady_clock::now() + testsupport::scaled(std::chrono::milliseconds(ms));
     while (std::chrono::steady_clock::now() < end) {
         if (WaitForSingleObject(positionEvent, 100) == WAIT_OBJECT_0) {
             position->dwVersion = GPS_VERSION_1;
@@ -162,12 +163,10 @@ TEST(GpsdSource, ARealGpsdFedByGpsfake) {
     HANDLE positionEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE stateEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE device = nullptr;
-    for (int i = 0; i < 100 && !device; ++i) { // gpsd takes a moment to listen
-        device = GPSOpenDevice(positionEvent, stateEvent, nullptr, 0);
-        if (!device) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    // gpsd takes a moment to listen.
+    testsupport::waitUntil(
+        [&] { return (device = GPSOpenDevice(positionEvent, stateEvent, nullptr, 0)) != nullptr; },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
     ASSERT_NE(device, nullptr);
     GPS_POSITION position{};
     EXPECT_TRUE(awaitFix(device, positionEvent, &position, 15000));

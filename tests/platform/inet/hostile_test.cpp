@@ -10,6 +10,7 @@
 #include "platform/inet.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(InetHostile, TrickledAnswersFailTheMinimumRate) {
         const auto start = Clock::now();
         EXPECT_EQ(open(server), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+        EXPECT_LT(Clock::now() - start, testsupport::scaled(std::chrono::seconds(4)));
     }
     {
         HostileScript script{head};
@@ -112,7 +113,7 @@ TEST_F(InetHostile, TrickledAnswersFailTheMinimumRate) {
         DWORD error = 0;
         EXPECT_FALSE(readAll(h, body, error));
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+        EXPECT_LT(Clock::now() - start, testsupport::scaled(std::chrono::seconds(4)));
         EXPECT_LT(body.size(), 200u);
         InternetCloseHandle(h);
     }
@@ -136,7 +137,7 @@ TEST_F(InetHostile, TheDeadlineEndsAnAnswerThatNeverEnds) {
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
     const auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(800));
-    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_LT(took, testsupport::scaled(std::chrono::seconds(4)));
     EXPECT_GT(body.size(), 1024u);
     InternetCloseHandle(h);
 }

@@ -9,6 +9,7 @@
 #include "platform/inet.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 
 using kivo::standin::harness::StandinProcess;
@@ -211,7 +212,7 @@ TEST_F(InetTest, AReadLargerThanTheTransferBufferFillsAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(InternetReadFile(h, buffer.data(), 1000000, &got));
     EXPECT_EQ(got, 1000000u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
     ASSERT_TRUE(InternetReadFile(h, buffer.data(), 1000000, &got));
     EXPECT_EQ(got, 0u);
     InternetCloseHandle(h);
@@ -267,9 +268,9 @@ TEST_F(InetTest, ReceiveTimeOutEndsAStalledAnswer) {
     DWORD timeout = 300;
     ASSERT_TRUE(InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(open("/tiles/map/L2/7947/3601.png?fault=hang:20000"), nullptr);
+    EXPECT_EQ(open("/tiles/map/L2/7947/3601.png?fault=hang:120000"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
 }
 
 TEST_F(InetTest, ClosingTheSessionFromAnotherThreadAbortsTheCall) {
@@ -278,9 +279,9 @@ TEST_F(InetTest, ClosingTheSessionFromAnotherThreadAbortsTheCall) {
         InternetCloseHandle(session);
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(open("/tiles/map/L2/7947/3601.png?fault=hang:20000"), nullptr);
+    EXPECT_EQ(open("/tiles/map/L2/7947/3601.png?fault=hang:120000"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::scaled(std::chrono::seconds(5)));
     closer.join();
     session = InternetOpenW(L"InetTest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
 }

@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/mediaplayer.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 #include "ui_harness.h"
 
@@ -45,16 +46,13 @@ protected:
         return CreateWindowExW(0, ATLAXWIN_CLASS, text, WS_CHILD | WS_VISIBLE, 0, 56, 480, 360, parent,
                                nullptr, nullptr, nullptr);
     }
-    // The player works on its own threads in real time: pump until done() or the time is up.
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-        for (int waited = 0; waited < ms; waited += 10) {
+    // The player works on its own threads in real time: pump until done() holds, within the generous limit.
+    static bool waitFor(const std::function<bool()>& done) {
+        testui::pump();
+        return testsupport::waitUntil(done, [] {
             testui::pump();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        });
     }
     void TearDown() override {
         spy.reset();

@@ -10,6 +10,7 @@
 #include "platform/kernel.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "real_time.h"
 #include "ui_harness.h"
 
 namespace {
@@ -260,10 +261,12 @@ TEST_F(Shell, UnknownProgramsFailToStartAndMappedOnesGetTheirArguments) {
     info.lpFile = L"tmail.exe";
     info.lpParameters = L"-to \"a b\" ;rm x";
     ASSERT_TRUE(ShellExecuteExW(&info));
-    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) {
-        Sleep(10);
-    }
-    Sleep(20);
+    // The program writes its arguments in one go.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(out, missing);
+        return !missing && size > 0;
+    }));
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "-to|a b|;rm|x|");

@@ -11,6 +11,7 @@
 
 #include "platform/fs.h"
 #include "platform/kernel.h"
+#include "real_time.h"
 #include "ui_harness.h"
 
 extern char** environ;
@@ -53,14 +54,9 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
+// The peer programs run in real time.
 template <class F> bool eventually(F f) {
-    for (int i = 0; i < 1000; ++i) {
-        if (f()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testsupport::waitUntil(f);
 }
 
 int countOf(const std::string& text, const std::string& piece) {

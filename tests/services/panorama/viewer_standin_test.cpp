@@ -17,6 +17,7 @@
 #include "platform/imaging.h"
 #include "platform/kernel.h"
 #include "platform/text.h"
+#include "real_time.h"
 #include "services/panorama/viewer/StrevioMain.h"
 #include "services/request/ServiceHosts.h"
 #include "standin/StandinProcess.h"
@@ -79,15 +80,13 @@ protected:
         }
         return frame;
     }
-    bool tickUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
+    // Ticks until done() holds (the photos and tiles come in real time); false when it did not within the
+    // generous limit.
+    bool tickUntil(const std::function<bool()>& done) {
+        return testsupport::waitUntil(done, [this] {
             tick();
-            if (done()) {
-                return true;
-            }
             Sleep(10);
-        }
-        return false;
+        });
     }
     void open(const wchar_t* id, float heading) {
         viewer->start(heading);
@@ -207,7 +206,7 @@ TEST_F(ViewerOnStandin, WalkingAlongALinkKeepsTheWorldDirection) {
     viewer->heading = 30;
     viewer->selectLink(2); // PN0005, east; its own angle is 90
     EXPECT_FLOAT_EQ(viewer->turnAngle, 90 - 0 - 30);
-    ASSERT_TRUE(tickUntil([&] { return viewer->busy; }, 5000));
+    ASSERT_TRUE(tickUntil([&] { return viewer->busy; }));
     ASSERT_TRUE(
         tickUntil([&] { return viewer->current.id == L"PN0005" && viewer->loadState == kLoadStreaming; }));
     EXPECT_FALSE(viewer->busy);
@@ -218,7 +217,7 @@ TEST_F(ViewerOnStandin, WalkingAlongALinkKeepsTheWorldDirection) {
 TEST_F(ViewerOnStandin, AFailedAnswerShowsTheNetworkMessage) {
     gStandin->setFault("/mm/*", "status:500", 1);
     open(L"PN0002", 0);
-    ASSERT_TRUE(tickUntil([&] { return viewer->current.x == -1; }, 8000));
+    ASSERT_TRUE(tickUntil([&] { return viewer->current.x == -1; }));
     EXPECT_FALSE(viewer->photoLoaded);
     EXPECT_NE(viewer->captionTexts->texture, 0u);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/classlib.h"
 #include "platform/controls.h"
+#include "real_time.h"
 #include "standin/StandinProcess.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/HtmlViewChild.h"
@@ -111,11 +112,7 @@ TEST_F(ToolkitDemo, RowsButtonsAndFrames) {
     ASSERT_NE(html.create(window, 0, hy, 480, 800 - hy, WS_CHILD | WS_VISIBLE), nullptr);
     const std::wstring page = L"http://127.0.0.1:" + std::to_wstring(standin.port()) + L"/pages/index.html";
     html.navigate(page.c_str());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (spy->count(window, WM_NOTIFY) == 0 && std::chrono::steady_clock::now() < end) {
-        testui::pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::waitUntil([&] { return spy->count(window, WM_NOTIFY) > 0; }, [] { testui::pump(); });
     EXPECT_EQ(spy->count(window, WM_NOTIFY), 1);
 
     const std::string path = testui::saveScreen("toolkit_demo.png");

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
+#include "real_time.h"
 #include "toolkit/GdiKit.h"
 #include "toolkit/menu/PopupMenu.h"
 #include "ui_harness.h"
@@ -94,10 +95,7 @@ protected:
 
     // The closer thread destroys the window on the UI thread: pump until it is gone.
     void waitUntilClosed(HWND w) {
-        for (int i = 0; i < 400 && IsWindow(w); ++i) {
-            testui::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testsupport::waitUntil([&] { return !IsWindow(w); }, [] { testui::pump(); });
         testui::pump();
     }
 

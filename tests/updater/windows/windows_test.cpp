@@ -43,9 +43,10 @@ protected:
     // The leftmost and rightmost column of message text (black) in the box's message band.
     std::pair<int, int> textColumns(const RECT& box, int top, int bottom) {
         int left = 10000, right = -1;
+        const platform::ScreenImage shot = testui::screen(); // once: a capture per pixel is slow
         for (int y = box.top + top; y < box.top + bottom; ++y) {
             for (int x = box.left + 20; x < box.right - 20; ++x) {
-                if (testui::pixel(x, y) == 0x000000) {
+                if (shot.at(x, y) == 0x000000) {
                     left = std::min(left, x - box.left);
                     right = std::max(right, x - box.left);
                 }

@@ -1,6 +1,5 @@
 // The CCTV stream host: "/cctv/<stream>" answers the one test video for every stream the viewer knows,
 // "/cctv/streams" lists them; any other name is not found.
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,27 +19,12 @@ const char* const kStreams[] = {"cctv35",   "kangwon",   "kangwon2", "chungchong
                                 "honam2",   "honam",     "honam3",   "honam4",     "kyungbuk2",
                                 "kyungbuk", "kyungbuk3", "kyungnam", "kyungnam2"};
 
-// The players seek in the file (an Ogg stream's length is read from its end): "bytes=FIRST-[LAST]" gets
-// that part, anything else the whole file.
-Answer videoAnswer(const std::string& video, const std::string& range) {
-    unsigned long long first = 0;
-    unsigned long long last = video.size() - 1;
-    const bool partial = range.rfind("bytes=", 0) == 0 &&
-                         std::sscanf(range.c_str() + 6, "%llu-%llu", &first, &last) >= 1 &&
-                         first < video.size();
-    if (!partial) {
-        return Answer{200, "video/ogg", video, {{"Accept-Ranges", "bytes"}}};
-    }
-    last = std::min<unsigned long long>(last, video.size() - 1);
-    if (last < first) {
-        return Answer::text(416, "range not satisfiable\n");
-    }
-    const std::string contentRange =
-        "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(video.size());
-    return Answer{206,
-                  "video/ogg",
-                  video.substr(first, last - first + 1),
-                  {{"Accept-Ranges", "bytes"}, {"Content-Range", contentRange}}};
+// A camera's stream as a player meets it: one answer from the start, which cannot be asked in parts (a
+// camera has no end to read a length from). A player told it may seek would look for the Ogg stream's
+// length at its end and flush its own pipeline while the decoders are still setting up, which GStreamer
+// does not always survive.
+Answer videoAnswer(const std::string& video) {
+    return Answer{200, "video/ogg", video, {{"Accept-Ranges", "none"}}};
 }
 
 } // namespace
@@ -65,7 +49,7 @@ void addCctvRoutes(Standin& standin, const std::string& videoFile) {
                 if (video->empty()) {
                     return Answer::text(503, "no video was given to the stand-in\n");
                 }
-                return videoAnswer(*video, req.get_header_value("Range"));
+                return videoAnswer(*video);
             }
         }
         return Answer::text(404, "no such stream\n");

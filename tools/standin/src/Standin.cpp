@@ -162,6 +162,13 @@ bool Standin::sleepFor(int ms) {
     return !_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return _stopping.load(); });
 }
 
+void Standin::delayAnswer(int ms) {
+    std::unique_lock lock(_stopMutex);
+    const uint64_t releases = _releases;
+    _stopSignal.wait_for(lock, std::chrono::milliseconds(ms),
+                         [&] { return _stopping.load() || _releases != releases; });
+}
+
 void Standin::dispatch(const httplib::Request& req, httplib::Response& res) {
     if (startsWithSegment(req.path, hosts::kControl)) {
         fill(res, control(req));
@@ -189,7 +196,7 @@ void Standin::dispatch(const httplib::Request& req, httplib::Response& res) {
     }
 
     if (faults.latencyMs > 0) {
-        sleepFor(faults.latencyMs);
+        delayAnswer(faults.latencyMs);
     }
     if (faults.holdsConnection()) {
         holdConnection(req, faults);
@@ -256,6 +263,14 @@ Answer Standin::control(const httplib::Request& req) {
             count = static_cast<int>(v);
         }
         _rules.add(pattern, switches, count);
+        return Answer::text(200, "ok\n");
+    }
+    if (what == "/release") {
+        {
+            std::lock_guard lock(_stopMutex);
+            ++_releases;
+        }
+        _stopSignal.notify_all();
         return Answer::text(200, "ok\n");
     }
     if (what == "/faults") {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,8 @@ public:
 
     // Sleeps up to `ms`, waking early when the server stops; answers false when it stopped.
     bool sleepFor(int ms);
+    // A request's latency: as sleepFor, and it also ends at /control/release.
+    void delayAnswer(int ms);
 
     void setVerbose(bool verbose) { _verbose = verbose; }
 
@@ -68,6 +71,7 @@ private:
     std::atomic<bool> _stopping{false};
     std::mutex _stopMutex;
     std::condition_variable _stopSignal;
+    uint64_t _releases = 0; // under _stopMutex: one more at every /control/release
 };
 
 // The headers the client sent, in the library's order (by name).

@@ -9,6 +9,7 @@
 #include "foundation/engine/MapEngine.h"
 #include "generated_images.h"
 #include "platform/controls.h"
+#include "real_time.h"
 #include "screens/detail/PlaceSummaryRow.h"
 #include "screens/subway/SubwayCaptionRow.h"
 #include "scripted_net.h"
@@ -68,11 +69,7 @@ TEST_F(CaptionShot, EveryRowKindOnOneScreen) {
         return 0xFF000000u | (uint32_t)(90 + px) << 16 | (uint32_t)(120 + py / 2) << 8 | 200u;
     });
     core->made[0]->play({std::string(photo.begin(), photo.end())});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!web->loaded() && std::chrono::steady_clock::now() < end) {
-        testui::pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::waitUntil([&] { return web->loaded(); }, [] { testui::pump(); });
     EXPECT_TRUE(web->loaded());
     testui::pump();
     platform::ScreenImage shot = testui::screen();

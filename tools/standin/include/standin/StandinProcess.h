@@ -246,8 +246,9 @@ public:
     }
 
     // Starts the program on a free port (extra arguments after "--port 0"); false when it did not come up
-    // within `timeoutMs`.
-    bool start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 10000) {
+    // within `timeoutMs` (generous: a loaded machine and the sanitizer builds start it slowly, and the wait
+    // ends as soon as it is up).
+    bool start(const std::vector<std::string>& extraArgs = {}, int timeoutMs = 60000) {
         if (_pid > 0) {
             return true;
         }
@@ -355,6 +356,11 @@ public:
     }
     bool clearFaults() const {
         return get("/control/clear-faults").status == 200;
+    }
+    // Ends every latency in progress: the answers held by it go out now. A test holds answers with a
+    // latency longer than it could ever take and lets them go when it has looked.
+    bool release() const {
+        return get("/control/release").status == 200;
     }
 
 private:

@@ -1,4 +1,4 @@
-// Shared by the kernel area's process files: the processes of our own programs as /proc shows them.
+// Shared by the toolhelp area's files: the processes of our own programs as /proc shows them.
 #pragma once
 
 #include <dirent.h>
@@ -9,7 +9,7 @@
 
 #include "platform/types.h"
 
-namespace platform::kernel {
+namespace platform::toolhelp {
 
 struct OurProcess {
     int pid = 0;
@@ -23,4 +23,4 @@ bool readOurProcess(int pid, OurProcess& out);
 // Every running process of ours, in process-id order.
 std::vector<OurProcess> ourProcesses();
 
-} // namespace platform::kernel
+} // namespace platform::toolhelp

@@ -1,8 +1,8 @@
 // Process snapshots: the processes of our own programs at the moment of the call, walked by index.
 #include <cwchar>
 
-#include "internal.h"
 #include "platform/fs.h"
+#include "platform/kernel.h"
 #include "platform/toolhelp.h"
 #include "processes.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 class SnapshotObject : public platform::KernelObject {
 public:
-    std::vector<platform::kernel::OurProcess> processes;
+    std::vector<platform::toolhelp::OurProcess> processes;
     size_t next = 0;
 };
 
@@ -31,7 +31,7 @@ BOOL fillEntry(HANDLE snapshot, LPPROCESSENTRY32W entry, bool first) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    const platform::kernel::OurProcess& p = object->processes[object->next++];
+    const platform::toolhelp::OurProcess& p = object->processes[object->next++];
     const DWORD size = entry->dwSize;
     *entry = PROCESSENTRY32W{};
     entry->dwSize = size;
@@ -51,7 +51,7 @@ BOOL fillEntry(HANDLE snapshot, LPPROCESSENTRY32W entry, bool first) {
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     auto object = std::make_shared<SnapshotObject>();
     if (flags & TH32CS_SNAPPROCESS) {
-        object->processes = platform::kernel::ourProcesses();
+        object->processes = platform::toolhelp::ourProcesses();
     }
     HANDLE handle = platform::registerHandle(object);
     if (!handle) {

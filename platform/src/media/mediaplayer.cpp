@@ -16,6 +16,7 @@
 #include "platform/kernel.h"
 
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "platform/text.h"
 
 namespace {
@@ -309,7 +310,16 @@ private:
         gst_object_unref(bus);
     }
 
-    static GstBusSyncReply onBus(GstBus*, GstMessage*, gpointer self) {
+    static GstBusSyncReply onBus(GstBus*, GstMessage* message, gpointer self) {
+        // A streaming thread announces itself from that thread as it starts: named after its element.
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STREAM_STATUS) {
+            GstStreamStatusType type;
+            GstElement* owner = nullptr;
+            gst_message_parse_stream_status(message, &type, &owner);
+            if (type == GST_STREAM_STATUS_TYPE_ENTER && owner) {
+                platform::nameThread(("media:" + std::string(GST_ELEMENT_NAME(owner))).c_str());
+            }
+        }
         PostMessageW(static_cast<GstMediaPlayer*>(self)->_video, kBusMessage, 0, 0);
         return GST_BUS_PASS;
     }

@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "internal.h"
 #include "platform/fs.h"
+#include "platform/kernel.h"
 #include "platform/toolhelp.h"
 #include "processes.h"
 
-namespace platform::kernel {
+namespace platform::toolhelp {
 namespace {
 
 // The program map's host names of our built programs and the handset names they stand for.
@@ -116,7 +116,10 @@ public:
         _watched.push_back({process, false});
         if (!_running) {
             _running = true;
-            std::thread([this] { run(); }).detach();
+            std::thread([this] {
+                platform::nameThread("process-watch");
+                run();
+            }).detach();
         }
     }
 
@@ -229,9 +232,9 @@ std::vector<OurProcess> ourProcesses() {
     return out;
 }
 
-} // namespace platform::kernel
+} // namespace platform::toolhelp
 
-using namespace platform::kernel;
+using namespace platform::toolhelp;
 
 std::wstring platform::handsetProgramName(const std::string& nativeExecutable) {
     std::wstring below = platform::handsetPath(nativeExecutable);
