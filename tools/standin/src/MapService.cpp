@@ -305,7 +305,18 @@ Answer busLinePageAnswer(const ServiceWorld& world, const ServiceParams& params,
 
 // A station's web page of one kind (first and last trains, fast transfers, exits): the station's name and
 // line under the kind's title.
-Answer subwayPageAnswer(const ServiceWorld& world, const ServiceParams& params, const char* title) {
+// The pages' bodies, the same for every station of the stand-in's world: enough lines for the viewer to lay
+// out as a real station's page.
+constexpr const char* kSubwayTimes =
+    "<p>평일 상행 첫차 05:32 막차 00:41</p><p>평일 하행 첫차 05:30 막차 00:52</p>"
+    "<p>휴일 상행 첫차 05:32 막차 23:58</p><p>휴일 하행 첫차 05:30 막차 23:49</p>";
+constexpr const char* kSubwayTransfer = "<p>1호선 환승: 3-2, 7-1</p><p>2호선 환승: 4-3, 9-4</p>"
+                                        "<p>출구 가까운 칸: 1-1, 10-4</p>";
+constexpr const char* kSubwayExits = "<p>1번 출구: 시청, 서울광장</p><p>2번 출구: 덕수궁, 정동길</p>"
+                                     "<p>3번 출구: 무교로, 청계광장</p><p>4번 출구: 프레스센터</p>";
+
+Answer subwayPageAnswer(const ServiceWorld& world, const ServiceParams& params, const char* title,
+                        const char* body) {
     const SubwayStation* station = world.station(param(params, "subwayStationId"));
     const std::string head = std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
                              title + "</title></head><body>";
@@ -315,7 +326,7 @@ Answer subwayPageAnswer(const ServiceWorld& world, const ServiceParams& params, 
     return {200,
             "text/html; charset=utf-8",
             head + "<h1>" + xmlEscape(station->name) + "</h1><p>" + xmlEscape(station->typeName) +
-                "</p><h2>" + title + "</h2></body></html>\n",
+                "</p><h2>" + title + "</h2>" + body + "</body></html>\n",
             {}};
 }
 
@@ -333,14 +344,18 @@ Answer answerMapService(const ServiceWorld& world, std::string_view path, const 
         {"/bus/busStopDetail.xml", busStopDetailAnswer},
         {"/bus/busDetail.html", busLinePageAnswer},
         {"/subway/subwayDetail.xml", subwayDetailAnswer},
-        {"/subway/showFirstLast.html", [](const ServiceWorld& w, const ServiceParams& p,
-                                          const XmlFaults&) { return subwayPageAnswer(w, p, "첫차, 막차"); }},
+        {"/subway/showFirstLast.html",
+         [](const ServiceWorld& w, const ServiceParams& p, const XmlFaults&) {
+             return subwayPageAnswer(w, p, "첫차, 막차", kSubwayTimes);
+         }},
         {"/subway/showFastTransferInfo.html",
          [](const ServiceWorld& w, const ServiceParams& p, const XmlFaults&) {
-             return subwayPageAnswer(w, p, "빠른환승정보");
+             return subwayPageAnswer(w, p, "빠른환승정보", kSubwayTransfer);
          }},
-        {"/subway/showExit.html", [](const ServiceWorld& w, const ServiceParams& p,
-                                     const XmlFaults&) { return subwayPageAnswer(w, p, "출구정보"); }},
+        {"/subway/showExit.html",
+         [](const ServiceWorld& w, const ServiceParams& p, const XmlFaults&) {
+             return subwayPageAnswer(w, p, "출구정보", kSubwayExits);
+         }},
     };
     for (const auto& [endpoint, builder] : kEndpoints) {
         if (path == endpoint) {
