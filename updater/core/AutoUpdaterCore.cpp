@@ -170,8 +170,8 @@ HRESULT AutoUpdaterCore::onProgress(ULONG progress, ULONG progressMax, ULONG sta
     if (_cancelled) {
         return E_ABORT;
     }
-    if (_listener) {
-        _listener->onProgress(progress, progressMax, statusCode, statusText);
+    if (DownloadListener* listener = _listener.load()) {
+        listener->onProgress(progress, progressMax, statusCode, statusText);
     }
     return _cancelled ? E_ABORT : S_OK;
 }

@@ -56,7 +56,8 @@ public:
     AutoUpdaterCore(const AutoUpdaterCore&) = delete;
     AutoUpdaterCore& operator=(const AutoUpdaterCore&) = delete;
 
-    void setListener(DownloadListener* listener) override { _listener = listener; }
+    // The window sets and clears it on its own thread while the update's worker reports through it.
+    void setListener(DownloadListener* listener) override { _listener.store(listener); }
     // Outcomes 1, 3, 8, 9, 19, 20, 21, 24; checkResult (when given) receives the check result once the
     // items were evaluated. reserved is not used.
     int checkForUpdate(std::wstring url, int* checkResult, int reserved) override;
@@ -107,7 +108,7 @@ public:
     static bool recoverInterruptedUpdate();
 
     bool cancelled() const { return _cancelled; }
-    DownloadListener* listener() const { return _listener; }
+    DownloadListener* listener() const { return _listener.load(); }
     UpdateInfoReader* reader() const { return _reader; }
     // The work folders ("\backupfiles_<installed>\", "\installfiles_<new>\" in the updater's folder), empty
     // until a check has met the map program's item.
@@ -121,7 +122,7 @@ private:
 
     // Set by the UI thread while a worker reads it.
     std::atomic<bool> _cancelled{false};
-    DownloadListener* _listener = nullptr;
+    std::atomic<DownloadListener*> _listener{nullptr};
     UpdateInfoReader* _reader = nullptr;
     int _lastCheckResult = CHECK_UP_TO_DATE;
     int _outdatedCount = 0;

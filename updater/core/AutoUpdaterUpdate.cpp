@@ -168,20 +168,20 @@ bool isFromUpdateHost(const std::wstring& url) {
 HRESULT AutoUpdaterCore::downloadItem(const std::wstring& url, const std::wstring& path) {
     if (!isFromUpdateHost(url)) {
         updater::trace(L"refused a file from another host than the update host");
-        if (_listener) {
-            _listener->onBegin(url, path);
-            _listener->onEnd(url, path, E_ACCESSDENIED);
+        if (DownloadListener* listener = _listener.load()) {
+            listener->onBegin(url, path);
+            listener->onEnd(url, path, E_ACCESSDENIED);
         }
         return E_ACCESSDENIED;
     }
-    if (_listener) {
-        _listener->onBegin(url, path);
+    if (DownloadListener* listener = _listener.load()) {
+        listener->onBegin(url, path);
     }
-    DownloadStatusCallback* callback = new DownloadStatusCallback(_listener);
+    DownloadStatusCallback* callback = new DownloadStatusCallback(_listener.load());
     const HRESULT result = URLDownloadToFileW(nullptr, url.c_str(), path.c_str(), 0, callback);
     callback->Release();
-    if (_listener) {
-        _listener->onEnd(url, path, result);
+    if (DownloadListener* listener = _listener.load()) {
+        listener->onEnd(url, path, result);
     }
     return result;
 }
@@ -217,10 +217,10 @@ int AutoUpdaterCore::download() {
         item->setDownloadPath(path);
         if (verifyItem(*item)) {
             // Already here from an earlier attempt: shown as if just downloaded.
-            if (_listener) {
-                _listener->onBegin(item->fileUrl, path);
-                _listener->onProgress(100, 100, BINDSTATUS_ENDDOWNLOADDATA, nullptr);
-                _listener->onEnd(item->fileUrl, path, S_OK);
+            if (DownloadListener* listener = _listener.load()) {
+                listener->onBegin(item->fileUrl, path);
+                listener->onProgress(100, 100, BINDSTATUS_ENDDOWNLOADDATA, nullptr);
+                listener->onEnd(item->fileUrl, path, S_OK);
             }
             continue;
         }
