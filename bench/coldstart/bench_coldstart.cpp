@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Figures.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/EngineGlobals.h"
@@ -60,34 +61,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using benchruns::gOut;
+using benchruns::median;
+using benchruns::msSince;
+using benchruns::quietEngineLog;
+
 constexpr int kWidth = 480, kHeight = 800;
 constexpr int kWorkers = 4;
 constexpr double kGiveUpSeconds = 60;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Results go to the real standard output; the engine's INFO lines (one per URL, sort and hand-over) go to
-// /dev/null while it runs, as a handset's console would cost next to nothing.
-FILE* gOut = stdout;
-
-void quietEngineLog() {
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    gOut = fdopen(saved, "w");
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-}
 
 // The start view's tiles: the positions and their URLs below the stand-in's map host, nearest the centre
 // first (the order the engine asks for them).

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Figures.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
 #include "foundation/engine/MapViewHost.h"
@@ -39,43 +40,24 @@
 #include "services/search/SearchManager.h"
 #include "standin/StandinProcess.h"
 
-#include "host/EngineHost.h"
 #include "MapViewServices.h"
 #include "MapViewSession.h"
+#include "host/EngineHost.h"
 
 using kivo::standin::harness::StandinProcess;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using benchruns::gOut;
+using benchruns::median;
+using benchruns::msSince;
+using benchruns::quietEngineLog;
+
 constexpr int kWidth = 480, kHeight = 800;
 constexpr double kTickMs = 1000.0 / 45;
 constexpr double kGiveUpMs = 20000;
 const wchar_t* const kKeyword = L"서울역";
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Results go to the real standard output; the engine's INFO lines go to /dev/null while it runs.
-FILE* gOut = stdout;
-
-void quietEngineLog() {
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    gOut = fdopen(saved, "w");
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-}
 
 int shownResults() {
     SearchOverlayGroup* group = searchOverlayGroup();

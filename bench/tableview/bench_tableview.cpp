@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Figures.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/win.h"
@@ -20,6 +21,8 @@
 #include "toolkit/tableview/TableView.h"
 
 namespace {
+
+using benchruns::median;
 
 constexpr int kWidth = 480, kHeight = 800, kView = 696;
 
@@ -134,11 +137,6 @@ template <class F> double batchMs(int frames, F&& frame) {
         frame(i);
     }
     return (threadMs() - start) / frames;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The images of the table view's scroll bar (background, thumb top, middle, bottom) that the program's

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/services/BindSupport.h"
 #include "MapService.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
@@ -29,28 +30,10 @@ std::map<std::string, std::string> gAnswers;
 std::map<std::string, int> gTypes;
 std::map<std::string, double> gRatios;
 
-// What the executor does with the reader's events.
-class Binding : public XmlSaxHandler {
-public:
-    explicit Binding(int type) { registerSchema(&binder, type); }
-    void startDocument() override { binder.onStartDocument(); }
-    void startElement(const char* uri, const char* name, const char* qName, SaxAttributes* a) override {
-        binder.onStartElement(uri, name, qName, a);
-    }
-    void characters(BasicString* text, int32_t) override { binder.onCharacters(text); }
-    void charactersUtf8(const char* bytes, int32_t length) override {
-        binder.onText(bytes, static_cast<size_t>(length));
-    }
-    void endElement(const char* uri, const char* name, const char*) override {
-        binder.onEndElement(uri, name);
-    }
-    XmlBinder binder;
-};
-
 // One answer bound into its models and released again, as the executor does it.
 void bindOnce(const std::string& xml, int type) {
     AutoreleasePoolScope pool;
-    Binding handler(type);
+    bindtest::BindingHandler handler(type);
     SaxReader* reader = SaxReader::create();
     reader->setHandler(&handler);
     reader->parseMemory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "../services/BindSupport.h"
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/BasicString.h"
 #include "map/overlay/RouteLine.h"
@@ -22,30 +23,18 @@ namespace {
 
 constexpr int kRequestTypes = 11;
 
-// What the executor does with the reader's events.
-class Binding : public XmlSaxHandler {
+// What the executor does with the reader's events, checking that every text run is handed on whole and
+// within its bound.
+class Binding : public bindtest::BindingHandler {
 public:
-    explicit Binding(int type) { registerSchema(&binder, type); }
-    void startDocument() override { binder.onStartDocument(); }
-    void startElement(const char* uri, const char* name, const char* qName, SaxAttributes* a) override {
-        binder.onStartElement(uri, name, qName, a);
-    }
-    void characters(BasicString* text, int32_t) override { binder.onCharacters(text); }
+    using BindingHandler::BindingHandler;
     void charactersUtf8(const char* bytes, int32_t length) override {
         if (length < 0 || std::memchr(bytes, 0, static_cast<size_t>(length)) != nullptr ||
             static_cast<size_t>(length) > SaxReader::kMaxTextBytes) {
-            abort(); // a run is handed on whole and within its bound
+            abort();
         }
-        binder.onText(bytes, static_cast<size_t>(length));
+        BindingHandler::charactersUtf8(bytes, length);
     }
-    void endElement(const char* uri, const char* name, const char*) override {
-        binder.onEndElement(uri, name);
-    }
-    void documentFailed() override { binder.fail(); }
-    void endDocument() override { ended += 1; }
-
-    XmlBinder binder;
-    int ended = 0;
 };
 
 // Reads every character of a text, so that a text freed too early shows.
