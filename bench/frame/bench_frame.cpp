@@ -1,6 +1,7 @@
 // bench_frame: the engine's frame (texture budget step, clear, grid, tiles, entries, glFinish) for a full
 // 480 x 800 view, first base tiles only, then base and traffic tiles, against a bare GLES2 program that
-// draws the same textured quads with the same textures in the same run; then the frame rate the draw loop
+// draws the same textured quads with the same textures in the same run (blending only the traffic tiles,
+// which have an alpha channel); then the frame rate the draw loop
 // reaches at a tick of 45 per second. Prints the ratios (goal for the frame: at most 1.25), each from
 // engine and bare batches taken in turn.
 #include <GLES2/gl2.h>
@@ -142,6 +143,13 @@ void bareFrame(const Scene& s) {
     glEnableVertexAttribArray(1);
     const MapViewpoint* v = MapCamera::instance()->displayed();
     for (TileEntry* e : s.entries) {
+        // The same picture as the engine's: the traffic tiles blend over the base, the opaque base
+        // tiles need not.
+        if (e->info()->mapType() == kMapTypeTraffic) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
         Rect r = e->screenRect(v);
         float p[] = {r.x(),
                      r.y(),
@@ -161,6 +169,7 @@ void bareFrame(const Scene& s) {
     // The arrays point into this frame: left enabled, the engine's next draws would read them.
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
+    glEnable(GL_BLEND); // as the engine keeps it
     glUseProgram(static_cast<GLuint>(previous));
 }
 

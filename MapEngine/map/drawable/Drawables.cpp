@@ -58,6 +58,10 @@ void TextureImageDrawable::drawWhole(Graphics2D* graphics, const Rect& destinati
     drawTexture(_parts.texture(), graphics, destination, Rect::emptyRect());
 }
 
+bool TextureImageDrawable::isOpaque() const {
+    return _textureId != 0 && _parts.texture() && _parts.texture()->isOpaque();
+}
+
 TextureTextDrawable* TextureTextDrawable::create() {
     TextureTextDrawable* drawable = new TextureTextDrawable();
     autorelease(drawable);

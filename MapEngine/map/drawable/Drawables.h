@@ -36,6 +36,8 @@ public:
                        const FloatPair& contentSize, int32_t params) = 0;
     virtual void draw(Graphics2D* graphics, const Rect& destination, const Rect& source) = 0;
     virtual void drawWhole(Graphics2D* graphics, const Rect& destination) = 0;
+    // Every pixel it draws is at full alpha (so it hides what lies under it).
+    virtual bool isOpaque() const { return false; }
 
 protected:
     ~BaseDrawable() override = default;
@@ -76,6 +78,7 @@ public:
                int32_t params) override;
     void draw(Graphics2D* graphics, const Rect& destination, const Rect& source) override;
     void drawWhole(Graphics2D* graphics, const Rect& destination) override;
+    bool isOpaque() const override;
 
 protected:
     TextureImageDrawable() = default;

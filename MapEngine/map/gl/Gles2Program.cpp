@@ -43,6 +43,16 @@ const char kFragmentShader[] = "#ifdef GL_ES\n"
                                "    }\n"
                                "}\n";
 
+// The textured half of the fragment stage above, for the texture-only twin.
+const char kTextureFragmentShader[] = "#ifdef GL_ES\n"
+                                      "precision highp float;\n"
+                                      "#endif\n"
+                                      "uniform sampler2D s_texture;\n"
+                                      "varying vec2 v_texCoord;\n"
+                                      "void main() {\n"
+                                      "    gl_FragColor = texture2D(s_texture, v_texCoord);\n"
+                                      "}\n";
+
 // The untextured half of the fragment stage above, for the colour-only twin.
 const char kColourFragmentShader[] = "#ifdef GL_ES\n"
                                      "precision highp float;\n"
@@ -125,8 +135,10 @@ Gles2Program::~Gles2Program() {
     if (_program != 0) {
         glDeleteProgram(_program);
     }
-    if (_colourTwin != 0) {
-        glDeleteProgram(_colourTwin);
+    for (const Twin* twin : {&_colourTwin, &_textureTwin}) {
+        if (twin->program != 0) {
+            glDeleteProgram(twin->program);
+        }
     }
 }
 
@@ -168,7 +180,8 @@ bool Gles2Program::createDefault() {
     Gles2Program* created = new Gles2Program(program);
     created->bindLocations();
     created->validate();
-    created->buildColourTwin();
+    created->buildTwin(kColourFragmentShader, created->_colourTwin);
+    created->buildTwin(kTextureFragmentShader, created->_textureTwin);
     programStack().push_back(created);
     return true;
 }
@@ -204,14 +217,14 @@ void Gles2Program::bindLocations() {
     _sTexture = glGetUniformLocation(_program, "s_texture");
 }
 
-void Gles2Program::buildColourTwin() {
+void Gles2Program::buildTwin(const char* fragmentSource, Twin& built) {
     GLuint vertexShader = makeShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragmentShader = makeShader(GL_FRAGMENT_SHADER, kColourFragmentShader);
+    GLuint fragmentShader = makeShader(GL_FRAGMENT_SHADER, fragmentSource);
     GLuint twin = (vertexShader && fragmentShader) ? glCreateProgram() : 0;
     if (twin != 0) {
         glAttachShader(twin, vertexShader);
         glAttachShader(twin, fragmentShader);
-        // The vertex arrays and the constant colour are set once for both programs.
+        // The vertex arrays and the constant colour are set once for all the programs.
         const std::pair<int32_t, const char*> attributes[] = {
             {_aPosition, "a_position"}, {_aTexCoord, "a_texCoord"}, {_aColor, "a_color"}};
         for (const auto& [location, name] : attributes) {
@@ -232,18 +245,19 @@ void Gles2Program::buildColourTwin() {
         glGetProgramiv(twin, GL_LINK_STATUS, &linked);
     }
     GLint mvp = linked ? glGetUniformLocation(twin, "u_mvpMatrix") : -1;
-    bool sameAttributes = linked && glGetAttribLocation(twin, "a_position") == _aPosition &&
-                          glGetAttribLocation(twin, "a_color") == _aColor;
+    bool sameAttributes = linked && glGetAttribLocation(twin, "a_position") == _aPosition;
     if (mvp < 0 || !sameAttributes) {
         if (twin != 0) {
             glDeleteProgram(twin);
         }
         return;
     }
-    _colourTwin = twin;
-    _twinMvpMatrix = mvp;
-    // The matrix is uploaded on the twin's first draw.
-    _twinMvpUpload = _mvpUploads - 1;
+    built.program = twin;
+    built.mvpMatrix = mvp;
+    built.sampler = glGetUniformLocation(twin, "s_texture");
+    // The matrix is uploaded on the twin's first draw, the sampler unit when it is not GL's initial 0.
+    built.mvpUpload = _mvpUploads - 1;
+    built.samplerUnit = 0;
 }
 
 bool Gles2Program::validate() {
@@ -275,18 +289,37 @@ void Gles2Program::setTextureEnabled(bool enabled) {
     _textureEnabled = enabled;
 }
 
-void Gles2Program::drawArrays(uint32_t mode, int32_t count) {
-    if (_textureEnabled || _colourTwin == 0) {
+void Gles2Program::drawArrays(uint32_t mode, int32_t count, bool opaque) {
+    // A run of opaque draws (the base tiles) switches blending off once, the next other draw on again.
+    if (opaque && !_blendingOff && glIsEnabled(GL_BLEND)) {
+        glDisable(GL_BLEND);
+        _blendingOff = true;
+    } else if (!opaque) {
+        restoreBlending();
+    }
+    Twin& twin = _textureEnabled ? _textureTwin : _colourTwin;
+    if (twin.program == 0) {
         glDrawArrays(mode, 0, count);
         return;
     }
-    glUseProgram(_colourTwin);
-    if (_twinMvpUpload != _mvpUploads) {
-        glUniformMatrix4fv(_twinMvpMatrix, 1, GL_FALSE, _uploadedMvp);
-        _twinMvpUpload = _mvpUploads;
+    glUseProgram(twin.program);
+    if (twin.mvpUpload != _mvpUploads) {
+        glUniformMatrix4fv(twin.mvpMatrix, 1, GL_FALSE, _uploadedMvp);
+        twin.mvpUpload = _mvpUploads;
+    }
+    if (twin.sampler >= 0 && twin.samplerUnit != _samplerUnit) {
+        glUniform1i(twin.sampler, _samplerUnit);
+        twin.samplerUnit = _samplerUnit;
     }
     glDrawArrays(mode, 0, count);
     glUseProgram(_program);
+}
+
+void Gles2Program::restoreBlending() {
+    if (_blendingOff) {
+        glEnable(GL_BLEND);
+        _blendingOff = false;
+    }
 }
 
 void Gles2Program::setColorArrayEnabled(bool enabled) {
@@ -326,6 +359,7 @@ void Gles2Program::setTexCoordArray(const float* coordinates) {
 
 void Gles2Program::setSampler(int32_t unit) {
     glUniform1i(_sTexture, unit);
+    _samplerUnit = unit;
 }
 
 void Gles2Program::selectTextureUnit(int32_t unit) {

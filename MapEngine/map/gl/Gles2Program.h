@@ -32,10 +32,14 @@ public:
     // 2 floats per vertex.
     void setTexCoordArray(const float* coordinates);
     void setSampler(int32_t unit);
-    // glDrawArrays from vertex 0 over the arrays set. An untextured draw runs on the program's colour-only
-    // twin (same vertex stage, attribute locations and uploaded matrix): the full fragment stage would pay
-    // for a texture lookup whose result it throws away. The program is current again afterwards.
-    void drawArrays(uint32_t mode, int32_t count);
+    // glDrawArrays from vertex 0 over the arrays set, on one of the program's two twins (same vertex stage,
+    // attribute locations, uploaded matrix and sampler unit): the colour-only one for an untextured draw,
+    // the texture-only one for a textured draw, so that no fragment pays for the other half of the full
+    // stage and its branch. The program is current again afterwards. An opaque draw (every fragment at
+    // full alpha) runs with blending off, which would only copy it; blending comes on again with the
+    // next draw that is not opaque, or restoreBlending.
+    void drawArrays(uint32_t mode, int32_t count, bool opaque = false);
+    void restoreBlending();
     // Units 0 to 9; any other unit is refused with an error and leaves the active unit and the sampler
     // alone (a sampler naming an unsupported unit would sample nothing).
     void selectTextureUnit(int32_t unit);
@@ -60,7 +64,16 @@ protected:
 private:
     void bindLocations();
     bool validate();
-    void buildColourTwin();
+    // A program of the same vertex stage and the given fragment stage, the attributes at this program's
+    // locations.
+    struct Twin {
+        uint32_t program = 0; // 0 when it could not be built: its draws then run on the program itself
+        int32_t mvpMatrix = -1;
+        int32_t sampler = -1;
+        uint32_t mvpUpload = 0; // the upload of u_mvpMatrix it holds
+        int32_t samplerUnit = 0;
+    };
+    void buildTwin(const char* fragmentSource, Twin& twin);
 
     uint32_t _program;
     int32_t _aPosition = -1;
@@ -73,11 +86,12 @@ private:
 
     // What u_enableTex was last set to (GL's initial value is 0).
     bool _textureEnabled = false;
-    // The matrix u_mvpMatrix holds, numbered by upload, and the upload the twin holds.
+    // The matrix u_mvpMatrix holds, numbered by upload, and the unit s_texture names.
     float _uploadedMvp[16] = {};
     uint32_t _mvpUploads = 0;
-    uint32_t _twinMvpUpload = 0;
-    // The colour-only twin; 0 when it could not be built (every draw then runs on the program itself).
-    uint32_t _colourTwin = 0;
-    int32_t _twinMvpMatrix = -1;
+    int32_t _samplerUnit = 0;
+    Twin _colourTwin;
+    Twin _textureTwin;
+    // Blending was switched off for opaque draws.
+    bool _blendingOff = false;
 };

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Log.h"
 #include "map/gl/GlUtils.h"
@@ -89,9 +91,92 @@ bool TextureOpenGles2::upload(const void* pixels, int32_t format, const FloatPai
         return false;
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, pixels);
+    measureInk(pixels, format, width, height);
     _textureId = name;
     _uMax = contentSize.first / static_cast<float>(width);
     _vMax = contentSize.second / static_cast<float>(height);
+    return true;
+}
+
+void TextureOpenGles2::measureInk(const void* pixels, int32_t format, int32_t width, int32_t height) {
+    _width = width;
+    _height = height;
+    _opaque = format == RGB888 || format == RGB565;
+    _ink = InkRect{0, 0, width, height};
+    if (_opaque || !pixels || (format != RGBA8888 && format != A8)) {
+        return;
+    }
+    // Any non-zero byte counts as ink: a blend of ONE over the destination adds a transparent texel's
+    // colour too.
+    const int32_t bytes = format == RGBA8888 ? 4 : 1;
+    const uint8_t* p = static_cast<const uint8_t*>(pixels);
+    bool opaque = format == RGBA8888;
+    int32_t left = width, top = height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(width) * bytes;
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* texel = row + x * bytes;
+            bool inked = bytes == 4 ? (texel[0] | texel[1] | texel[2] | texel[3]) != 0 : texel[0] != 0;
+            if (bytes == 4 && texel[3] != 255) {
+                opaque = false;
+            }
+            if (inked) {
+                if (first < 0) {
+                    first = x;
+                }
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    _opaque = opaque;
+    if (right < 0) {
+        _ink = InkRect{};
+        return;
+    }
+    // One texel of fringe: a linear sample reaches one texel beyond the one it lies in.
+    _ink = InkRect{std::max(0, left - 1), std::max(0, top - 1), std::min(width, right + 2),
+                   std::min(height, bottom + 2)};
+}
+
+bool TextureOpenGles2::clipToInk(float& left, float& top, float& right, float& bottom, float& x, float& y,
+                                 float& w, float& h) const {
+    if (_ink.empty()) {
+        return false;
+    }
+    if (right <= left || bottom <= top) {
+        return true;
+    }
+    const float inkLeft = static_cast<float>(_ink.left) / static_cast<float>(_width);
+    const float inkRight = static_cast<float>(_ink.right) / static_cast<float>(_width);
+    const float inkTop = static_cast<float>(_ink.top) / static_cast<float>(_height);
+    const float inkBottom = static_cast<float>(_ink.bottom) / static_cast<float>(_height);
+    const float u0 = std::max(left, inkLeft), u1 = std::min(right, inkRight);
+    const float v0 = std::max(top, inkTop), v1 = std::min(bottom, inkBottom);
+    if (u0 >= u1 || v0 >= v1) {
+        return false;
+    }
+    if (u0 == left && u1 == right && v0 == top && v1 == bottom) {
+        return true;
+    }
+    // The first row lies at the destination's larger y.
+    const float du = right - left, dv = bottom - top;
+    const float nx = x + (u0 - left) / du * w, nw = (u1 - u0) / du * w;
+    const float ny = y + h - (v1 - top) / dv * h, nh = (v1 - v0) / dv * h;
+    x = nx;
+    w = nw;
+    y = ny;
+    h = nh;
+    left = u0;
+    right = u1;
+    top = v0;
+    bottom = v1;
     return true;
 }
 
@@ -115,6 +200,11 @@ void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, 
     float y = destination.y();
     float w = destination.width();
     float h = destination.height();
+    // Only the inked part of the source is drawn, with the same texel-to-pixel mapping: most of a text
+    // texture is empty, and a software renderer pays for every covered pixel.
+    if (!clipToInk(left, top, right, bottom, x, y, w, h)) {
+        return;
+    }
     const float vertices[12] = {x, y, 0, x + w, y, 0, x, y + h, 0, x + w, y + h, 0};
     const float coordinates[8] = {left, bottom, right, bottom, left, top, right, top};
 
@@ -129,7 +219,8 @@ void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _textureId);
     program->setSampler(0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // An opaque texture's blend would only copy it: the renderer is spared reading the destination.
+    program->drawArrays(GL_TRIANGLE_STRIP, 4, _opaque);
     // The coordinates live on this stack frame: no later draw may read them.
     if (program->texCoordLocation() >= 0) {
         glDisableVertexAttribArray(static_cast<GLuint>(program->texCoordLocation()));

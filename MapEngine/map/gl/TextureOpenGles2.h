@@ -63,7 +63,29 @@ public:
     virtual void draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
                       const Rect& source);
 
+    // What the uploaded pixels let a draw leave out, with the same picture: an opaque texture (no texel
+    // below full alpha) needs no blending, and texels further than one from any non-zero texel sample
+    // as nothing, so the quad is cut down to the inked part (in texels from the first row, one texel of
+    // filter fringe around the non-zero ones; empty when every texel is zero).
+    struct InkRect {
+        int32_t left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+        bool empty() const { return right <= left || bottom <= top; }
+    };
+    bool isOpaque() const { return _opaque; }
+    const InkRect& inkRect() const { return _ink; }
+
 protected:
     TextureOpenGles2() = default;
     ~TextureOpenGles2() override;
+
+private:
+    void measureInk(const void* pixels, int32_t format, int32_t width, int32_t height);
+    // Narrows texture coordinates and the destination alike to the ink; false when no ink is left.
+    bool clipToInk(float& left, float& top, float& right, float& bottom, float& x, float& y, float& w,
+                   float& h) const;
+
+    int32_t _width = 0;
+    int32_t _height = 0;
+    bool _opaque = false;
+    InkRect _ink;
 };

@@ -54,5 +54,8 @@ void MapGraphicsRendererOpenGles2::endFrame(Graphics2D* graphics) {
     if (graphics) {
         graphics->restore();
     }
+    if (Gles2Program* program = Gles2Program::current()) {
+        program->restoreBlending(); // between frames blending is on, as the frame state has it
+    }
     glFlush();
 }

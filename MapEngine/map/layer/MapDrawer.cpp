@@ -2,6 +2,7 @@
 
 #include "map/camera/MapCamera.h"
 #include "map/camera/MapViewUiModel.h"
+#include "map/camera/ViewConfiguration.h"
 #include "map/entry/MapViewEntryManager.h"
 #include "map/graphics/BackgroundGrid.h"
 #include "map/graphics/Graphics2D.h"
@@ -47,9 +48,11 @@ void MapDrawer::drawFrame() {
     _renderer->clear(_graphics);
     _renderer->beginFrame(_graphics);
     _graphics->save();
-    // The grid only shows where tiles are missing; during pinches and zooms it would only flicker.
+    // The grid only shows where tiles are missing; during pinches and zooms it would only flicker. Where
+    // opaque tiles cover the whole view it would not show at all, and its lines are dear to rasterize.
+    ViewConfiguration* view = ViewConfiguration::instance();
     if (!MapViewUiModel::instance()->isGestureState(kGesturePinching) &&
-        !MapCamera::instance()->isZooming()) {
+        !MapCamera::instance()->isZooming() && !_tileLayer->coversView(view->width(), view->height())) {
         _grid.draw(_graphics);
     }
     _graphics->restore();

@@ -1,5 +1,7 @@
 #include "map/layer/TileLayer.h"
 
+#include <algorithm>
+
 #include "foundation/core/BasicString.h"
 #include "foundation/core/Log.h"
 #include "foundation/loop/DrawLoopSeams.h"
@@ -158,6 +160,72 @@ void TileLayer::onBeforeDraw() {
         }
         ++i;
     }
+}
+
+bool TileLayer::coversView(float width, float height) const {
+    if (!(width > 0 && height > 0)) {
+        return false;
+    }
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    std::vector<float> xs{0, width}, ys{0, height};
+    const MapViewpoint* displayed = MapCamera::instance()->displayed();
+    for (TileEntry* e : _entries) {
+        if (!e || !e->info() || !e->info()->isBaseMap()) {
+            continue;
+        }
+        BaseDrawable* drawable = tileDrawable(e);
+        if (!drawable || !drawable->isOpaque()) {
+            continue;
+        }
+        Rect r = e->screenRect(displayed);
+        if (r.equals(Rect::emptyRect())) {
+            continue;
+        }
+        Box b{std::min(r.x(), r.x() + r.width()), std::min(r.y(), r.y() + r.height()),
+              std::max(r.x(), r.x() + r.width()), std::max(r.y(), r.y() + r.height())};
+        if (b.x1 <= 0 || b.y1 <= 0 || b.x0 >= width || b.y0 >= height) {
+            continue;
+        }
+        boxes.push_back(b);
+        for (float x : {b.x0, b.x1}) {
+            if (x > 0 && x < width) {
+                xs.push_back(x);
+            }
+        }
+        for (float y : {b.y0, b.y1}) {
+            if (y > 0 && y < height) {
+                ys.push_back(y);
+            }
+        }
+    }
+    if (boxes.empty()) {
+        return false;
+    }
+    // Cut the view at every tile edge: each cell then lies wholly inside a tile or wholly outside all.
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const float cx = (xs[i] + xs[i + 1]) * 0.5f;
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            const float cy = (ys[j] + ys[j + 1]) * 0.5f;
+            bool inside = false;
+            for (const Box& b : boxes) {
+                if (cx >= b.x0 && cx <= b.x1 && cy >= b.y0 && cy <= b.y1) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 BaseDrawable* TileLayer::tileDrawable(const TileEntry* entry) {

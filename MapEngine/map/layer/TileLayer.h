@@ -31,6 +31,9 @@ public:
     // Starts texture generations while the frame's "text generation" budget allows.
     void onBeforeDraw();
     void draw(Graphics2D* graphics);
+    // Whether the base-map tiles drawn opaque cover all of a view of this size (in the screen
+    // coordinates the tiles are drawn in): nothing drawn before them can show then.
+    bool coversView(float width, float height) const;
     // The texture to draw, the placeholder for a base-map tile that could not be loaded, or null.
     static BaseDrawable* tileDrawable(const TileEntry* entry);
 

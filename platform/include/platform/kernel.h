@@ -282,9 +282,15 @@ public:
     // Takes the signal for the waiter (an auto-reset event resets, a mutex is owned); answers
     // WAIT_OBJECT_0 or WAIT_ABANDONED.
     virtual DWORD acquire(DWORD threadId, uint64_t waitStart) = 0;
+
+    // Waits now sleeping on this object (under the wait lock).
+    uint32_t sleepers = 0;
 };
 // Runs change with the wait lock held, then wakes every waiter to look again. Use it for any change
 // that can signal a WaitableObject.
 void changeWaitState(const std::function<void()>& change);
+// The same for a change of one object: waiters are woken only when one sleeps on it, so that the many
+// takes and releases of a mutex nobody waits for do not wake every sleeping thread of the process.
+void changeWaitState(const WaitableObject& object, const std::function<void()>& change);
 
 } // namespace platform

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "../win/dc.h"
 #include "platform/gdi.h"
 #include "platform/win.h"
@@ -144,6 +148,12 @@ EGLBoolean eglChooseWindowConfig(EGLDisplay display, const EGLint* attributes, E
         return EGL_FALSE;
     }
     all.resize(static_cast<size_t>(std::max<EGLint>(total, 0)));
+    // 8 bits a channel first, and among those an alpha channel first: the frame is read back as blue,
+    // green, red, alpha, which a surface with alpha gives by a plain copy (one without fills alpha pixel
+    // by pixel).
+    std::stable_partition(all.begin(), all.end(), [display](EGLConfig c) {
+        return configAttrib(display, c, EGL_ALPHA_SIZE) == 8;
+    });
     std::stable_partition(all.begin(), all.end(), [display](EGLConfig c) {
         return configAttrib(display, c, EGL_RED_SIZE) == 8 && configAttrib(display, c, EGL_GREEN_SIZE) == 8 &&
                configAttrib(display, c, EGL_BLUE_SIZE) == 8;
@@ -202,6 +212,23 @@ HWND eglSurfaceWindow(EGLSurface surface) {
     return it == s.surfaces.end() ? nullptr : it->second.window;
 }
 
+namespace {
+// Screen words from blue, green, red, alpha pixels: the alpha byte cleared, four pixels at a time.
+void copyWithoutAlpha(uint32_t* dst, const uint32_t* src, size_t count) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(pixels, mask));
+    }
+#endif
+    for (; i < count; ++i) {
+        dst[i] = src[i] & 0x00FFFFFFu;
+    }
+}
+} // namespace
+
 EGLBoolean eglSwapWindowBuffers(EGLDisplay display, EGLSurface surface) {
     WindowSurface target;
     {
@@ -258,9 +285,7 @@ EGLBoolean eglSwapWindowBuffers(EGLDisplay display, EGLSurface surface) {
                         static_cast<size_t>(x0 - t.sx(0));
                     uint32_t* dst = t.row(sy) + x0;
                     if (bgra) {
-                        for (LONG sx = x0; sx < x1; ++sx) {
-                            *dst++ = *src++ & 0x00FFFFFFu;
-                        }
+                        copyWithoutAlpha(dst, src, x1 > x0 ? static_cast<size_t>(x1 - x0) : 0);
                     } else {
                         for (LONG sx = x0; sx < x1; ++sx, ++src) {
                             const uint8_t* p = reinterpret_cast<const uint8_t*>(src);

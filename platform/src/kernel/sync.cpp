@@ -219,6 +219,21 @@ DWORD waitFor(DWORD count, const HANDLE* handles, bool waitAll, DWORD millisecon
     }
     std::unique_lock<std::mutex> lock(waitLock());
     const uint64_t start = waitMark();
+    // Counted as sleeping on each object from here to the return (the lock is held at both ends).
+    struct Sleeping {
+        std::shared_ptr<WaitableObject>* objects;
+        DWORD count;
+        Sleeping(std::shared_ptr<WaitableObject>* o, DWORD n) : objects(o), count(n) {
+            for (DWORD i = 0; i < count; ++i) {
+                ++objects[i]->sleepers;
+            }
+        }
+        ~Sleeping() {
+            for (DWORD i = 0; i < count; ++i) {
+                --objects[i]->sleepers;
+            }
+        }
+    } sleeping(objects, count);
     for (;;) {
         if (waitAll) {
             bool all = true;
@@ -281,6 +296,18 @@ void platform::changeWaitState(const std::function<void()>& change) {
     waitCondition().notify_all();
 }
 
+void platform::changeWaitState(const WaitableObject& object, const std::function<void()>& change) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(waitLock());
+        change();
+        wake = object.sleepers > 0;
+    }
+    if (wake) {
+        waitCondition().notify_all();
+    }
+}
+
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return waitFor(1, &handle, false, milliseconds);
 }
@@ -310,7 +337,7 @@ BOOL ReleaseMutex(HANDLE handle) {
     }
     const DWORD self = GetCurrentThreadId();
     bool owned = false;
-    platform::changeWaitState([&] {
+    platform::changeWaitState(*mutex, [&] {
         if (mutex->owner == self && mutex->count > 0) {
             owned = true;
             if (--mutex->count == 0) {
@@ -349,7 +376,7 @@ BOOL changeEvent(HANDLE handle, const std::function<void(EventObject&)>& change)
     if (!event) {
         return FALSE;
     }
-    platform::changeWaitState([&] { change(*event); });
+    platform::changeWaitState(*event, [&] { change(*event); });
     return TRUE;
 }
 } // namespace

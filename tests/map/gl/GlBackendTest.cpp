@@ -164,6 +164,111 @@ TEST_F(GlBackendTest, TexturedDrawIgnoresTheColour) {
     EXPECT_TRUE(rgbNear(pixel(50, 10), 128, 128, 255, 2));
 }
 
+// What an upload tells a draw it may leave out: blending for a texture with no texel below full alpha,
+// and the texels further than one from any non-zero texel.
+TEST_F(GlBackendTest, UploadsKnowTheirOpacityAndInk) {
+    auto rgba = [](int w, int h, int x0, int y0, int x1, int y1, uint8_t inside, uint8_t outside) {
+        std::vector<uint8_t> p(static_cast<size_t>(w) * h * 4, 0);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                p[(y * w + x) * 4 + 3] = in ? inside : outside;
+            }
+        }
+        return p;
+    };
+    const uint8_t rgb[3 * 4] = {};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> pixels;
+        int32_t format;
+        int side;
+        bool opaque;
+        TextureOpenGles2::InkRect ink;
+    } cases[] = {
+        {"rgb", std::vector<uint8_t>(rgb, rgb + 12), RGB888, 2, true, {0, 0, 2, 2}},
+        {"rgba all at full alpha", rgba(8, 8, 0, 0, 8, 8, 255, 255), RGBA8888, 8, true, {0, 0, 8, 8}},
+        {"ink in the middle", rgba(16, 16, 5, 6, 9, 8, 200, 0), RGBA8888, 16, false, {4, 5, 10, 9}},
+        {"ink on the edges", rgba(8, 8, 0, 0, 8, 1, 200, 0), RGBA8888, 8, false, {0, 0, 8, 2}},
+        {"nothing inked", rgba(8, 8, 0, 0, 0, 0, 0, 0), RGBA8888, 8, false, {0, 0, 0, 0}},
+    };
+    for (Case& c : cases) {
+        TextureOpenGles2* texture = TextureOpenGles2::create();
+        ASSERT_TRUE(texture->upload(c.pixels.data(), c.format, FloatPair(c.side, c.side),
+                                    FloatPair(c.side, c.side), LINEAR))
+            << c.name;
+        const TextureOpenGles2::InkRect& ink = texture->inkRect();
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << c.name;
+        EXPECT_EQ(ink.empty(), c.ink.empty()) << c.name;
+        if (!c.ink.empty()) {
+            EXPECT_EQ(ink.left, c.ink.left) << c.name;
+            EXPECT_EQ(ink.top, c.ink.top) << c.name;
+            EXPECT_EQ(ink.right, c.ink.right) << c.name;
+            EXPECT_EQ(ink.bottom, c.ink.bottom) << c.name;
+        }
+    }
+}
+
+// A texture drawn cut down to its ink gives the whole draw's picture: magnified at a fractional offset
+// the filter's fringe around the ink is still there, and what lies beyond it is untouched.
+TEST_F(GlBackendTest, AnInkedPartDrawsTheWholePicture) {
+    // 32 x 32, a white 4 x 4 square at (10, 12), the rest transparent.
+    std::vector<uint8_t> pixels(32 * 32 * 4, 0);
+    for (int y = 12; y < 16; ++y) {
+        for (int x = 10; x < 14; ++x) {
+            std::memset(&pixels[(y * 32 + x) * 4], 255, 4);
+        }
+    }
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    ASSERT_TRUE(texture->upload(pixels.data(), RGBA8888, FloatPair(32, 32), FloatPair(32, 32), LINEAR));
+    clearTo(0, 0, 255);
+    // 4 x magnified at (20.3, 10.6): texel x maps to 20.3 + 4x, the first row to the top (y 138.6).
+    drawTexture(texture, FloatPair(32, 32), Rect(20.3f, 10.6f, 128, 128));
+    const float inkLeft = 20.3f + 4 * 10, inkRight = 20.3f + 4 * 14;
+    const float inkTop = 10.6f + 128 - 4 * 12, inkBottom = 10.6f + 128 - 4 * 16;
+    std::vector<uint8_t> f = frame();
+    int fringe = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &f[(y * kWidth + x) * 4];
+            float cx = x + 0.5f, cy = y + 0.5f;
+            bool inside = cx > inkLeft + 2 && cx < inkRight - 2 && cy < inkTop - 2 && cy > inkBottom + 2;
+            bool far = cx < inkLeft - 4 || cx > inkRight + 4 || cy > inkTop + 4 || cy < inkBottom - 4;
+            if (inside) {
+                ASSERT_TRUE(p[0] > 250 && p[1] > 250 && p[2] > 250) << x << ", " << y;
+            } else if (far) {
+                ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 255) << "drawn beyond the fringe at " << x << ", "
+                                                                    << y;
+            } else if (p[0] > 0 && p[0] < 250 && (cx < inkLeft || cx > inkRight || cy > inkTop ||
+                                                   cy < inkBottom)) {
+                ++fringe;
+            }
+        }
+    }
+    EXPECT_GT(fringe, 16) << "the filtered edge outside the ink was cut off";
+}
+
+// Opaque draws run with blending off; the next translucent draw blends again, and between frames
+// blending is on as the frame state has it.
+TEST_F(GlBackendTest, OpaqueDrawsLeaveBlendingAsTheFrameHasIt) {
+    const uint8_t red[3] = {255, 0, 0};
+    const uint8_t halfWhite[4] = {255, 255, 255, 128};
+    TextureOpenGles2* opaque = TextureOpenGles2::create();
+    TextureOpenGles2* half = TextureOpenGles2::create();
+    ASSERT_TRUE(opaque->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    ASSERT_TRUE(half->upload(halfWhite, RGBA8888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    clearTo(0, 0, 255);
+    _renderer->beginFrame(_graphics);
+    drawTexture(opaque, FloatPair(1, 1), Rect(0, 0, 20, 20));
+    drawTexture(half, FloatPair(1, 1), Rect(40, 0, 20, 20));
+    drawTexture(opaque, FloatPair(1, 1), Rect(80, 0, 20, 20));
+    _renderer->endFrame(_graphics);
+    EXPECT_TRUE(rgbNear(pixel(10, 10), 255, 0, 0));
+    EXPECT_TRUE(rgbNear(pixel(50, 10), 128, 128, 255, 2)) << "the translucent draw did not blend";
+    EXPECT_TRUE(rgbNear(pixel(90, 10), 255, 0, 0));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
 TEST_F(GlBackendTest, UnknownFormatAndEmptySizeAreRefusedWithoutLeaks) {
     TextureOpenGles2* texture = TextureOpenGles2::create();
     const uint8_t bytes[4] = {0, 0, 0, 0};
