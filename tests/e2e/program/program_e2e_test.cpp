@@ -89,13 +89,31 @@ TEST_F(TheProgram, ThePanoramaLayerShowsTheWalkerAndItsButtonAndZoomedOutTheCame
 TEST_F(TheProgram, ThePanoramaFromTheMenuShowsAPhotographWithItsExitButtonAndTheMapAfterIt) {
     // A tap in the sky brings the viewer's buttons and caption back for the shot.
     // The map's shots once the program has settled (its tiles drawn), the tap once the photograph is shown;
-    // the buttons the tap brings back hide again, so the viewer's shot follows the tap at once.
+    // the buttons the tap brings back hide again some frames later, so the viewer is shot every 150 ms
+    // after the tap: however slow a loaded machine draws, one of those shows them.
+    constexpr int kViewerShots = 8;
+    std::string viewerShots;
+    for (int i = 0; i < kViewerShots; ++i) {
+        viewerShots += "wait 150\nshot viewer-" + std::to_string(i) + ".png\n";
+    }
     const std::string script = "wait 3000\nidle\nshot map.png\n" + kLongPress + kMenuPanorama +
-                               "idle\ntap 300 400\nwait 300\nshot viewer.png\n" + kViewerExit +
-                               "idle\nshot after.png\nquit\n";
+                               "idle\ntap 300 400\n" + viewerShots + kViewerExit + "idle\nshot after.png\nquit\n";
     ASSERT_EQ(play(script), 0);
-    const Image map = image("map.png"), viewer = image("viewer.png"), after = image("after.png");
+    const Image map = image("map.png"), after = image("after.png");
     ASSERT_FALSE(after.pixels.empty());
+    // The exit button's dark blue over the top right corner, in the shot that shows the most of it.
+    Image viewer;
+    int exitButton = -1;
+    for (int i = 0; i < kViewerShots; ++i) {
+        Image shot = image("viewer-" + std::to_string(i) + ".png");
+        const int blue = shot.pixels.empty() ? -1 : countNear(shot, 0x3C4488, 30, 412, 20, 470, 140);
+        if (blue > exitButton) {
+            exitButton = blue;
+            viewer = shot;
+        }
+    }
+    ASSERT_FALSE(viewer.pixels.empty());
+    EXPECT_GT(exitButton, 1500) << "no exit button";
     EXPECT_GT(mapShown(map), 0.7);
     EXPECT_FALSE(requests("/pano/").empty()) << "no photograph asked for";
     // The photograph: a drawn scene of many colours, no map tile and no black screen.
@@ -114,8 +132,6 @@ TEST_F(TheProgram, ThePanoramaFromTheMenuShowsAPhotographWithItsExitButtonAndThe
     EXPECT_GE(colours.size(), 10u);
     EXPECT_LT(dark, probes / 10);
     EXPECT_LT(mapShown(viewer), 0.1);
-    // The exit button's dark blue over the top right corner.
-    EXPECT_GT(countNear(viewer, 0x3C4488, 30, 412, 20, 470, 140), 1500) << "no exit button";
     // Back on the map, drawn again.
     EXPECT_GT(mapShown(after), 0.7);
 }
