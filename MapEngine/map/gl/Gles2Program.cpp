@@ -245,7 +245,10 @@ void Gles2Program::buildTwin(const char* fragmentSource, Twin& built) {
         glGetProgramiv(twin, GL_LINK_STATUS, &linked);
     }
     GLint mvp = linked ? glGetUniformLocation(twin, "u_mvpMatrix") : -1;
-    bool sameAttributes = linked && glGetAttribLocation(twin, "a_position") == _aPosition;
+    // An attribute the twin does not use has no location (-1); one it uses must be where it is here.
+    const GLint colour = linked ? glGetAttribLocation(twin, "a_color") : -1;
+    bool sameAttributes = linked && glGetAttribLocation(twin, "a_position") == _aPosition &&
+                          (colour < 0 || colour == _aColor);
     if (mvp < 0 || !sameAttributes) {
         if (twin != 0) {
             glDeleteProgram(twin);
