@@ -21,6 +21,10 @@ public:
 
     HANDLE handle() const { return m_thread; }
     bool running() const;
+    // Whether any worker's job is under way, from its creation to the end of its job: a scripted run
+    // waits for it before it takes the program as settled (the check's connection and download come
+    // before anything shows).
+    static bool anyUnderWay();
     // true when the thread has ended within timeoutMs (INFINITE waits as long as it takes).
     bool waitFor(DWORD timeoutMs) const;
 

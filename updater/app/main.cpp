@@ -12,6 +12,7 @@
 #include "toolkit/HandsetPrograms.h"
 #include "updater/app/RegistryHandset.h"
 #include "updater/app/UpdaterMainWindow.h"
+#include "updater/app/WorkerThread.h"
 #include "updater/system/Handset.h"
 #include "updater/system/Text.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     mapHandsetMessageBoxProgram(KIVO_MSGBOX_BUILD_PATH);
+    platform::setBusyProbe(&WorkerThread::anyUnderWay);
     updater::setHandsetServices(std::make_shared<updater::RegistryHandsetServices>());
     const int code = runUpdater(commandLine(argc, argv));
     platform::shutdownDisplay();

@@ -140,8 +140,9 @@ TEST_F(TheProgram, ALongPressWithTheWalkerShownMovesTheWalkerInsteadOfOpeningThe
     // The walker stands by the centre; the map is moved on along the road and pressed long away from the
     // walker and its window.
     // The long press waits until the moved view's coverage has arrived (idle): pressed earlier, on a loaded
-    // machine, the view is not yet known to have photographs and the press rightly says so.
-    const std::string script = "wait 3000\n" + kPanoramaLayerOn + "drag 100 300 100 450 800\nidle\n" +
+    // machine, the view is not yet known to have photographs and the press rightly says so. A tap where the
+    // pan ends stops any fling the pan leaves (a loaded machine bunches its last moves into one).
+    const std::string script = "wait 3000\n" + kPanoramaLayerOn + "drag 100 300 100 450 800\ntap 100 450\nidle\n" +
                                "drag 100 200 100 200 2500\nwait 2000\nshot pressed.png\nquit\n";
     ASSERT_EQ(play(script), 0);
     Image pressed = image("pressed.png");
