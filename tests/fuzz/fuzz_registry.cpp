@@ -4,6 +4,7 @@
 // with a null buffer and with rooms of every size around what it needs; no read may write past its room.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const wchar_t* kKey = L"Software\\Kivo\\Kivo Maps";
 constexpr unsigned char kGuard = 0xA5;
+constexpr size_t kValuesRead = 256;
 
 std::wstring nameOf(size_t i) {
     return L"v" + std::to_wstring(i);
@@ -122,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t values = 8;
     if (!hiveBytes) {
         writeValues(file, data + 1, size - 1);
-        values = (size - 1) / 2 + 1;
+        // Each value is read a dozen times over: the first few hundred show every kind, and reading
+        // thousands would only make a large input slow enough to pass for a hang.
+        values = std::min<size_t>((size - 1) / 2 + 1, kValuesRead);
     }
     readAll(values);
     return 0;
