@@ -16,6 +16,11 @@ HWND DimmingWindow::create() {
         m_height -= 52; // the menu bar and its input-panel button stay usable
     }
     m_autoDelete = 0;
+    // What lies below is painted first: a paint still pending there (a button's release, starved by the
+    // messages of a busy moment) would come only once the dimming covers it, and never show.
+    if (HWND below = GetForegroundWindow()) {
+        ::UpdateWindow(below);
+    }
     if (!BaseWindow::create(GetForegroundWindow(), 0)) {
         return nullptr;
     }
