@@ -135,7 +135,7 @@ Gles2Program::~Gles2Program() {
     if (_program != 0) {
         glDeleteProgram(_program);
     }
-    for (const Twin* twin : {&_colourTwin, &_textureTwin}) {
+    for (const Stage* twin : {&_colourTwin, &_textureTwin}) {
         if (twin->program != 0) {
             glDeleteProgram(twin->program);
         }
@@ -215,9 +215,16 @@ void Gles2Program::bindLocations() {
     _aColor = glGetAttribLocation(_program, "a_color");
     _aTexCoord = glGetAttribLocation(_program, "a_texCoord");
     _sTexture = glGetUniformLocation(_program, "s_texture");
+    _own.program = _program;
+    _own.mvpMatrix = _uMvpMatrix;
+    _own.sampler = _sTexture;
+    _own.enableTex = _uEnableTex;
+    // GL's initial values: the matrix is uploaded on the first draw or use, sampler and flag when they
+    // are not 0.
+    _own.mvpUpload = _mvpUploads - 1;
 }
 
-void Gles2Program::buildTwin(const char* fragmentSource, Twin& built) {
+void Gles2Program::buildTwin(const char* fragmentSource, Stage& built) {
     GLuint vertexShader = makeShader(GL_VERTEX_SHADER, kVertexShader);
     GLuint fragmentShader = makeShader(GL_FRAGMENT_SHADER, fragmentSource);
     GLuint twin = (vertexShader && fragmentShader) ? glCreateProgram() : 0;
@@ -278,21 +285,41 @@ bool Gles2Program::validate() {
 }
 
 void Gles2Program::use() {
-    glUseProgram(_program);
+    bring(_own);
 }
 
 void Gles2Program::applyMvp() {
-    glUniformMatrix4fv(_uMvpMatrix, 1, GL_FALSE, _matrix.data());
     std::memcpy(_uploadedMvp, _matrix.data(), sizeof(_uploadedMvp));
     ++_mvpUploads;
 }
 
 void Gles2Program::setTextureEnabled(bool enabled) {
-    glUniform1i(_uEnableTex, enabled ? 1 : 0);
     _textureEnabled = enabled;
 }
 
-void Gles2Program::drawArrays(uint32_t mode, int32_t count, bool opaque) {
+void Gles2Program::bring(Stage& stage) {
+    // Asked of GL rather than remembered: another program (the panorama viewer's, a benchmark's) may
+    // have been made current in this context meanwhile.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) != stage.program) {
+        glUseProgram(stage.program);
+    }
+    if (stage.mvpUpload != _mvpUploads) {
+        glUniformMatrix4fv(stage.mvpMatrix, 1, GL_FALSE, _uploadedMvp);
+        stage.mvpUpload = _mvpUploads;
+    }
+    if (stage.sampler >= 0 && stage.samplerUnit != _samplerUnit) {
+        glUniform1i(stage.sampler, _samplerUnit);
+        stage.samplerUnit = _samplerUnit;
+    }
+    if (stage.enableTex >= 0 && stage.textureEnabled != _textureEnabled) {
+        glUniform1i(stage.enableTex, _textureEnabled ? 1 : 0);
+        stage.textureEnabled = _textureEnabled;
+    }
+}
+
+void Gles2Program::prepareDraw(bool opaque) {
     // A run of opaque draws (the base tiles) switches blending off once, the next other draw on again.
     if (opaque && !_blendingOff && glIsEnabled(GL_BLEND)) {
         glDisable(GL_BLEND);
@@ -300,22 +327,18 @@ void Gles2Program::drawArrays(uint32_t mode, int32_t count, bool opaque) {
     } else if (!opaque) {
         restoreBlending();
     }
-    Twin& twin = _textureEnabled ? _textureTwin : _colourTwin;
-    if (twin.program == 0) {
-        glDrawArrays(mode, 0, count);
-        return;
-    }
-    glUseProgram(twin.program);
-    if (twin.mvpUpload != _mvpUploads) {
-        glUniformMatrix4fv(twin.mvpMatrix, 1, GL_FALSE, _uploadedMvp);
-        twin.mvpUpload = _mvpUploads;
-    }
-    if (twin.sampler >= 0 && twin.samplerUnit != _samplerUnit) {
-        glUniform1i(twin.sampler, _samplerUnit);
-        twin.samplerUnit = _samplerUnit;
-    }
+    Stage& twin = _textureEnabled ? _textureTwin : _colourTwin;
+    bring(twin.program != 0 ? twin : _own);
+}
+
+void Gles2Program::drawArrays(uint32_t mode, int32_t count, bool opaque) {
+    prepareDraw(opaque);
     glDrawArrays(mode, 0, count);
-    glUseProgram(_program);
+}
+
+void Gles2Program::drawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices) {
+    prepareDraw(false);
+    glDrawElements(mode, count, type, indices);
 }
 
 void Gles2Program::restoreBlending() {
@@ -361,7 +384,6 @@ void Gles2Program::setTexCoordArray(const float* coordinates) {
 }
 
 void Gles2Program::setSampler(int32_t unit) {
-    glUniform1i(_sTexture, unit);
     _samplerUnit = unit;
 }
 

@@ -21,6 +21,10 @@ public:
     static void pop();
     static int stackSize();
 
+    // Makes this program current in GL with every uniform set so far uploaded. The setters below only
+    // record their values: each draw binds the program it runs on (one of the twins below) only when GL
+    // has another current, and uploads to it only what changed since that program's last draw, so a run
+    // of draws switches no programs.
     void use();
     void applyMvp();
     void setTextureEnabled(bool enabled);
@@ -39,6 +43,8 @@ public:
     // full alpha) runs with blending off, which would only copy it; blending comes on again with the
     // next draw that is not opaque, or restoreBlending.
     void drawArrays(uint32_t mode, int32_t count, bool opaque = false);
+    // glDrawElements over the arrays set, on the same terms.
+    void drawElements(uint32_t mode, int32_t count, uint32_t type, const void* indices);
     void restoreBlending();
     // Units 0 to 9; any other unit is refused with an error and leaves the active unit and the sampler
     // alone (a sampler naming an unsupported unit would sample nothing).
@@ -64,16 +70,22 @@ protected:
 private:
     void bindLocations();
     bool validate();
-    // A program of the same vertex stage and the given fragment stage, the attributes at this program's
-    // locations.
-    struct Twin {
-        uint32_t program = 0; // 0 when it could not be built: its draws then run on the program itself
+    // A GL program and the uniform values it holds. The twins have the same vertex stage as the program
+    // and the given fragment stage, the attributes at the program's locations.
+    struct Stage {
+        uint32_t program = 0; // 0 when a twin could not be built: its draws then run on the program itself
         int32_t mvpMatrix = -1;
         int32_t sampler = -1;
+        int32_t enableTex = -1; // the program's own only
         uint32_t mvpUpload = 0; // the upload of u_mvpMatrix it holds
         int32_t samplerUnit = 0;
+        bool textureEnabled = false;
     };
-    void buildTwin(const char* fragmentSource, Twin& twin);
+    void buildTwin(const char* fragmentSource, Stage& twin);
+    // Binds the stage when GL has another program current, and uploads what it lacks.
+    void bring(Stage& stage);
+    // The stage a draw runs on, brought up to date; blending set for an opaque or a translucent draw.
+    void prepareDraw(bool opaque);
 
     uint32_t _program;
     int32_t _aPosition = -1;
@@ -86,12 +98,13 @@ private:
 
     // What u_enableTex was last set to (GL's initial value is 0).
     bool _textureEnabled = false;
-    // The matrix u_mvpMatrix holds, numbered by upload, and the unit s_texture names.
+    // The matrix u_mvpMatrix is to hold, numbered by applyMvp, and the unit s_texture is to name.
     float _uploadedMvp[16] = {};
     uint32_t _mvpUploads = 0;
     int32_t _samplerUnit = 0;
-    Twin _colourTwin;
-    Twin _textureTwin;
+    Stage _own;
+    Stage _colourTwin;
+    Stage _textureTwin;
     // Blending was switched off for opaque draws.
     bool _blendingOff = false;
 };

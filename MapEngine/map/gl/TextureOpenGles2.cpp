@@ -213,7 +213,6 @@ void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, 
     if (!program) {
         return;
     }
-    program->use();
     program->setVertexArray(vertices);
     program->setTexCoordArray(coordinates);
     glActiveTexture(GL_TEXTURE0);

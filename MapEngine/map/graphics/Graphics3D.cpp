@@ -151,7 +151,7 @@ void Graphics3DOpenGles2::drawIndexedStrip(int32_t unused, const float* vertices
     program->setTextureEnabled(false);
     setColor(color);
     program->setVertexArray(vertices);
-    glDrawElements(GL_TRIANGLE_STRIP, 8, GL_UNSIGNED_BYTE, indices);
+    program->drawElements(GL_TRIANGLE_STRIP, 8, GL_UNSIGNED_BYTE, indices);
 }
 
 void Graphics3DOpenGles2::drawTriangle(int32_t unused, const float* vertices, const Color& color) {
@@ -162,7 +162,7 @@ void Graphics3DOpenGles2::drawTriangle(int32_t unused, const float* vertices, co
     program->setTextureEnabled(false);
     setColor(color);
     program->setVertexArray(vertices);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 3);
+    program->drawArrays(GL_TRIANGLE_STRIP, 3);
 }
 
 void Graphics3DOpenGles2::drawTexturedStrip(uint32_t texture, const float* vertices, const float* coordinates,
@@ -176,7 +176,7 @@ void Graphics3DOpenGles2::drawTexturedStrip(uint32_t texture, const float* verti
     program->setVertexArray(vertices);
     program->setTexCoordArray(coordinates);
     program->selectTextureUnit(0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    program->drawArrays(GL_TRIANGLE_STRIP, count);
     disableTexCoords(program);
 }
 
@@ -194,7 +194,7 @@ void Graphics3DOpenGles2::drawTexturedQuad(float x, float y, float extentY, floa
     program->selectTextureUnit(0);
     // Not undone here: callers bracket the quad with save and restore.
     translate(x, y, 0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program->drawArrays(GL_TRIANGLE_STRIP, 4);
     disableTexCoords(program);
 }
 
@@ -225,7 +225,7 @@ void Graphics3DOpenGles2::drawStripWithCurrentTexture(int32_t unused, const floa
     program->setVertexArray(vertices);
     program->setTexCoordArray(coordinates);
     program->selectTextureUnit(0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    program->drawArrays(GL_TRIANGLE_STRIP, count);
     disableTexCoords(program);
 }
 
@@ -242,7 +242,7 @@ void Graphics3DOpenGles2::drawIndexedOutline(float lineWidth, const Color& color
     program->setTextureEnabled(false);
     setLineWidth(lineWidth);
     setColor(color);
-    glDrawElements(GL_LINE_LOOP, 7, GL_UNSIGNED_BYTE, indices);
+    program->drawElements(GL_LINE_LOOP, 7, GL_UNSIGNED_BYTE, indices);
 }
 
 uint32_t Graphics3DOpenGles2::createRgbaTexture(int32_t width, int32_t height, const void* pixels) {

@@ -81,6 +81,9 @@ struct Queue {
     std::condition_variable cv;
     WaitHook hook = nullptr;
     MSG last{}; // the message retrieved last (GetMessageTime/Pos)
+    // The paint serial at which a walk of the windows found none of this queue's needing paint: until the
+    // serial moves, a poll need not walk them again.
+    uint64_t paintFreeAt = 0;
 };
 
 struct Timer {
@@ -108,6 +111,7 @@ struct State {
     HWND focus = nullptr;
     HWND capture = nullptr;
     uint64_t layoutSerial = 1; // bumped on every change of geometry, visibility or z-order
+    uint64_t paintSerial = 1;  // bumped with it, and whenever an update region grows
     bool publishDirty = false; // the top-level windows changed: other programs must learn of it
     // input
     POINT cursor{0, 0};

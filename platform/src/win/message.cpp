@@ -99,6 +99,24 @@ Window* paintCandidate(State& s, Queue* q, HWND filter, Window* w) {
     return nullptr;
 }
 
+// The first window of the queue that needs painting, over all top-level windows. A walk that finds none
+// is remembered until a window's update region grows or the layout changes: a polling loop then pays
+// nothing for it.
+Window* nextPaint(State& s, Queue* q, HWND filter) {
+    if (q->paintFreeAt == s.paintSerial) {
+        return nullptr;
+    }
+    for (Window* top : s.topLevel) {
+        if (Window* p = paintCandidate(s, q, filter, top)) {
+            return p;
+        }
+    }
+    if (!filter) {
+        q->paintFreeAt = s.paintSerial;
+    }
+    return nullptr;
+}
+
 void processOneSent(Lock& lock, Queue* q) {
     std::shared_ptr<SentItem> item = q->sent.front();
     q->sent.pop_front();
@@ -154,12 +172,10 @@ bool fetch(Lock& lock, Queue* q, MSG* msg, HWND filter, UINT lo, UINT hi, bool r
         return true;
     }
     if (matchRange(WM_PAINT, lo, hi) && filter != (HWND)-1) {
-        for (Window* top : s.topLevel) {
-            if (Window* p = paintCandidate(s, q, filter, top)) {
-                *msg = MSG{p->handle, WM_PAINT, 0, 0, GetTickCount(), s.cursor};
-                q->last = *msg;
-                return true;
-            }
+        if (Window* p = nextPaint(s, q, filter)) {
+            *msg = MSG{p->handle, WM_PAINT, 0, 0, GetTickCount(), s.cursor};
+            q->last = *msg;
+            return true;
         }
     }
     if (matchRange(WM_TIMER, lo, hi)) {
@@ -211,10 +227,8 @@ bool hasWork(State& s, Queue* q) {
     if (!q->sent.empty() || !q->posted.empty() || q->quit) {
         return true;
     }
-    for (Window* top : s.topLevel) {
-        if (paintCandidate(s, q, nullptr, top)) {
-            return true;
-        }
+    if (nextPaint(s, q, nullptr)) {
+        return true;
     }
     uint64_t due = nextDue(s, q);
     return due && due <= platform::monotonicMs();
@@ -511,10 +525,8 @@ DWORD GetQueueStatus(UINT flags) {
             bits |= QS_POSTMESSAGE;
         }
     }
-    for (Window* top : s.topLevel) {
-        if (paintCandidate(s, q.get(), nullptr, top)) {
-            bits |= QS_PAINT;
-        }
+    if (nextPaint(s, q.get(), nullptr)) {
+        bits |= QS_PAINT;
     }
     uint64_t due = nextDue(s, q.get());
     if (due && due <= platform::monotonicMs()) {

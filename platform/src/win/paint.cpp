@@ -55,6 +55,7 @@ void invalidateWindow(State& s, Window* w, const Region* area, bool erase, bool 
         return;
     }
     w->update.add(reg);
+    ++s.paintSerial;
     if (erase) {
         w->erase = true;
     }

@@ -91,6 +91,7 @@ std::vector<Window*>& siblingsOf(State& s, Window* w) {
 
 void layoutChanged(State& s) {
     ++s.layoutSerial;
+    ++s.paintSerial;
 }
 
 static bool topmost(const Window* w) {

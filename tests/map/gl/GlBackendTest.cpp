@@ -269,6 +269,52 @@ TEST_F(GlBackendTest, OpaqueDrawsLeaveBlendingAsTheFrameHasIt) {
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
+
+// Draws bind and upload only what changed: a matrix moved between draws, a textured draw after an
+// untextured one, and a program another part of the process made current in between all draw as asked.
+TEST_F(GlBackendTest, DrawsFollowTheMatrixTheKindAndAForeignProgram) {
+    const uint8_t red[3] = {255, 0, 0};
+    TextureOpenGles2* texture = TextureOpenGles2::create();
+    ASSERT_TRUE(texture->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    clearTo(0, 0, 255);
+    Color green;
+    green.set(0, 1, 0, 1);
+    _graphics->setFillColor(green);
+    _graphics->fillRect(Rect(0, 0, 20, 20));
+    drawTexture(texture, FloatPair(1, 1), Rect(40, 0, 20, 20));
+    _graphics->save();
+    _graphics->translate(FloatPair(80, 0));
+    _graphics->fillRect(Rect(0, 0, 20, 20));
+    _graphics->restore();
+    drawTexture(texture, FloatPair(1, 1), Rect(120, 0, 20, 20));
+
+    // A program of its own (a viewer's, a benchmark's) that paints white, left current.
+    const char* vs = "attribute vec4 p; void main() { gl_Position = p; }";
+    const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    glShaderSource(shaders[0], 1, &vs, nullptr);
+    glShaderSource(shaders[1], 1, &fs, nullptr);
+    GLuint foreign = glCreateProgram();
+    for (GLuint s : shaders) {
+        glCompileShader(s);
+        glAttachShader(foreign, s);
+    }
+    glLinkProgram(foreign);
+    glUseProgram(foreign);
+    drawTexture(texture, FloatPair(1, 1), Rect(160, 0, 20, 20));
+    _graphics->fillRect(Rect(200, 0, 20, 20));
+
+    const int expected[][4] = {{10, 0, 255, 0},  {50, 255, 0, 0},  {90, 0, 255, 0}, {130, 255, 0, 0},
+                               {170, 255, 0, 0}, {210, 0, 255, 0}, {30, 0, 0, 255}, {110, 0, 0, 255}};
+    for (const auto& e : expected) {
+        EXPECT_TRUE(rgbNear(pixel(e[0], 10), e[1], e[2], e[3])) << "at x " << e[0];
+    }
+    glDeleteProgram(foreign);
+    for (GLuint s : shaders) {
+        glDeleteShader(s);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 TEST_F(GlBackendTest, UnknownFormatAndEmptySizeAreRefusedWithoutLeaks) {
     TextureOpenGles2* texture = TextureOpenGles2::create();
     const uint8_t bytes[4] = {0, 0, 0, 0};
@@ -296,13 +342,14 @@ TEST_F(GlBackendTest, UnknownFormatAndEmptySizeAreRefusedWithoutLeaks) {
 
 TEST_F(GlBackendTest, TextureUnitBeyondTheSupportedOnesLeavesTheSamplerAlone) {
     Gles2Program* program = Gles2Program::current();
-    program->use();
     program->selectTextureUnit(3);
+    program->use(); // uploads what was set
     GLint sampler = -1;
     glGetUniformiv(program->programName(), program->samplerLocation(), &sampler);
     EXPECT_EQ(sampler, 3);
     std::string out = captureConsole([&] { program->selectTextureUnit(10); });
     EXPECT_NE(out.find("Not Supported Texture Unit : 10"), std::string::npos) << out;
+    program->use();
     glGetUniformiv(program->programName(), program->samplerLocation(), &sampler);
     EXPECT_EQ(sampler, 3);
     GLint active = 0;

@@ -22,6 +22,7 @@ protected:
     std::vector<float> uploadedMvp() {
         Gles2Program* program = Gles2Program::current();
         std::vector<float> m(16, 0);
+        program->use(); // uploads what was set
         glGetUniformfv(program->programName(), program->mvpLocation(), m.data());
         return m;
     }

@@ -1,4 +1,7 @@
 // Painting on the shared screen: erasing, exposure, clipping.
+#include <functional>
+#include <utility>
+
 #include "platform/kernel.h"
 #include "ui_harness.h"
 
@@ -136,6 +139,28 @@ TEST_F(Painting, UpdateWindowPaintsAtOnceAndValidateRectCancels) {
     ValidateRect(w, nullptr);
     testui::pump();
     EXPECT_EQ(spy.count(w, WM_PAINT), 1);
+}
+
+// A poll that found nothing to paint is not remembered past a change that needs painting.
+TEST_F(Painting, APollAfterAnEmptyOneSeesNewPaint) {
+    MessageSpy spy;
+    HWND parent = spy.create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, testui::paints(kRed));
+    HWND child = spy.create(WS_CHILD, 10, 10, 50, 50, parent, testui::paints(kBlue));
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"invalidated", [&] { InvalidateRect(parent, nullptr, FALSE); }},
+        {"child shown", [&] { ShowWindow(child, SW_SHOW); }},
+        {"child moved", [&] { SetWindowPos(child, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+        {"child hidden", [&] { ShowWindow(child, SW_HIDE); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        testui::pump();
+        MSG msg;
+        ASSERT_FALSE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+        change();
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    }
 }
 
 } // namespace
