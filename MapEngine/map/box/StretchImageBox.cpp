@@ -34,6 +34,10 @@ void StretchImageBox::drawCells(Graphics2D* graphics, const FloatPair& box, floa
     const float dy[4] = {0, _bottom, H - _top, H};
     const float sx[4] = {0, _left, cw - _right, cw};
     const float sy[4] = {0, _top, ch - _bottom, ch};
+    // The nine cells in one draw: a software renderer pays for every draw call.
+    Rect destinations[9];
+    Rect sources[9];
+    int32_t cells = 0;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             int band = 2 - j;
@@ -43,9 +47,12 @@ void StretchImageBox::drawCells(Graphics2D* graphics, const FloatPair& box, floa
                 source.height() <= 0) {
                 continue;
             }
-            _drawable->draw(graphics, destination, source);
+            destinations[cells] = destination;
+            sources[cells] = source;
+            ++cells;
         }
     }
+    _drawable->drawParts(graphics, destinations, sources, cells);
 }
 
 void StretchImageBox::draw(Graphics2D* graphics, const FloatPair& position) {

@@ -31,6 +31,12 @@ void BaseDrawable::drawTexture(TextureOpenGles2* texture, Graphics2D* graphics, 
     }
 }
 
+void BaseDrawable::drawParts(Graphics2D* graphics, const Rect* destinations, const Rect* sources, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        draw(graphics, destinations[i], sources[i]);
+    }
+}
+
 TextureDrawableParts::TextureDrawableParts() {
     setRetained(_texture, TextureOpenGles2::create());
 }
@@ -52,6 +58,13 @@ bool TextureImageDrawable::build(const void* pixels, int32_t format, const Float
 
 void TextureImageDrawable::draw(Graphics2D* graphics, const Rect& destination, const Rect& source) {
     drawTexture(_parts.texture(), graphics, destination, source);
+}
+
+void TextureImageDrawable::drawParts(Graphics2D* graphics, const Rect* destinations, const Rect* sources,
+                                     int32_t count) {
+    if (TextureOpenGles2* texture = _parts.texture()) {
+        texture->drawParts(graphics, _contentSize, destinations, sources, count);
+    }
 }
 
 void TextureImageDrawable::drawWhole(Graphics2D* graphics, const Rect& destination) {

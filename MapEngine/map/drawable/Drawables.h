@@ -36,6 +36,8 @@ public:
                        const FloatPair& contentSize, int32_t params) = 0;
     virtual void draw(Graphics2D* graphics, const Rect& destination, const Rect& source) = 0;
     virtual void drawWhole(Graphics2D* graphics, const Rect& destination) = 0;
+    // Several parts at once, as draw does each (one GL draw where the drawable can).
+    virtual void drawParts(Graphics2D* graphics, const Rect* destinations, const Rect* sources, int32_t count);
     // Every pixel it draws is at full alpha (so it hides what lies under it).
     virtual bool isOpaque() const { return false; }
 
@@ -78,6 +80,7 @@ public:
                int32_t params) override;
     void draw(Graphics2D* graphics, const Rect& destination, const Rect& source) override;
     void drawWhole(Graphics2D* graphics, const Rect& destination) override;
+    void drawParts(Graphics2D* graphics, const Rect* destinations, const Rect* sources, int32_t count) override;
     bool isOpaque() const override;
 
 protected:

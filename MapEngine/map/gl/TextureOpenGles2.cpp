@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/core/AutoreleasePool.h"
 #include "foundation/core/Log.h"
@@ -180,12 +181,8 @@ bool TextureOpenGles2::clipToInk(float& left, float& top, float& right, float& b
     return true;
 }
 
-void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
-                            const Rect& source) {
-    // Nothing was uploaded (a failed or refused build): texture 0 would sample opaque black.
-    if (_textureId == 0) {
-        return;
-    }
+bool TextureOpenGles2::quadFor(const FloatPair& contentSize, const Rect& destination, const Rect& source,
+                               float vertices[12], float coordinates[8]) const {
     float left = 0;
     float top = 0;
     float right = _uMax;
@@ -203,11 +200,17 @@ void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, 
     // Only the inked part of the source is drawn, with the same texel-to-pixel mapping: most of a text
     // texture is empty, and a software renderer pays for every covered pixel.
     if (!clipToInk(left, top, right, bottom, x, y, w, h)) {
-        return;
+        return false;
     }
-    const float vertices[12] = {x, y, 0, x + w, y, 0, x, y + h, 0, x + w, y + h, 0};
-    const float coordinates[8] = {left, bottom, right, bottom, left, top, right, top};
+    const float v[12] = {x, y, 0, x + w, y, 0, x, y + h, 0, x + w, y + h, 0};
+    const float c[8] = {left, bottom, right, bottom, left, top, right, top};
+    std::copy(v, v + 12, vertices);
+    std::copy(c, c + 8, coordinates);
+    return true;
+}
 
+void TextureOpenGles2::drawArrays(const float* vertices, const float* coordinates, uint32_t mode,
+                                  int32_t count) {
     GlUtils::enableTexture2D(true);
     Gles2Program* program = Gles2Program::current();
     if (!program) {
@@ -219,9 +222,49 @@ void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, 
     glBindTexture(GL_TEXTURE_2D, _textureId);
     program->setSampler(0);
     // An opaque texture's blend would only copy it: the renderer is spared reading the destination.
-    program->drawArrays(GL_TRIANGLE_STRIP, 4, _opaque);
-    // The coordinates live on this stack frame: no later draw may read them.
+    program->drawArrays(mode, count, _opaque);
+    // The coordinates live on the caller's stack frame: no later draw may read them.
     if (program->texCoordLocation() >= 0) {
         glDisableVertexAttribArray(static_cast<GLuint>(program->texCoordLocation()));
+    }
+}
+
+void TextureOpenGles2::draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
+                            const Rect& source) {
+    // Nothing was uploaded (a failed or refused build): texture 0 would sample opaque black.
+    if (_textureId == 0) {
+        return;
+    }
+    float vertices[12];
+    float coordinates[8];
+    if (quadFor(contentSize, destination, source, vertices, coordinates)) {
+        drawArrays(vertices, coordinates, GL_TRIANGLE_STRIP, 4);
+    }
+}
+
+void TextureOpenGles2::drawParts(Graphics2D* graphics, const FloatPair& contentSize, const Rect* destinations,
+                                 const Rect* sources, int32_t count) {
+    if (_textureId == 0 || count <= 0) {
+        return;
+    }
+    // Each quad as two triangles with the strip's corners and winding (0 1 2, 2 1 3).
+    constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
+    std::vector<float> vertices;
+    std::vector<float> coordinates;
+    vertices.reserve(static_cast<size_t>(count) * 18);
+    coordinates.reserve(static_cast<size_t>(count) * 12);
+    for (int32_t i = 0; i < count; ++i) {
+        float v[12];
+        float c[8];
+        if (!quadFor(contentSize, destinations[i], sources[i], v, c)) {
+            continue;
+        }
+        for (int corner : kCorners) {
+            vertices.insert(vertices.end(), v + corner * 3, v + corner * 3 + 3);
+            coordinates.insert(coordinates.end(), c + corner * 2, c + corner * 2 + 2);
+        }
+    }
+    if (!vertices.empty()) {
+        drawArrays(vertices.data(), coordinates.data(), GL_TRIANGLES, static_cast<int32_t>(vertices.size() / 3));
     }
 }

@@ -62,6 +62,10 @@ public:
     // not used.
     virtual void draw(Graphics2D* graphics, const FloatPair& contentSize, const Rect& destination,
                       const Rect& source);
+    // Draws count source parts into their destinations as draw does each, in one GL draw (the cells of
+    // a stretched image).
+    void drawParts(Graphics2D* graphics, const FloatPair& contentSize, const Rect* destinations,
+                   const Rect* sources, int32_t count);
 
     // What the uploaded pixels let a draw leave out, with the same picture: an opaque texture (no texel
     // below full alpha) needs no blending, and texels further than one from any non-zero texel sample
@@ -83,6 +87,10 @@ private:
     // Narrows texture coordinates and the destination alike to the ink; false when no ink is left.
     bool clipToInk(float& left, float& top, float& right, float& bottom, float& x, float& y, float& w,
                    float& h) const;
+    // The strip's corners (x, y, z) and texture coordinates for one part; false when it draws nothing.
+    bool quadFor(const FloatPair& contentSize, const Rect& destination, const Rect& source, float vertices[12],
+                 float coordinates[8]) const;
+    void drawArrays(const float* vertices, const float* coordinates, uint32_t mode, int32_t count);
 
     int32_t _width = 0;
     int32_t _height = 0;

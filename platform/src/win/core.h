@@ -2,6 +2,7 @@
 // window procedures always run with it released. Never take the GDI or screen locks while holding it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -79,6 +80,14 @@ struct Queue {
     int quitCode = 0;
     int inCrossSend = 0; // handling a message sent by another thread
     std::condition_variable cv;
+    // Counted by every notify: a polling peek sleeps on it without the lock, so that waking from its
+    // short sleep costs no lock hand-over (a condition variable's wake takes the lock back as contended,
+    // and the next release pays a system call for it).
+    std::atomic<uint32_t> wakes{0};
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word");
+    std::atomic<int> polling{0};
+    // Wakes whatever waits for this queue's work: its waits on cv and a polling peek.
+    void notify();
     WaitHook hook = nullptr;
     MSG last{}; // the message retrieved last (GetMessageTime/Pos)
     // The paint serial at which a walk of the windows found none of this queue's needing paint: until the

@@ -133,7 +133,7 @@ static void postInput(State& s, Window* w, UINT message, WPARAM wParam, LPARAM l
         return;
     }
     w->queue->posted.push_back(MSG{w->handle, message, wParam, lParam, GetTickCount(), s.cursor});
-    w->queue->cv.notify_all();
+    w->queue->notify();
 }
 
 // Keys and characters go to the focus window, else to the active window; never to disabled windows.

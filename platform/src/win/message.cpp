@@ -2,7 +2,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <ctime>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core.h"
 #include "platform/gdi.h"
@@ -25,7 +30,7 @@ struct QueueHolder {
         for (auto& item : q->sent) {
             item->done = true;
             if (item->sender) {
-                item->sender->cv.notify_all();
+                item->sender->notify();
             }
         }
         q->sent.clear();
@@ -61,7 +66,7 @@ void onClock(void*) {
     State& s = state();
     if (s.mu.try_lock()) {
         for (auto& [id, q] : s.queues) {
-            q->cv.notify_all();
+            q->notify();
         }
         s.mu.unlock();
     }
@@ -133,7 +138,7 @@ void processOneSent(Lock& lock, Queue* q) {
     item->result = r;
     item->done = true;
     if (item->sender) {
-        item->sender->cv.notify_all();
+        item->sender->notify();
     }
 }
 
@@ -257,9 +262,17 @@ void yieldOnEmptyPeek(Lock& lock, Queue* q) {
         // The monotonic count reads whole milliseconds of CLOCK_MONOTONIC: due at due * 1 ms exactly.
         wait = std::min<int64_t>(wait, int64_t(due * 1000000) - int64_t(realNowNs()));
     }
-    if (wait > 0) {
-        q->cv.wait_for(lock, std::chrono::nanoseconds(wait));
+    if (wait <= 0) {
+        return;
     }
+    // Seen under the lock, after hasWork: work queued later bumps the count before it wakes us.
+    q->polling.fetch_add(1);
+    const uint32_t seen = q->wakes.load();
+    lock.unlock();
+    timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&q->wakes), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+    q->polling.fetch_sub(1);
+    lock.lock();
 }
 
 } // namespace
@@ -278,7 +291,15 @@ std::shared_ptr<Queue> currentQueue(State& s) {
 }
 
 void notifyQueue(Queue& q) {
-    q.cv.notify_all();
+    q.notify();
+}
+
+void Queue::notify() {
+    cv.notify_all();
+    wakes.fetch_add(1);
+    if (polling.load() > 0) {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+    }
 }
 
 LRESULT callProc(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -324,7 +345,7 @@ LRESULT runOnWindowThread(Lock& lock, Window* w, std::function<LRESULT()> work) 
     item->task = std::move(work);
     item->sender = me;
     target->sent.push_back(item);
-    target->cv.notify_all();
+    target->notify();
     return waitForReply(lock, me, item);
 }
 
@@ -338,7 +359,7 @@ static std::shared_ptr<SentItem> queueSent(Queue& target, HWND hwnd, UINT messag
     item->lParam = lParam;
     item->sender = std::move(sender);
     target.sent.push_back(item);
-    target.cv.notify_all();
+    target.notify();
     return item;
 }
 
@@ -408,7 +429,7 @@ static BOOL postTo(State& s, Queue* q, HWND hwnd, UINT message, WPARAM wParam, L
         return FALSE;
     }
     q->posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), s.cursor});
-    q->cv.notify_all();
+    q->notify();
     return TRUE;
 }
 
@@ -454,7 +475,7 @@ void PostQuitMessage(int exitCode) {
     auto q = currentQueue(s);
     q->quit = true;
     q->quitCode = exitCode;
-    q->cv.notify_all();
+    q->notify();
 }
 
 // ---- retrieval ----------------------------------------------------------------------------------------
@@ -686,7 +707,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         s.timers.end());
     elapse = std::max<UINT>(elapse, 10);
     s.timers.push_back(Timer{hwnd, id, elapse, platform::monotonicMs() + elapse, proc, q});
-    q->cv.notify_all();
+    q->notify();
     return hwnd && id == 0 ? 1 : id;
 }
 
