@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GlTestSupport.h"
+#include "map/drawable/Drawables.h"
 #include "map/gl/GlUtils.h"
 #include "map/gl/TextureOpenGles2.h"
 
@@ -269,6 +270,41 @@ TEST_F(GlBackendTest, OpaqueDrawsLeaveBlendingAsTheFrameHasIt) {
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
+
+// Parts drawn in one go give the picture of the same parts drawn one by one: stretched, partly inked,
+// and one of nothing but empty texels.
+TEST_F(GlBackendTest, PartsInOneDrawPaintAsEachDrawnAlone) {
+    // 4 x 4: a translucent left half, an opaque red right column, the rest empty.
+    uint8_t pixels[64] = {};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = pixels + (y * 4 + x) * 4;
+            if (x < 2) {
+                p[0] = p[1] = p[2] = p[3] = 128;
+            } else if (x == 3) {
+                p[0] = p[3] = 255;
+            }
+        }
+    }
+    TextureImageDrawable* drawable = TextureImageDrawable::create();
+    ASSERT_TRUE(drawable->build(pixels, RGBA8888, FloatPair(4, 4), FloatPair(4, 4), LINEAR));
+    const Rect destinations[] = {Rect(0, 0, 30, 40), Rect(40, 5, 7, 60), Rect(60, 0, 50, 50), Rect(120, 10, 8, 8)};
+    const Rect sources[] = {Rect(0, 0, 2, 4), Rect(1, 1, 3, 2), Rect(0, 0, 4, 4), Rect(2, 0, 1, 1)};
+    std::vector<uint8_t> oneByOne[2];
+    for (int way = 0; way < 2; ++way) {
+        clearTo(0, 0, 255);
+        if (way == 0) {
+            for (int i = 0; i < 4; ++i) {
+                drawable->draw(_graphics, destinations[i], sources[i]);
+            }
+        } else {
+            drawable->drawParts(_graphics, destinations, sources, 4);
+        }
+        oneByOne[way] = frame();
+    }
+    EXPECT_TRUE(oneByOne[0] == oneByOne[1]);
+    EXPECT_TRUE(rgbNear(pixel(15, 20), 64, 64, 191, 2)) << "the first part is missing";
+}
 
 // Draws bind and upload only what changed: a matrix moved between draws, a textured draw after an
 // untextured one, and a program another part of the process made current in between all draw as asked.
