@@ -39,7 +39,7 @@ public:
     // glDrawArrays from vertex 0 over the arrays set, on one of the program's two twins (same vertex stage,
     // attribute locations, uploaded matrix and sampler unit): the colour-only one for an untextured draw,
     // the texture-only one for a textured draw, so that no fragment pays for the other half of the full
-    // stage and its branch. The program is current again afterwards. An opaque draw (every fragment at
+    // stage and its branch. The twin stays current afterwards. An opaque draw (every fragment at
     // full alpha) runs with blending off, which would only copy it; blending comes on again with the
     // next draw that is not opaque, or restoreBlending.
     void drawArrays(uint32_t mode, int32_t count, bool opaque = false);
