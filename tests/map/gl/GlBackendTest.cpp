@@ -21,6 +21,12 @@ protected:
                      const Rect& source = Rect::emptyRect()) {
         texture->draw(_graphics, content, destination, source);
     }
+    // A 1 x 1 opaque red texture; null when the upload fails.
+    TextureOpenGles2* redTexture() {
+        const uint8_t red[3] = {255, 0, 0};
+        TextureOpenGles2* texture = TextureOpenGles2::create();
+        return texture->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR) ? texture : nullptr;
+    }
 };
 
 TEST_F(GlBackendTest, ProgramHasEveryLocation) {
@@ -148,9 +154,8 @@ TEST_F(GlBackendTest, PartialSourceDrawsThatPart) {
 
 // The shader ignores the colour while texturing: a half-transparent colour changes nothing.
 TEST_F(GlBackendTest, TexturedDrawIgnoresTheColour) {
-    const uint8_t red[3] = {255, 0, 0};
-    TextureOpenGles2* texture = TextureOpenGles2::create();
-    ASSERT_TRUE(texture->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    TextureOpenGles2* texture = redTexture();
+    ASSERT_TRUE(texture);
     clearTo(0, 0, 255);
     Color c;
     c.set(0, 1, 0, 0.5f);
@@ -252,11 +257,10 @@ TEST_F(GlBackendTest, AnInkedPartDrawsTheWholePicture) {
 // Opaque draws run with blending off; the next translucent draw blends again, and between frames
 // blending is on as the frame state has it.
 TEST_F(GlBackendTest, OpaqueDrawsLeaveBlendingAsTheFrameHasIt) {
-    const uint8_t red[3] = {255, 0, 0};
     const uint8_t halfWhite[4] = {255, 255, 255, 128};
-    TextureOpenGles2* opaque = TextureOpenGles2::create();
+    TextureOpenGles2* opaque = redTexture();
     TextureOpenGles2* half = TextureOpenGles2::create();
-    ASSERT_TRUE(opaque->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    ASSERT_TRUE(opaque);
     ASSERT_TRUE(half->upload(halfWhite, RGBA8888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
     clearTo(0, 0, 255);
     _renderer->beginFrame(_graphics);
@@ -309,9 +313,8 @@ TEST_F(GlBackendTest, PartsInOneDrawPaintAsEachDrawnAlone) {
 // Draws bind and upload only what changed: a matrix moved between draws, a textured draw after an
 // untextured one, and a program another part of the process made current in between all draw as asked.
 TEST_F(GlBackendTest, DrawsFollowTheMatrixTheKindAndAForeignProgram) {
-    const uint8_t red[3] = {255, 0, 0};
-    TextureOpenGles2* texture = TextureOpenGles2::create();
-    ASSERT_TRUE(texture->upload(red, RGB888, FloatPair(1, 1), FloatPair(1, 1), LINEAR));
+    TextureOpenGles2* texture = redTexture();
+    ASSERT_TRUE(texture);
     clearTo(0, 0, 255);
     Color green;
     green.set(0, 1, 0, 1);
