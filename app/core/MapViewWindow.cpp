@@ -203,6 +203,7 @@ void MapViewWindow::initEngine(float width, float height) {
     MapViewManager::getInstance()->addFrameListener(listener);
     m_frameListener = listener; // the manager holds it; the window takes it off again when it goes
     listener->release();
+    ViewConfiguration::instance()->setShownAreaProbe([this](Rect& area) { return shownArea(area); });
     enginehost::watchFirstCompleteFrame(); // the start-up benchmark's, when it asks
     createZoomControl();
     createNavControl();
@@ -346,6 +347,35 @@ void MapViewWindow::setNavControlVisible(bool visible) {
     requestMapRedraw();
 }
 
+bool MapViewWindow::shownArea(Rect& area) {
+    RECT box{}, client{};
+    const int kind = m_wholeFrame || !m_dc ? 0 : GetClipBox(m_dc, &box);
+    if (kind == 0 || !GetClientRect(&client)) {
+        return false;
+    }
+    if (kind == NULLREGION) {
+        area = Rect(0, 0, 0, 0);
+        return true;
+    }
+    if (EqualRect(&box, &client)) {
+        return false;
+    }
+    // Client rows count from the top, the view's from the bottom.
+    area = Rect(static_cast<float>(box.left), static_cast<float>(client.bottom - box.bottom),
+                static_cast<float>(box.right - box.left), static_cast<float>(box.bottom - box.top));
+    return true;
+}
+
+void MapViewWindow::drawForReading() {
+    if (!m_engineInitialized || strevioModeValue == kStrevioModeViewer) {
+        return; // the viewer has the GL context; what the map drew last stays
+    }
+    makeGlCurrent(1);
+    m_wholeFrame = true;
+    MapViewManager::getInstance()->drawForReading();
+    m_wholeFrame = false;
+}
+
 void MapViewWindow::makeGlCurrent(int) {
     if (m_host) {
         m_host->makeCurrent(true);
@@ -414,6 +444,7 @@ LRESULT MapViewWindow::onDestroy(UINT, WPARAM, LPARAM, BOOL&) {
         // The manager outlives the window: a later view must not get this window's frames.
         MapViewManager::getInstance()->removeFrameListener(m_frameListener);
         m_frameListener = nullptr;
+        ViewConfiguration::instance()->setShownAreaProbe(nullptr);
     }
     LayerRegistry::instance()->cancelRequests();
     MapViewEntryManager::instance()->_removeAllViews();

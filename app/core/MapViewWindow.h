@@ -54,6 +54,9 @@ public:
     ZoomControl* zoomControl() const { return m_zoomControl; }
     SearchItemNavControl* navControl() const { return m_navControl; }
     void makeGlCurrent(int argument);
+    // Draws the whole view into the GL frame, what other windows cover as well, without showing it: the
+    // frame a capture reads back. Nothing while the panorama viewer has the GL context.
+    void drawForReading();
     bool isActive() const { return m_active != 0; }
     void setActive(bool active) { m_active = active ? 1 : 0; }
     bool isEngineInitialized() const { return m_engineInitialized != 0; }
@@ -83,6 +86,8 @@ private:
     void applyMapSettings();
     void createZoomControl();
     void createNavControl();
+    // The part of the view the screen shows, for the map's entries; false: all of it.
+    bool shownArea(Rect& area);
 
     MapViewHost* m_host = nullptr;
     MapViewManagerListener* m_frameListener = nullptr;
@@ -96,4 +101,5 @@ private:
     HDC m_dc = nullptr;
     bool m_zoomShown = false;
     bool m_navShown = false;
+    bool m_wholeFrame = false;
 };

@@ -1,6 +1,7 @@
 // The map program as its start-up assembles it, with its own resources, links and the stand-in: every link
 // of its own code filled at start, the settings applied on "완료", the layers with their services, soft keys
 // under a box, the input panel after the favourite name, and a place search from a route mode.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -218,6 +219,31 @@ TEST_F(WholeProgram, DoneAppliesTheZoomSideTheToolbarAndGpsOffAtOnce) {
     EXPECT_EQ(windowRect(view.m_hWnd).top, withToolbar.top);
     EXPECT_EQ(softKeyText(frame->m_hWnd, 40003, &enabled), L"");
     EXPECT_FALSE(enabled);
+}
+
+TEST_F(WholeProgram, TheBottomPanelUnderTheToolbarIsDrawnOnlyForACapture) {
+    startFrame();
+    MapViewWindow& view = frame->mapView();
+    ASSERT_TRUE(view.isEngineInitialized());
+    createInfoPanelMessage(BasicString::create(L"아래"), kInfoPanelBottom)->show();
+    int frames = 0;
+    ASSERT_TRUE(frameUntil([&] { return ++frames > 100; })); // past the panel's fade
+    // GL rows count from the bottom: row 20 lies under the toolbar, in the bottom panel's strip; row 600
+    // in the top panel's, on screen. Column 5 is the panels' plain background.
+    auto pixel = [&](int y) {
+        view.makeGlCurrent(1);
+        uint8_t rgba[4] = {};
+        glReadPixels(5, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const std::vector<int> hidden = pixel(20), top = pixel(600);
+    view.drawForReading();
+    const std::vector<int> captured = pixel(20);
+    EXPECT_EQ(pixel(600), top);
+    // The panel's translucent white lightens the map under it.
+    EXPECT_GT(captured[0] + captured[1] + captured[2], hidden[0] + hidden[1] + hidden[2] + 10)
+        << hidden[0] << "," << hidden[1] << "," << hidden[2] << " / " << captured[0] << "," << captured[1]
+        << "," << captured[2];
 }
 
 TEST_F(WholeProgram, EachLayerCommandSwitchesItsServicesAndNoLayerStopsThem) {

@@ -44,6 +44,8 @@ public:
     // The control's layout, then the text box is prepared (unless the content draws itself).
     void setNeedsLayout() override;
     void draw(Graphics2D* graphics) override;
+    // Its strip: the background, the text and the legend stay inside it.
+    Rect drawnExtent() override { return Rect(getScreenPosition(), getSize()); }
     // Drops the rendered text (or tells the content), then hides.
     void hide() override;
 

@@ -153,6 +153,9 @@ public:
 
     // The cached frame, laid out again when marked.
     Rect frame();
+    // Where the entry draws in the view, so that it can be left out while other windows cover all of it:
+    // its frame unless it knows better. Empty: not known, and always drawn.
+    virtual Rect drawnExtent() { return frame(); }
 
     int32_t getId() const { return _id; }
     void setId(int32_t id) { _id = id; }

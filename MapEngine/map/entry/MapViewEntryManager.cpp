@@ -176,7 +176,9 @@ void MapViewEntryManager::releaseAll(std::vector<MapViewEntry*>& entries) {
 
 void MapViewEntryManager::draw(Graphics2D* graphics) {
     ViewConfiguration* view = ViewConfiguration::instance();
-    Rect viewRect(0, 0, view->width(), view->height());
+    const Rect viewRect(0, 0, view->width(), view->height());
+    Rect shownArea;
+    const bool narrowed = view->shownArea(shownArea);
     std::vector<MapViewEntry*> entries = retainedSnapshot();
     std::vector<MapViewEntry*> shown;
     for (MapViewEntry* e : entries) {
@@ -184,9 +186,16 @@ void MapViewEntryManager::draw(Graphics2D* graphics) {
             continue;
         }
         Rect frame = e->frame();
-        if (frame.isEmpty() || !frame.intersection(viewRect).isEmpty()) {
-            shown.push_back(e);
+        if (!frame.isEmpty() && frame.intersection(viewRect).isEmpty()) {
+            continue;
         }
+        if (narrowed) {
+            Rect extent = e->drawnExtent();
+            if (!extent.isEmpty() && extent.intersection(shownArea).isEmpty()) {
+                continue;
+            }
+        }
+        shown.push_back(e);
     }
     for (MapViewEntry* e : shown) {
         e->drawUnder(graphics);

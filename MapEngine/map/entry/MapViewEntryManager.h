@@ -48,8 +48,9 @@ public:
         slot = entry;
     }
 
-    // Three passes over the entries on screen: drawUnder on all, then draw on the ordinary ones, then draw
-    // on the highlighted or selected ones so the touched entry lies on top.
+    // Three passes over the entries on screen, none wholly outside the view's shown area: drawUnder on all,
+    // then draw on the ordinary ones, then draw on the highlighted or selected ones so the touched entry
+    // lies on top.
     void draw(Graphics2D* graphics);
     // update on every entry, in draw order.
     void step();

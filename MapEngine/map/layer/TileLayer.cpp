@@ -7,6 +7,7 @@
 #include "foundation/loop/DrawLoopSeams.h"
 #include "foundation/loop/WorkBudget.h"
 #include "map/camera/MapCamera.h"
+#include "map/camera/ViewConfiguration.h"
 #include "map/drawable/Drawables.h"
 #include "map/graphics/Graphics2D.h"
 #include "map/image/ImageRegistry.h"
@@ -249,6 +250,8 @@ void TileLayer::draw(Graphics2D* graphics) {
     const MapViewpoint* displayed = MapCamera::instance()->displayed();
     Color white;
     white.set(1, 1, 1, 1);
+    Rect shownArea;
+    const bool narrowed = ViewConfiguration::instance()->shownArea(shownArea);
     graphics->save();
     for (TileEntry* e : _entries) {
         BaseDrawable* drawable = tileDrawable(e);
@@ -256,7 +259,7 @@ void TileLayer::draw(Graphics2D* graphics) {
             continue;
         }
         Rect rect = e->screenRect(displayed);
-        if (rect.equals(Rect::emptyRect())) {
+        if (rect.equals(Rect::emptyRect()) || (narrowed && rect.intersection(shownArea).isEmpty())) {
             continue;
         }
         graphics->save();

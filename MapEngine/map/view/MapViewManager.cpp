@@ -304,6 +304,15 @@ bool MapViewManager::draw() {
     return true;
 }
 
+bool MapViewManager::drawForReading() {
+    MapFrameDrawer* drawer = mapViewParts.frameDrawer.get();
+    if (!_initialized || !drawer) {
+        return false;
+    }
+    drawer->drawFrame();
+    return true;
+}
+
 // ---- commands and tiles --------------------------------------------------------------------------------
 
 void MapViewManager::setCenter(const CoordPoint& point) {

@@ -59,6 +59,8 @@ public:
     void startTileRefresh() override;
     bool onBeforeDraw() override;
     bool draw() override;
+    // A frame into the back buffer that is not shown, also while the map pauses: for reading it back.
+    bool drawForReading();
 
     // Window coordinates, clamped to the view by the platform.
     void touchBegan(MapViewUiEvent* event);

@@ -316,6 +316,7 @@ void SaveImageDialog::save() {
     }
     if (m_mapView) {
         m_mapView->makeGlCurrent(1);
+        m_mapView->drawForReading(); // the last frame left out what other windows covered
     }
     const bool saved = !path.empty() && captureMapJpeg(path.c_str());
     SetCursor(nullptr);

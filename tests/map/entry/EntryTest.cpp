@@ -232,6 +232,58 @@ TEST_F(EntryManagerTest, ThreePassesAndCulling) {
     EXPECT_TRUE(child->isVisible());
 }
 
+TEST_F(EntryManagerTest, EntriesWhollyUnderOtherWindowsAreLeftOut) {
+    // The view's bottom 52 rows lie under another window (view y counts from the bottom).
+    TestEntry* under = make(10, 0, 100, 48);
+    TestEntry* straddling = make(10, 40, 100, 48);
+    TestEntry* above = make(10, 300, 20, 20);
+    TestEntry* empty = make(0, 0, 0, 0);
+    empty->setFrameEmpty(true);
+    for (TestEntry* e : {under, straddling, above, empty}) {
+        manager->registerEntry(e);
+    }
+    auto drawn = [&] {
+        log.clear();
+        manager->draw(nullptr);
+        std::vector<std::string> ids;
+        for (const std::string& line : log) {
+            if (line.rfind("draw:", 0) == 0) {
+                ids.push_back(line.substr(5));
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto ids = [](std::initializer_list<TestEntry*> entries) {
+        std::vector<std::string> out;
+        for (TestEntry* e : entries) {
+            out.push_back(std::to_string(e->getId()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        bool narrowed;
+        Rect area;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no cover", false, Rect(), ids({under, straddling, above, empty})},
+        {"the bottom covered", true, Rect(0, 52, 480, 748), ids({straddling, above, empty})},
+        {"all covered", true, Rect(0, 0, 0, 0), ids({empty})},
+    };
+    for (const Case& c : cases) {
+        ViewConfiguration::instance()->setShownAreaProbe([&c](Rect& area) {
+            area = c.area;
+            return c.narrowed;
+        });
+        EXPECT_EQ(drawn(), c.expected) << c.what;
+    }
+    ViewConfiguration::instance()->setShownAreaProbe(nullptr);
+    EXPECT_EQ(drawn(), ids({under, straddling, above, empty})) << "probe gone";
+}
+
 TEST_F(EntryManagerTest, HitTestScoresMarginsAndLayers) {
     TestEntry* lower = make(100, 100, 40, 40);
     TestEntry* upper = make(145, 100, 40, 40);

@@ -1,5 +1,6 @@
 // Whether the tiles drawn opaque hide the whole view, so that the background grid drawn before them
 // could not show.
+#include <algorithm>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -97,6 +98,42 @@ TEST_F(TileCoverTest, AMissingOrTranslucentBaseTileLeavesTheGridToShow) {
     }
     _layer.clear();
     EXPECT_FALSE(covers()) << "no tiles";
+}
+
+TEST_F(TileCoverTest, TilesWhollyOutsideTheShownAreaAreLeftOutAndTheRestDrawnWhole) {
+    fill(0xFF336699);
+    const MapViewpoint* v = MapCamera::instance()->displayed();
+    constexpr float kCoveredBelow = 128; // view rows from the bottom under another window
+    // A tile wholly under the cover and one crossing its edge, each by a pixel of its own below the edge.
+    int hiddenY = -1, crossingY = -1, hiddenX = 0, crossingX = 0;
+    for (int i = 0; i < _layer.count(); ++i) {
+        const Rect r = _layer.entryAt(i)->screenRect(v);
+        const int x = static_cast<int>(std::clamp(r.x() + r.width() / 2, 1.0f, kWidth - 2.0f));
+        const int top = static_cast<int>(r.y() + r.height());
+        if (top <= kCoveredBelow && top > 1) {
+            hiddenX = x;
+            hiddenY = top - 1;
+        } else if (r.y() < kCoveredBelow - 1 && top > kCoveredBelow) {
+            crossingX = x;
+            crossingY = static_cast<int>(std::max(r.y(), 0.0f));
+        }
+    }
+    ASSERT_GE(hiddenY, 0);
+    ASSERT_GE(crossingY, 0);
+    auto drawWith = [&](bool narrowed) {
+        ViewConfiguration::instance()->setShownAreaProbe([narrowed](Rect& area) {
+            area = Rect(0, kCoveredBelow, kWidth, kHeight - kCoveredBelow);
+            return narrowed;
+        });
+        clearTo(0, 0, 0);
+        _layer.draw(_graphics);
+        ViewConfiguration::instance()->setShownAreaProbe(nullptr);
+    };
+    drawWith(true);
+    EXPECT_TRUE(gltest::rgbNear(pixel(hiddenX, hiddenY), 0, 0, 0, 2)) << "left out";
+    EXPECT_TRUE(gltest::rgbNear(pixel(crossingX, crossingY), 0x33, 0x66, 0x99, 2)) << "drawn whole";
+    drawWith(false);
+    EXPECT_TRUE(gltest::rgbNear(pixel(hiddenX, hiddenY), 0x33, 0x66, 0x99, 2)) << "all shown";
 }
 
 } // namespace
