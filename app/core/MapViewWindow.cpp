@@ -367,10 +367,10 @@ bool MapViewWindow::shownArea(Rect& area) {
 }
 
 void MapViewWindow::drawForReading() {
-    if (!m_engineInitialized || strevioModeValue == kStrevioModeViewer) {
-        return; // the viewer has the GL context; what the map drew last stays
-    }
     makeGlCurrent(1);
+    if (!m_engineInitialized || strevioModeValue == kStrevioModeViewer) {
+        return; // the viewer draws with the GL context; what the map drew last stays
+    }
     m_wholeFrame = true;
     MapViewManager::getInstance()->drawForReading();
     m_wholeFrame = false;

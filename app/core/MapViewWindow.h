@@ -54,8 +54,9 @@ public:
     ZoomControl* zoomControl() const { return m_zoomControl; }
     SearchItemNavControl* navControl() const { return m_navControl; }
     void makeGlCurrent(int argument);
-    // Draws the whole view into the GL frame, what other windows cover as well, without showing it: the
-    // frame a capture reads back. Nothing while the panorama viewer has the GL context.
+    // Makes the map's GL context current and draws the whole view into its frame, what other windows
+    // cover as well, without showing it: the frame a capture reads back. While the panorama viewer has
+    // the screen, only the context is made current.
     void drawForReading();
     bool isActive() const { return m_active != 0; }
     void setActive(bool active) { m_active = active ? 1 : 0; }

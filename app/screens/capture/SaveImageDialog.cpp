@@ -315,8 +315,7 @@ void SaveImageDialog::save() {
         path = uniquePicturePath(m_saveFolder, stem);
     }
     if (m_mapView) {
-        m_mapView->makeGlCurrent(1);
-        m_mapView->drawForReading(); // the last frame left out what other windows covered
+        m_mapView->drawForReading(); // the last frame shown left out what other windows covered
     }
     const bool saved = !path.empty() && captureMapJpeg(path.c_str());
     SetCursor(nullptr);

@@ -31,8 +31,7 @@ bool sendMapPictureByEmail(ShareRequest& request, const std::wstring& pictureNam
     }
     const std::wstring path = uniquePicturePath(folder, stem);
     if (mapView) {
-        mapView->makeGlCurrent(1);
-        mapView->drawForReading(); // the last frame left out what other windows covered
+        mapView->drawForReading(); // the last frame shown left out what other windows covered
     }
     if (path.empty() || !captureMapJpeg(path.c_str())) {
         return false;
